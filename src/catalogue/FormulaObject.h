@@ -1,0 +1,22 @@
+#pragma once
+// One storm-intensity formula: from the catalogue, from the user's file, or derived during a
+// calculation. Fields only; coefficients stay the texts they were read as.
+#include <QString>
+#include <cstdint>
+
+class TFormulaObject {
+public:
+    QString id;
+    QString a1;
+    QString c;
+    QString a1c;
+    QString b;
+    QString n;
+    std::int32_t Formula_Type = 0;
+    QString A_Area;
+    QString A_source;
+    QString A_title;
+    QString A_condition;
+    QString A_显示公式;
+    QString A_计算公式;
+};

@@ -1,0 +1,23 @@
+#pragma once
+// Sub-commands of rainledger-cli register themselves; each lives in its own cmd_*.cpp.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+
+struct CliCommand {
+    QString name;
+    QString summary;  // one line for the command list
+    // args excludes the program and command names. Returns the process exit code.
+    std::function<int(const QStringList &args)> run;
+};
+
+std::map<QString, CliCommand> &cliCommands();
+
+struct CliRegistrar {
+    explicit CliRegistrar(CliCommand c) { cliCommands()[c.name] = std::move(c); }
+};
+
+// Output helpers: UTF-8 to stdout / stderr.
+void cliOut(const QString &text);  // appends "\n"
+void cliErr(const QString &text);  // appends "\n"

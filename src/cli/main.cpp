@@ -1,0 +1,52 @@
+#include "CliCommand.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+std::map<QString, CliCommand> &cliCommands()
+{
+    static std::map<QString, CliCommand> commands;
+    return commands;
+}
+
+void cliOut(const QString &text)
+{
+    const QByteArray b = text.toUtf8() + '\n';
+    fwrite(b.constData(), 1, size_t(b.size()), stdout);
+}
+
+void cliErr(const QString &text)
+{
+    const QByteArray b = text.toUtf8() + '\n';
+    fwrite(b.constData(), 1, size_t(b.size()), stderr);
+}
+
+static void printUsage()
+{
+    cliOut(QStringLiteral("Usage: rainledger-cli COMMAND [OPTIONS]\n"
+                          "Storm intensity and rainwater pipe calculations without a window.\n\n"
+                          "Commands:"));
+    for (const auto &[name, cmd] : cliCommands())
+        cliOut(QStringLiteral("  %1%2").arg(name, -10).arg(cmd.summary));
+    cliOut(QStringLiteral("\nRun 'rainledger-cli COMMAND --help' for the options of a command."));
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("RainLedger"));
+    QStringList args = app.arguments();
+    args.removeFirst();
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+        printUsage();
+        return args.isEmpty() ? 2 : 0;
+    }
+    const QString name = args.takeFirst();
+    auto it = cliCommands().find(name);
+    if (it == cliCommands().end()) {
+        cliErr(QStringLiteral("未知的命令：%1").arg(name));
+        printUsage();
+        return 2;
+    }
+    return it->second.run(args);
+}

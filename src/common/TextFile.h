@@ -1,0 +1,27 @@
+#pragma once
+// Text files people read and edit: GBK without BOM and CR LF when written; on reading a UTF-8 or
+// UTF-16 (LE/BE) BOM selects that encoding, otherwise GBK. Line ends CR LF, LF or lone CR.
+#include <QString>
+#include <QStringList>
+
+enum class TextEncoding { Gbk, Utf8Bom, Utf16LeBom, Utf16BeBom };
+
+struct TextFileData {
+    QStringList lines;
+    TextEncoding encoding = TextEncoding::Gbk;
+};
+
+// Throws RlError naming the file when it cannot be read or does not decode.
+TextFileData ReadTextFile(const QString &path);
+
+// Decodes bytes as ReadTextFile does (for resources and tests).
+TextFileData DecodeTextBytes(const QByteArray &bytes);
+
+// Writes every line followed by CR LF in the given encoding (with its BOM), atomically: the old
+// file stays intact when anything fails. Text that GBK cannot hold is refused (RlError naming the
+// line), never replaced.
+void WriteTextFile(const QString &path, const QStringList &lines, TextEncoding encoding = TextEncoding::Gbk);
+
+// GBK conversions (glibc iconv). ToGbk throws RlError when a character has no GBK form.
+QByteArray ToGbk(const QString &text);
+QString FromGbk(const QByteArray &bytes);  // throws RlError on an invalid byte sequence
