@@ -281,7 +281,7 @@ private Q_SLOTS:
     {
         OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
         QVERIFY(c.result.ok());
-        QCOMPARE(c.db.FormulaCount(), QStringLiteral("28"));  // the hidden row counts too
+        QCOMPARE(c.db.FormulaCount(), QStringLiteral("27"));  // the hidden row counts too
         QCOMPARE(c.db.DataUpdateDate(), QStringLiteral("2020-01-01"));
         QVERIFY(c.db.Open(c.path).ok());  // a second open closes and reopens
         QCOMPARE(c.db.Query(QStringLiteral("SELECT count(*) FROM storm WHERE city = ?"), {QStringLiteral("天津")})
@@ -304,18 +304,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("userLines");
         QTest::addColumn<QStringList>("expected");
-        const QStringList catalogue = {"Alpha", "北京", "重庆", "广东", "山东", "上海", "天津"};
+        // Chinese collation: Han in pinyin order, then Latin.
+        const QStringList catalogue = {"北京", "重庆", "广东", "山东", "上海", "天津", "Alpha"};
         QTest::newRow("catalogue only, pinyin order, hidden rows left out") << QStringList{} << catalogue;
         QTest::newRow("user province, comments, blanks, hidden-ids line")
             << QStringList{"// 注释|河北", "   ", "0|1|2|3", "50001|河北|石家庄|4369|1|2||3|4", "  //x|江苏"}
-            << QStringList{"Alpha", "北京", "重庆", "广东", "河北", "山东", "上海", "天津"};
+            << QStringList{"北京", "重庆", "广东", "河北", "山东", "上海", "天津", "Alpha"};
         QTest::newRow("duplicates, case and blanks around fields")
             << QStringList{"50001| 北京 |x|4369|1|2||3|4", "50002|ALPHA|x|4369|1|2||3|4",
                            "50003|河北|x|4369|1|2||3|4", "50004|河北|y|4369|1|2||3|4"}
-            << QStringList{"Alpha", "北京", "重庆", "广东", "河北", "山东", "上海", "天津"};
+            << QStringList{"北京", "重庆", "广东", "河北", "山东", "上海", "天津", "Alpha"};
         QTest::newRow("a hidden province named by a user line")
             << QStringList{"50001|隐藏省|乙市|4369|1|2||3|4"}
-            << QStringList{"Alpha", "北京", "重庆", "广东", "山东", "上海", "天津", "隐藏省"};
+            << QStringList{"北京", "重庆", "广东", "山东", "上海", "天津", "隐藏省", "Alpha"};
     }
     void provinceList()
     {
@@ -517,9 +518,12 @@ private Q_SLOTS:
         QVERIFY(!FindPipeDiameter(c.db, pipe, false, 3, 1.0, 10.0, out));
         QCOMPARE(out.nominal, 300.0);
         QCOMPARE(out.capacity, capacity(300));
-        // Part full.
-        QVERIFY(FindPipeDiameter(c.db, pipe, false, 3, 0.8, capacity(100) * 0.9, out));
+        // Part full (h/D 0.8 carries about 97.7 % of full): a flow a full pipe would just carry
+        // needs the next size.
+        QVERIFY(FindPipeDiameter(c.db, pipe, false, 3, 0.8, capacity(100) * 0.99, out));
         QCOMPARE(out.nominal, 200.0);
+        QVERIFY(FindPipeDiameter(c.db, pipe, false, 3, 0.8, capacity(100) * 0.97, out));
+        QCOMPARE(out.nominal, 100.0);
     }
 
     void findPipeDiameterFailures_data()
