@@ -314,6 +314,9 @@ private Q_SLOTS:
             << QStringList{"50001| 北京 |x|4369|1|2||3|4", "50002|ALPHA|x|4369|1|2||3|4",
                            "50003|河北|x|4369|1|2||3|4", "50004|河北|y|4369|1|2||3|4"}
             << QStringList{"北京", "重庆", "广东", "河北", "山东", "上海", "天津", "Alpha"};
+        QTest::newRow("full- and half-width forms are different names")
+            << QStringList{"50001|ＡＬＰＨＡ|x|4369|1|2||3|4", "50002|Ａlpha|x|4369|1|2||3|4"}
+            << QStringList{"北京", "重庆", "广东", "山东", "上海", "天津", "Alpha", "ＡＬＰＨＡ", "Ａlpha"};
         QTest::newRow("a hidden province named by a user line")
             << QStringList{"50001|隐藏省|乙市|4369|1|2||3|4"}
             << QStringList{"北京", "重庆", "广东", "山东", "上海", "天津", "隐藏省", "Alpha"};

@@ -23,8 +23,12 @@ public:
     {
         auto it = std::lower_bound(m_names.begin(), m_names.end(), name,
                                    [this](const QString &a, const QString &b) { return m_collator.compare(a, b) < 0; });
-        if (it != m_names.end() && m_collator.compare(*it, name) == 0)
-            return;
+        // The collator's case-insensitive strength also equates full- and half-width forms
+        // ("（" and "("); only names equal but for case are duplicates, because the lists' texts
+        // are matched exactly afterwards.
+        for (; it != m_names.end() && m_collator.compare(*it, name) == 0; ++it)
+            if (it->compare(name, Qt::CaseInsensitive) == 0)
+                return;
         m_names.insert(it, name);
     }
     QStringList names() const { return m_names; }
