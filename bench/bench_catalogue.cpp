@@ -18,7 +18,7 @@ static double median(std::vector<double> v)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList userLines;  // no user formula file
+    const QStringList userLines; // no user formula file
     std::vector<double> start, extract, open, city;
     for (int run = 0; run < 15; ++run) {
         QElapsedTimer t;
@@ -49,8 +49,8 @@ int main(int argc, char **argv)
     }
     std::printf("extract + open + province list: %.2f ms median of %zu (target <= 100 ms)\n", median(start),
                 start.size());
-    std::printf("  of which extract %.2f ms, open (key derivation, version, count) %.2f ms\n", median(extract),
-                median(open));
+    std::printf("  of which extract %.2f ms, open (key derivation, version, count) %.2f ms\n",
+                median(extract), median(open));
     std::printf("city selection:                 %.3f ms median of %zu (target <= 2 ms)\n", median(city),
                 city.size());
     return 0;

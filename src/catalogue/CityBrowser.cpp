@@ -9,20 +9,23 @@
 #include <QSet>
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 // A list that stays sorted by the locale's collation without regard to case and ignores
 // entries equal to one it already holds.
-class SortedNames {
-public:
+class SortedNames
+{
+  public:
     explicit SortedNames(const QLocale &locale) : m_collator(locale)
     {
         m_collator.setCaseSensitivity(Qt::CaseInsensitive);
     }
     void add(const QString &name)
     {
-        auto it = std::lower_bound(m_names.begin(), m_names.end(), name,
-                                   [this](const QString &a, const QString &b) { return m_collator.compare(a, b) < 0; });
+        auto it = std::lower_bound(
+            m_names.begin(), m_names.end(), name,
+            [this](const QString &a, const QString &b) { return m_collator.compare(a, b) < 0; });
         // The collator's case-insensitive strength also equates full- and half-width forms
         // ("（" and "("); only names equal but for case are duplicates, because the lists' texts
         // are matched exactly afterwards.
@@ -33,7 +36,7 @@ public:
     }
     QStringList names() const { return m_names; }
 
-private:
+  private:
     QCollator m_collator;
     QStringList m_names;
 };
@@ -61,7 +64,7 @@ QStringList recordFields(const QStringList &lines, int i)
 
 const QString kListed = QStringLiteral("(hide IS NULL OR hide = '')");
 
-}  // namespace
+} // namespace
 
 QString IntToChineseNum(int n)
 {
@@ -103,8 +106,8 @@ QStringList SelectProvince(const FormulaCatalogue &db, const QStringList &userLi
     SortedNames list(locale);
     const QStringList hidden = HiddenIds(userLines);
     const QSet<QString> hiddenSet(hidden.begin(), hidden.end());
-    const SqlResult r =
-        db.Query(QStringLiteral("SELECT DISTINCT city, id FROM storm WHERE province = ? AND ") + kListed, {province});
+    const SqlResult r = db.Query(
+        QStringLiteral("SELECT DISTINCT city, id FROM storm WHERE province = ? AND ") + kListed, {province});
     for (const QVariantList &row : r.rows)
         if (!hiddenSet.contains(row.value(1).toString()))
             list.add(row.value(0).toString());
@@ -123,8 +126,8 @@ CitySelection SelectCity(const FormulaCatalogue &db, const QStringList &userLine
                          const QString &city)
 {
     CitySelection s;
-    const SqlResult r = db.Query(QStringLiteral("SELECT * FROM storm WHERE city = ? AND province = ? AND ") + kListed +
-                                     QStringLiteral(" ORDER BY prior, id"),
+    const SqlResult r = db.Query(QStringLiteral("SELECT * FROM storm WHERE city = ? AND province = ? AND ") +
+                                     kListed + QStringLiteral(" ORDER BY prior, id"),
                                  {city, province});
     const int cId = r.Column(QStringLiteral("id")), cType = r.Column(QStringLiteral("type")),
               cA1 = r.Column(QStringLiteral("a1")), cC = r.Column(QStringLiteral("c")),

@@ -27,16 +27,16 @@ QString FormulaSelectorText(int n, const QString &title);
 
 // What the window shows after a city is selected.
 struct CitySelection {
-    TFormulaList FormulaList;    // the city's records in display order (owned)
-    QStringList selectorItems;   // one per FormulaList entry; automatic cities end with "临时"
-    QString notice;              // "共包括%d个公式", plus " [按P-t自动计算]" for automatic cities
-    bool isAuto = false;         // the city has an autocity row
-    int calc_type = 0;           // autocity calc_type, 0 when not automatic
+    TFormulaList FormulaList;  // the city's records in display order (owned)
+    QStringList selectorItems; // one per FormulaList entry; automatic cities end with "临时"
+    QString notice;            // "共包括%d个公式", plus " [按P-t自动计算]" for automatic cities
+    bool isAuto = false;       // the city has an autocity row
+    int calc_type = 0;         // autocity calc_type, 0 when not automatic
     int autocityid = 0;
     // Calc type 4: the return period of each formula in order (general number form); formulas
     // whose condition carries no number after its first two characters give none.
     QStringList repeatYears;
-    bool showRepeatYearSelector = false;  // calc type 4: ComboBoxRepeatYear replaces EditRepeatYear
+    bool showRepeatYearSelector = false; // calc type 4: ComboBoxRepeatYear replaces EditRepeatYear
     // Formula selector, ButtonModify, menu_modify and menu_Del are enabled exactly when !isAuto.
     bool formulaControlsEnabled() const { return !isAuto; }
 };
@@ -51,10 +51,10 @@ QStringList ListProvinces(const FormulaCatalogue &db, const QStringList &userLin
 // The cities of a province (catalogue cities with at least one formula not hidden, plus cities of
 // the user's record lines), sorted and deduplicated like the provinces. Throws RlError for a
 // record line of that province with fewer than three fields.
-QStringList SelectProvince(const FormulaCatalogue &db, const QStringList &userLines,
-                           const QString &province, const QLocale &locale = QLocale());
+QStringList SelectProvince(const FormulaCatalogue &db, const QStringList &userLines, const QString &province,
+                           const QLocale &locale = QLocale());
 
 // Builds the formula records of a city. Throws RlError (naming the line) for a record line of
 // that city with fewer than nine fields or a type that is not a decimal integer.
-CitySelection SelectCity(const FormulaCatalogue &db, const QStringList &userLines,
-                         const QString &province, const QString &city);
+CitySelection SelectCity(const FormulaCatalogue &db, const QStringList &userLines, const QString &province,
+                         const QString &city);
