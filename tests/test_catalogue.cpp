@@ -4,8 +4,10 @@
 #include "catalogue/CityBrowser.h"
 #include "catalogue/FindPipe.h"
 #include "catalogue/FormulaCatalogue.h"
+#include "catalogue/UserFormulaFile.h"
 #include "common/Error.h"
 #include "common/NumberText.h"
+#include "common/TextFile.h"
 #include "formula/FormulaStrings.h"
 #include "formula/UnitFormula.h"
 
@@ -311,6 +313,28 @@ class TestCatalogue : public QObject
                 .rows[0][0]
                 .toInt(),
             12);
+    }
+
+    void openFormulaDBReloadsTheUserFile()
+    {
+        OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
+        QTemporaryDir dir;
+        UserFormulaFile user(dir.filePath(UserFormulaFile::FileName()));
+        user.SetLines({"50001|河北|x|4369|1|2||3|4"});
+        // No file: the lines in memory stay.
+        OpenFormulaDBResult r = OpenFormulaDB(c.db, user, c.path, kChinese);
+        QVERIFY(r.open.ok());
+        QVERIFY(r.provinces.contains(QStringLiteral("河北")));
+        WriteTextFile(user.Path(), {"50001|江苏|x|4369|1|2||3|4"});
+        r = OpenFormulaDB(c.db, user, c.path, kChinese);
+        QVERIFY(r.provinces.contains(QStringLiteral("江苏")) &&
+                !r.provinces.contains(QStringLiteral("河北")));
+        WriteTextFile(user.Path(), {"50001"});
+        QVERIFY_THROWS_EXCEPTION(RlError, OpenFormulaDB(c.db, user, c.path, kChinese));
+        QVERIFY(c.db.IsOpen());
+        r = OpenFormulaDB(c.db, user, dir.filePath(QStringLiteral("gone")), kChinese);
+        QCOMPARE(r.open.status, CatalogueOpenStatus::FileMissing);
+        QVERIFY(r.provinces.isEmpty());
     }
 
     void queryParametersAreNeverSql()

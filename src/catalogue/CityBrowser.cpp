@@ -210,3 +210,15 @@ CitySelection SelectCity(const FormulaCatalogue &db, const QStringList &userLine
     }
     return s;
 }
+
+OpenFormulaDBResult OpenFormulaDB(FormulaCatalogue &db, UserFormulaFile &userFile,
+                                  const QString &dbTempFileName, const QLocale &locale)
+{
+    OpenFormulaDBResult r;
+    r.open = db.Open(dbTempFileName);
+    if (!r.open.ok())
+        return r;
+    userFile.Load();
+    r.provinces = ListProvinces(db, userFile.Lines(), locale);
+    return r;
+}

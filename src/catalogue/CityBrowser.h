@@ -2,14 +2,13 @@
 // Browsing the catalogue: the province list, the cities of a province, and the formula records
 // of a city (catalogue rows merged with the user's formula file, less the hidden ids). These
 // operations return what the window shows; they hold no widgets and no state of their own.
+#include "catalogue/FormulaCatalogue.h"
 #include "catalogue/FormulaObject.h"
 #include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <vector>
-
-class FormulaCatalogue;
 
 // One entry of FormulaList: the formula id (compared as text) and its owned record.
 struct FormulaEntry {
@@ -58,3 +57,19 @@ QStringList SelectProvince(const FormulaCatalogue &db, const QStringList &userLi
 // that city with fewer than nine fields or a type that is not a decimal integer.
 CitySelection SelectCity(const FormulaCatalogue &db, const QStringList &userLines, const QString &province,
                          const QString &city);
+
+class UserFormulaFile;
+
+struct OpenFormulaDBResult {
+    CatalogueOpenResult open;
+    QStringList provinces; // empty unless open.ok()
+};
+
+// OpenFormulaDB without the window: opens (or reopens) the catalogue file dbTempFileName
+// (FormulaCatalogue::Open: settings, version, FormulaCount, DataUpdateDate); when that succeeds,
+// reloads the user formula file (lines in memory stay when it does not exist) and returns the
+// province list. The caller acts on open.status (message, end) and, with provinces, selects the
+// first province. Throws RlError when the user file cannot be read or holds a short line (the
+// catalogue stays open; the province list is then not refilled).
+OpenFormulaDBResult OpenFormulaDB(FormulaCatalogue &db, UserFormulaFile &userFile,
+                                  const QString &dbTempFileName, const QLocale &locale = QLocale());
