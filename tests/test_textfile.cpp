@@ -28,7 +28,7 @@ class TestTextFile : public QObject
     void lineEnds_data();
     void lineEnds();
     void invalidGbkNamesLine();
-    void invalidUtf8Refused();
+    void invalidUnicodeRefused();
     void refusedTextKeepsOldFile();
     void unwritableTargetThrows();
     void missingFileThrows();
@@ -108,10 +108,11 @@ void TestTextFile::invalidGbkNamesLine()
     QVERIFY_THROWS_EXCEPTION(RlError, DecodeTextBytes(QByteArray("abc\xB1")));
 }
 
-void TestTextFile::invalidUtf8Refused()
+void TestTextFile::invalidUnicodeRefused()
 {
     QVERIFY_THROWS_EXCEPTION(RlError, DecodeTextBytes(QByteArray("\xEF\xBB\xBF"
                                                                  "a\xC3")));
+    QVERIFY_THROWS_EXCEPTION(RlError, DecodeTextBytes(QByteArray("\xFF\xFE" "a\0b", 5)));
 }
 
 void TestTextFile::refusedTextKeepsOldFile()

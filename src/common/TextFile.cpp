@@ -91,6 +91,8 @@ QStringList SplitLines(const QString &text)
 
 QString DecodeUnicode(const QByteArray &body, QStringConverter::Encoding enc, const char *name)
 {
+    if (enc != QStringConverter::Utf8 && body.size() % 2 != 0) // a cut-off last code unit
+        throw RlError(QStringLiteral("文本不是有效的 %1 编码").arg(QLatin1String(name)));
     QStringDecoder decoder(enc, QStringConverter::Flag::Stateless);
     QString text = decoder.decode(body);
     if (decoder.hasError())
