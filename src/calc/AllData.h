@@ -3,7 +3,9 @@
 // the sizing results of the discharge (or outdoor / segment) pipe, suspended pipe and riser.
 // One instance lives in the engine for the whole run and is never reset as a whole: a run
 // overwrites only what its path computes.
+#include <QJsonObject>
 #include <QString>
+#include <bitset>
 
 struct TAllData {
     QString Province;
@@ -50,3 +52,61 @@ struct TAllData {
     QString A_立管管径;               // prefix + diameter text, empty when no riser suffices
     double A_立管排水能力_ls = 0;     // L/s
 };
+
+// Field ids, in declared order, for telling which fields a run wrote.
+namespace AllDataField {
+enum Id : int {
+    Province,
+    City,
+    A_重现期,
+    A_降雨历时,
+    A_地面集水时间t1,
+    A_流量校正系数,
+    A_汇水面积,
+    A_综合径流系数,
+    A_管道数量,
+    A_管道材质,
+    A_按内径计算,
+    A_暴雨强度_LSha,
+    A_暴雨强度_MmMin,
+    A_暴雨强度_MmH,
+    A_单位雨水流量_ls,
+    A_单位雨水流量_m3s,
+    A_单位雨水流量_m3h,
+    A_总雨水流量_ls,
+    A_总雨水流量_m3s,
+    A_总雨水流量_m3h,
+    A_雨水流量_ls,
+    A_雨水流量_m3s,
+    A_雨水流量_m3h,
+    A_横管状态,
+    A_横管坡度,
+    A_横管流速_ms,
+    A_横管排水能力_ls,
+    A_横管排水能力_m3s,
+    A_横管排水能力_m3h,
+    A_横管管径,
+    A_横管计算管径,
+    A_横管管径前缀,
+    A_悬吊管状态,
+    A_悬吊管坡度,
+    A_悬吊管流速_ms,
+    A_悬吊管排水能力_ls,
+    A_悬吊管排水能力_m3s,
+    A_悬吊管排水能力_m3h,
+    A_悬吊管管径,
+    A_悬吊管计算管径,
+    A_悬吊管管径前缀,
+    A_立管管径,
+    A_立管排水能力_ls,
+    Count
+};
+}  // namespace AllDataField
+using AllDataFieldSet = std::bitset<AllDataField::Count>;
+
+// Name of a field as declared ("A_重现期").
+const char *AllDataFieldName(int id);
+
+// The given fields as a JSON object keyed by field name (texts as strings, flags as booleans,
+// doubles as numbers).
+QJsonObject AllDataToJson(const TAllData &d, const AllDataFieldSet &which);

@@ -6,7 +6,10 @@
 // report (CalcProcessText). The caller reads its fields' texts into a CalcRequest, runs
 // MyCalcFuncMain and shows what comes back in the CalcResult.
 #include "calc/AllData.h"
+#include "catalogue/CityBrowser.h"
+#include "catalogue/FormulaCatalogue.h"
 #include "catalogue/FormulaObject.h"
+#include "catalogue/UserFormulaFile.h"
 #include "common/NumberText.h"
 #include "formula/FormulaStrings.h"
 
@@ -16,7 +19,6 @@
 #include <optional>
 #include <vector>
 
-class FormulaCatalogue;
 
 // The inputs of one run, as the window holds them.
 struct CalcRequest {
@@ -81,15 +83,8 @@ struct CalcResult {
     // Error: the error's message; the window shows errorBoxText().
     QString errorMessage;
     QString errorBoxText() const { return QStringLiteral("出错：") + errorMessage; }
-};
-
-// What a city selection gives the window.
-struct CitySelection {
-    QStringList formulaItems;      // "公式一 title", …; plus "临时" for an automatic city
-    bool automatic = false;        // city listed in autocity: selector and edit commands disabled
-    int calcType = 0;              // autocity calc_type (0 when not automatic)
-    QStringList repeatYearItems;   // calc type 4: the return-period selector's entries
-    QString notice;                // "共包括%d个公式" (+ " [按P-t自动计算]")
+    // The AllData fields this run wrote (also on failures: what was written before).
+    AllDataFieldSet written;
 };
 
 class StormCalcEngine {
@@ -100,16 +95,23 @@ public:
     StormCalcEngine &operator=(const StormCalcEngine &) = delete;
 
     // ---- catalogue and city browsing (one object for the window and the CLI) ----
-    // Opens (or reopens) the catalogue file and reads the user formula file (missing file: the
-    // lines in memory stay). Throws RlError with the user's message.
-    void OpenCatalogue(const QString &catalogueFile, const QString &userFormulaFile);
+    // Opens (or reopens) the catalogue file the engine then owns, and loads the user formula
+    // file (a missing file keeps the lines in memory). Returns the catalogue's open status;
+    // throws RlError when the user formula file cannot be read.
+    CatalogueOpenResult OpenCatalogue(const QString &catalogueFile, const QString &userFormulaFile);
+    // Uses a catalogue opened elsewhere (CLI, tests); the caller keeps it alive and open.
+    void AttachCatalogue(FormulaCatalogue *db);
     bool IsCatalogueOpen() const;
-    FormulaCatalogue *Catalogue() const { return m_catalogue.get(); }
-    QStringList Provinces() const;                           // sorted, duplicates dropped
-    QStringList CitiesOf(const QString &province) const;     // sorted, hidden ids left out
-    // Rebuilds FormulaList for the city (catalogue + user formulas − hidden ones).
+    FormulaCatalogue *Catalogue() const { return m_db; }
+    UserFormulaFile &UserFile() { return m_userFile; }
+    const QStringList &UserFormulaLines() const { return m_userFile.Lines(); }
+
+    QStringList Provinces() const;                        // ListBoxProvince
+    QStringList CitiesOf(const QString &province) const;  // ListBoxCity for a province
+    // The city selection: rebuilds FormulaList (CurFormula is cleared first) and returns what the
+    // window shows; the returned selection's own FormulaList is empty (the records live here).
     CitySelection SelectCity(const QString &province, const QString &city);
-    QStringList PipeNames() const;                           // cbb_Pipe entries, stored order
+    QStringList PipeNames() const;                        // cbb_Pipe entries, stored order
 
     // ---- calculation ----
     CalcResult MyCalcFuncMain(const CalcRequest &request);
@@ -122,16 +124,16 @@ public:
     static TextWidthFn ColumnWidthMeasure();
 
     // ---- state (DESIGN: owned by the engine, readable by the window and the detail table) ----
-    std::vector<TFormulaObject> FormulaList;  // selected city's records, selector order
-    TFormulaObject *CurFormula = nullptr;     // record of the current calculation (not owned)
-    TFormulaObject TempFormula;               // the one record of derived formulas
-    QStringList UserFormulaLines;             // user formula file in memory
-    QString UserFormulaFileName;
+    TFormulaList FormulaList;              // selected city's records, selector order (owned)
+    TFormulaObject *CurFormula = nullptr;  // record of the current calculation (not owned)
+    TFormulaObject TempFormula;            // the one record of derived formulas
     TAllData AllData;
     QString CalcProcessText;
 
 private:
     struct Run;
-    std::unique_ptr<FormulaCatalogue> m_catalogue;
+    std::unique_ptr<FormulaCatalogue> m_ownDb;
+    FormulaCatalogue *m_db = nullptr;
+    UserFormulaFile m_userFile;
     TextWidthFn m_measure;
 };
