@@ -65,10 +65,10 @@ struct StormCalcEngine::Run {
         if (ok) {
             target = v;  // stays stored even when a check below fails
             mark(fieldId);
-            if (label == QLatin1String("[重现期P]")) {
+            if (label == QStringLiteral("[重现期P]")) {
                 if (!(v > 0))
                     ok = false;
-                else if ((req.city == QLatin1String("成都") || req.city == QLatin1String("广汉")) && v < 1)
+                else if ((req.city == QStringLiteral("成都") || req.city == QStringLiteral("广汉")) && v < 1)
                     ok = false;
             }
         }
