@@ -5,6 +5,7 @@
 #include "common/Error.h"
 #include "formula/UnitFormula.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -420,17 +421,17 @@ struct StormCalcEngine::Run {
         res.selectedFormulaIndex = int(e.FormulaList.size());
     }
 
-    static double ConditionNumber(const QString &item, const TFormulaObject &f)
+    static double ConditionNumber(QStringView item, const TFormulaObject &f)
     {
         double v = 0;
-        if (!ReadNumber(QStringView(item).mid(2), &v))
-            throw RlError(QStringLiteral("公式“%1”的适用条件“%2”中的数值有误").arg(f.A_title, item));
+        if (!ReadNumber(item.mid(2), &v))
+            throw RlError(QStringLiteral("公式“%1”的适用条件“%2”中的数值有误").arg(f.A_title, item.toString()));
         return v;
     }
 
     // The first of "X=", "X>", "X≥", "X<", "X≤" (X the variable letter) that the item contains
     // decides the test.
-    static bool Holds(const QString &item, char16_t var, double x, double v)
+    static bool Holds(QStringView item, char16_t var, double x, double v)
     {
         static const char16_t ops[5] = {u'=', u'>', u'≥', u'<', u'≤'};
         for (int k = 0; k < 5; ++k) {
@@ -455,11 +456,17 @@ struct StormCalcEngine::Run {
             TFormulaObject *f = e.FormulaList[i].record.get();
             if (!f)
                 continue;
-            const QStringList items =
-                f->A_condition.isEmpty() ? QStringList() : f->A_condition.split(QLatin1Char('|'));
+            const QList<QStringView> items =
+                f->A_condition.isEmpty() ? QList<QStringView>() : QStringView(f->A_condition).split(u'|');
             int matched = 0;
-            for (const QString &raw : items) {
-                const QString item = raw.toUpper();
+            for (const QStringView raw : items) {
+                // Upper-cased as the user may write p and t; catalogue conditions need no copy.
+                QString upper;
+                QStringView item = raw;
+                if (std::any_of(raw.begin(), raw.end(), [](QChar c) { return c.isLower(); })) {
+                    upper = raw.toString().toUpper();
+                    item = upper;
+                }
                 const double v = ConditionNumber(item, *f);
                 if (Holds(item, u'P', d.A_重现期, v))
                     ++matched;
