@@ -1,0 +1,187 @@
+#include "detail/XlsxExport.h"
+
+#include "common/Error.h"
+#include "common/NumberText.h"
+#include "common/ZipFolder.h"
+#include "detail/SegmentTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+QByteArray CalcBookTemplate()
+{
+    QFile f(QStringLiteral(":/CALCBOOK"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw RlError(QStringLiteral("程序中缺少表格模板 CALCBOOK"));
+    return f.readAll();
+}
+
+QString DetailXlsxProposedName(const QString &province, const QString &city)
+{
+    return QStringLiteral("%1-%2 室外详算结果.xlsx").arg(province, city);
+}
+
+QString DetailXlsxFileName(const QString &chosen)
+{
+    const QFileInfo info(chosen);
+    const QString suffix = info.suffix();
+    QString base = chosen;
+    if (!suffix.isEmpty() && !info.completeBaseName().isEmpty())
+        base.chop(suffix.size() + 1);
+    return base + QStringLiteral(".xlsx");
+}
+
+QString XmlEscapeText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == '&')
+            out += QLatin1String("&amp;");
+        else if (u == '<')
+            out += QLatin1String("&lt;");
+        else if (u == '>')
+            out += QLatin1String("&gt;");
+        else if (u < 0x20 && u != '\t' && u != '\n' && u != '\r')
+            continue; // no XML 1.0 form exists for these
+        else if (u == 0xFFFE || u == 0xFFFF)
+            continue;
+        else
+            out += c;
+    }
+    return out;
+}
+
+static QString readUtf8(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw RlError(QStringLiteral("无法读取文件：%1（%2）").arg(QDir::toNativeSeparators(path), f.errorString()));
+    return QString::fromUtf8(f.readAll());
+}
+
+static void writeUtf8(const QString &path, const QString &text)
+{
+    QFile f(path);
+    const QByteArray bytes = text.toUtf8();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
+        throw RlError(QStringLiteral("无法写入文件：%1（%2）").arg(QDir::toNativeSeparators(path), f.errorString()));
+}
+
+static void removeFile(const QString &path)
+{
+    if (!QFile::remove(path))
+        throw RlError(QStringLiteral("无法删除文件：%1").arg(QDir::toNativeSeparators(path)));
+}
+
+// Fills one copy of the sheet row template for segment row r.
+static void fillSheetRow(QString &row, const SegmentTable &table, int r)
+{
+    row.replace(QStringLiteral("<!--id13+1-->"), QString::number(r + 13));
+    row.replace(QStringLiteral("<!--字符串编号29+1-->"), QString::number(3 * r + 27));
+    row.replace(QStringLiteral("<!--字符串编号29+2-->"), QString::number(3 * r + 28));
+    row.replace(QStringLiteral("<!--字符串编号29+3-->"), QString::number(3 * r + 29));
+    for (int c = 1; c < SegmentColumn::Count; ++c) {
+        const QString marker = QStringLiteral("<!--%1-->").arg(c + 1);
+        const QString text = table.cell(r, c);
+        double value = 0;
+        if (text.trimmed().isEmpty()) {
+            // An empty cell stays a blank cell with its format, without a value element.
+            row.replace(QStringLiteral("<v>") + marker + QStringLiteral("</v>"), QString());
+            row.replace(marker, QString());
+        } else if (!ParseNumber(text, &value)) {
+            // A cell that is no number (a hand-edited file) goes in as text: a numeric value
+            // element holding text would make the workbook unreadable.
+            row.replace(QStringLiteral("\"><v>") + marker + QStringLiteral("</v>"),
+                        QStringLiteral("\" t=\"inlineStr\"><is><t xml:space=\"preserve\">") + XmlEscapeText(text)
+                            + QStringLiteral("</t></is>"));
+            row.replace(marker, XmlEscapeText(text));
+        } else {
+            row.replace(marker, XmlEscapeText(text.trimmed()));
+        }
+    }
+}
+
+QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &info)
+{
+    if (table.isEmpty())
+        throw RlError(QStringLiteral("没有计算结果可以输出！"));
+    const int n = table.rowCount() - 1;
+
+    QTemporaryDir scratch(QDir(QDir::tempPath()).filePath(QStringLiteral("tmpXXXXXX")));
+    if (!scratch.isValid())
+        throw RlError(QStringLiteral("无法创建临时文件夹：%1").arg(scratch.errorString()));
+    const QDir dir(scratch.path());
+    UnpackZip(CalcBookTemplate(), scratch.path());
+
+    // Shared strings: the fixed ones with their markers, then three per segment.
+    const QString sstPath = dir.filePath(QStringLiteral("xl/sharedStrings.xml"));
+    const QString sstRowPath = dir.filePath(QStringLiteral("xl/Row_sharedStrings.xml"));
+    QString sst = readUtf8(sstPath);
+    const QString sstRow = readUtf8(sstRowPath);
+    sst.replace(QStringLiteral("<!--字符串数量30+1-->"), QString::number(3 * n + 30));
+    sst.replace(QStringLiteral("<!--重现期-->"), XmlEscapeText(FormatGeneral(info.returnPeriod)));
+    sst.replace(QStringLiteral("<!--暴雨强度公式-->"), XmlEscapeText(info.formulaText));
+    sst.replace(QStringLiteral("<!--地区-->"), XmlEscapeText(QStringLiteral("%1-%2   ").arg(info.province, info.city)));
+    sst.replace(QStringLiteral("<!--默认管材-->"), XmlEscapeText(info.defaultMaterial));
+    {
+        const QString marker = QStringLiteral("<!--文字-->");
+        const qsizetype at = sstRow.indexOf(marker);
+        if (at < 0)
+            throw RlError(QStringLiteral("表格模板已损坏：Row_sharedStrings.xml"));
+        const QString head = sstRow.left(at);
+        const QString tail = sstRow.mid(at + marker.size());
+        QString rows;
+        rows.reserve(qsizetype(n) * 3 * (sstRow.size() + 16));
+        for (int r = 1; r <= n; ++r) {
+            for (int c : {int(SegmentColumn::Number), int(SegmentColumn::Material), int(SegmentColumn::DesignDiameter)}) {
+                rows += head;
+                rows += XmlEscapeText(table.cell(r, c));
+                rows += tail;
+            }
+        }
+        sst.replace(QStringLiteral("<!--Row_sharedStrings-->"), rows);
+    }
+    writeUtf8(sstPath, sst);
+    removeFile(sstRowPath);
+
+    // The sheet: one row per segment from row 14 on.
+    const QString sheetPath = dir.filePath(QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QString sheetRowPath = dir.filePath(QStringLiteral("xl/worksheets/Row_sheet1.xml"));
+    QString sheet = readUtf8(sheetPath);
+    const QString sheetRow = readUtf8(sheetRowPath);
+    {
+        QString rows;
+        rows.reserve(qsizetype(n) * (sheetRow.size() + 64));
+        for (int r = 1; r <= n; ++r) {
+            QString row = sheetRow;
+            fillSheetRow(row, table, r);
+            rows += row;
+        }
+        sheet.replace(QStringLiteral("<!--Row_sheet1-->"), rows);
+    }
+    writeUtf8(sheetPath, sheet);
+    removeFile(sheetRowPath);
+
+    return PackFolder(scratch.path());
+}
+
+QString ExportDetailXlsx(const SegmentTable &table, const DetailExportInfo &info, const QString &path)
+{
+    const QString target = DetailXlsxFileName(path);
+    // Build everything first: a failure on the way leaves an existing workbook where it is.
+    const QByteArray workbook = BuildDetailXlsx(table, info);
+
+    if (QFileInfo::exists(target) && !QFile::moveToTrash(target))
+        throw RlError(QStringLiteral("创建文件不成功，请确定文件是否被占用！"));
+
+    // Written beside the target under a unique name and renamed, so no other file is touched.
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(workbook) != workbook.size() || !out.commit())
+        throw RlError(QStringLiteral("无法写入文件：%1（%2）").arg(QDir::toNativeSeparators(target), out.errorString()));
+    return target;
+}
