@@ -1,0 +1,139 @@
+#pragma once
+// The calculation engine: state and calculations behind the main window and rainledger-cli.
+// It owns the catalogue connection, the selected city's formula records (FormulaList), the
+// record of the current calculation (CurFormula), the record of derived formulas (TempFormula),
+// the user formula file in memory (UserFormulaLines), the calculation record (AllData) and the
+// report (CalcProcessText). The caller reads its fields' texts into a CalcRequest, runs
+// MyCalcFuncMain and shows what comes back in the CalcResult.
+#include "calc/AllData.h"
+#include "catalogue/CityBrowser.h"
+#include "catalogue/FormulaCatalogue.h"
+#include "catalogue/FormulaObject.h"
+#include "catalogue/UserFormulaFile.h"
+#include "common/NumberText.h"
+#include "formula/FormulaStrings.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+
+// The inputs of one run, as the window holds them.
+struct CalcRequest {
+    int mode = 1;  // 1 屋面单斗重力流, 2 屋面多斗重力流, 3 室外估算, 4 室外详算
+    // Texts of the input fields (objectNames as in the window).
+    QString EditRepeatYear;
+    QString EditStormTime;
+    QString EditFlowArea;
+    QString EditRunoffCoefficient;
+    QString EditHengGuanPoDu;
+    QString EditPipeNum;
+    QString EditFlowK;
+    QString EditXuanDiaoGuanPoDu;
+    // Captions of the caption buttons whose text names the field in an input error.
+    QString btn_StormTime = QStringLiteral("降雨历时t(分钟)：");
+    QString btn_HengGuanPoDu = QStringLiteral("排出管坡度(‰)：");
+    QString pipeMaterial;          // text of the selected entry of cbb_Pipe (modes 1-3)
+    bool chk_CalcByInner = false;  // "按内径计算"
+    QString province;              // selected entry of ListBoxProvince
+    QString city;                  // selected entry of ListBoxCity
+    int formulaIndex = 0;          // selected entry of ComboBoxFormulaInCity, -1 for none
+    bool Bool_Loading = false;     // while set, a run only clears the display
+};
+
+enum class CalcStatus {
+    Ok,          // computed; report (modes 1-3) and display filled
+    Loading,     // Bool_Loading was set: the display is cleared, nothing computed
+    InputError,  // a field did not read: errorField / balloonText
+    Error,       // any other failure: errorMessage for the "出错：" box
+    NoFormula,   // an automatic city where no formula applies ("没有对应的公式")
+};
+
+// What the formula panel shows after a run.
+struct FormulaDisplay {
+    // false: LabelFormulaLeft, LabelFormulaRight and PanelMid are hidden and panelText is the
+    // caption of PanelFormula (a looked-up value, or no formula). true: the fraction is shown
+    // and panelText is empty.
+    bool fractionVisible = true;
+    QString panelText;
+    // Whether labels below were rebuilt by this run (a formula was evaluated); when false the
+    // window leaves the five labels as they were.
+    bool labelsBuilt = false;
+    FormulaStrings labels;  // symbol → LabelFormulaLeft, numerator → LabelFormulaTop,
+                            // base → LabelFormulaBottom1, exponent → LabelFormulaBottom2,
+                            // unit → LabelFormulaRight
+};
+
+struct CalcResult {
+    CalcStatus status = CalcStatus::Ok;
+    QString report;                 // the text of Memo_Result (empty in mode 4 and on failures)
+    FormulaDisplay display;
+    QString displayString;          // A_显示公式 of the formula used, empty when none
+    // The selector's trailing placeholder entry ("临时" until renamed) gets this text, when set.
+    std::optional<QString> placeholderText;
+    // The selector entry the run selected (index into FormulaList, or FormulaList.size() for the
+    // placeholder), when the run selected one.
+    std::optional<int> selectedFormulaIndex;
+    // InputError: the objectName of the field and the balloon description,
+    // "出错：[…]数值有误，请检查！".
+    QString errorField;
+    QString balloonText;
+    // Error: the error's message; the window shows errorBoxText().
+    QString errorMessage;
+    QString errorBoxText() const { return QStringLiteral("出错：") + errorMessage; }
+    // The AllData fields this run wrote (also on failures: what was written before).
+    AllDataFieldSet written;
+};
+
+class StormCalcEngine {
+public:
+    StormCalcEngine();
+    ~StormCalcEngine();
+    StormCalcEngine(const StormCalcEngine &) = delete;
+    StormCalcEngine &operator=(const StormCalcEngine &) = delete;
+
+    // ---- catalogue and city browsing (one object for the window and the CLI) ----
+    // Opens (or reopens) the catalogue file the engine then owns, and loads the user formula
+    // file (a missing file keeps the lines in memory). Returns the catalogue's open status;
+    // throws RlError when the user formula file cannot be read.
+    CatalogueOpenResult OpenCatalogue(const QString &catalogueFile, const QString &userFormulaFile);
+    // Uses a catalogue opened elsewhere (CLI, tests); the caller keeps it alive and open.
+    void AttachCatalogue(FormulaCatalogue *db);
+    bool IsCatalogueOpen() const;
+    FormulaCatalogue *Catalogue() const { return m_db; }
+    UserFormulaFile &UserFile() { return m_userFile; }
+    const QStringList &UserFormulaLines() const { return m_userFile.Lines(); }
+
+    QStringList Provinces() const;                        // ListBoxProvince
+    QStringList CitiesOf(const QString &province) const;  // ListBoxCity for a province
+    // The city selection: rebuilds FormulaList (CurFormula is cleared first) and returns what the
+    // window shows; the returned selection's own FormulaList is empty (the records live here).
+    CitySelection SelectCity(const QString &province, const QString &city);
+    QStringList PipeNames() const;                        // cbb_Pipe entries, stored order
+
+    // ---- calculation ----
+    CalcResult MyCalcFuncMain(const CalcRequest &request);
+
+    // Measures report texts for PadToWidth (window: pixels of the report font). Default:
+    // ColumnWidthMeasure().
+    void SetTextMeasure(TextWidthFn measure);
+    // Display columns × 6 pixels: a terminal stand-in for the 12-pixel report font, so the
+    // report's 145/180/220-pixel columns line up in a terminal (CJK counts two columns).
+    static TextWidthFn ColumnWidthMeasure();
+
+    // ---- state (DESIGN: owned by the engine, readable by the window and the detail table) ----
+    TFormulaList FormulaList;              // selected city's records, selector order (owned)
+    TFormulaObject *CurFormula = nullptr;  // record of the current calculation (not owned)
+    TFormulaObject TempFormula;            // the one record of derived formulas
+    TAllData AllData;
+    QString CalcProcessText;
+
+private:
+    struct Run;
+    std::unique_ptr<FormulaCatalogue> m_ownDb;
+    FormulaCatalogue *m_db = nullptr;
+    UserFormulaFile m_userFile;
+    TextWidthFn m_measure;
+};
