@@ -55,6 +55,7 @@ void SegmentTable::setRowCount(int rows)
         rows = 1;
     while (m_rows.size() > rows)
         m_rows.removeLast();
+    forgetNumbersFrom(rows);
     m_rows.reserve(rows);
     while (m_rows.size() < rows)
         m_rows.append(blankRow());
@@ -71,6 +72,8 @@ void SegmentTable::setCell(int row, int column, const QString &text)
 {
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= SegmentColumn::Count)
         return;
+    if (column == SegmentColumn::Number)
+        forgetNumbersFrom(row);
     m_rows[row][column] = text;
 }
 
@@ -83,8 +86,9 @@ bool SegmentTable::isEmpty() const
 
 void SegmentTable::renumber()
 {
-    for (int r = 1; r < m_rows.size(); ++r)
+    for (int r = std::max(1, m_numbered + 1); r < m_rows.size(); ++r)
         m_rows[r][SegmentColumn::Number] = QStringLiteral("%1-%2").arg(r).arg(r + 1);
+    m_numbered = int(m_rows.size()) - 1;
 }
 
 // Reads a dialog field as the dialog does: a number, rewritten at once in general form.
@@ -143,6 +147,7 @@ SegmentEntryResult SegmentTable::acceptEntry(SegmentEntryMode mode, int selected
     }
 
     m_rows[target] = blankRow();
+    forgetNumbersFrom(target);
     renumber();
 
     QStringList &row = m_rows[target];
@@ -192,6 +197,7 @@ bool SegmentTable::deleteRow(int row)
         for (int c = 1; c < SegmentColumn::Count; ++c)
             m_rows[r][c] = m_rows.at(r + 1).at(c);
     m_rows.removeLast();
+    forgetNumbersFrom(rowCount());
     return true;
 }
 
@@ -221,4 +227,5 @@ void SegmentTable::clearAll()
 {
     m_rows.resize(1);
     m_rows.append(blankRow());
+    m_numbered = 0;
 }

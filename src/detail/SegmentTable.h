@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <algorithm>
+
 namespace SegmentColumn {
 enum : int {
     Number = 0,          // 管段编号 "k-(k+1)"
@@ -97,5 +99,9 @@ public:
 
 private:
     void swapInputsAndResults(int a, int b);
+    void forgetNumbersFrom(int row) { m_numbered = std::min(m_numbered, row - 1); }
     QVector<QStringList> m_rows;
+    // Rows 1..m_numbered are known to hold their positional numbers, so renumbering after an
+    // entry at the end costs one row, not the whole table.
+    int m_numbered = 0;
 };
