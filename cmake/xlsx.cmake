@@ -16,3 +16,5 @@ qt_add_resources(rainledger_core calcbook
   PREFIX "/"
   BASE ${CMAKE_BINARY_DIR}/generated
   FILES ${RL_CALCBOOK})
+add_custom_target(rl_calcbook DEPENDS ${RL_CALCBOOK})
+add_dependencies(rainledger_core rl_calcbook)

@@ -171,9 +171,10 @@ void printJson(const SegmentTable &table, const DetailTotals &totals)
 
 int runDetail(const QStringList &argsIn)
 {
-    CliArgs args({QStringLiteral("province"), QStringLiteral("city"), QStringLiteral("formula"), QStringLiteral("t1"),
-                  QStringLiteral("slope"), QStringLiteral("material"), QStringLiteral("material-index"),
-                  QStringLiteral("out"), QStringLiteral("xlsx"), QStringLiteral("user-file"), QStringLiteral("catalogue")},
+    CliArgs args(QStringList{QStringLiteral("province"), QStringLiteral("city"), QStringLiteral("formula"),
+                             QStringLiteral("t1"), QStringLiteral("slope"), QStringLiteral("material"),
+                             QStringLiteral("material-index"), QStringLiteral("out"), QStringLiteral("xlsx")}
+                     + CliCatalogue::OptionNames(),
                  {QStringLiteral("inner"), QStringLiteral("json")});
     if (!args.parse(argsIn))
         return cliUsageError(QStringLiteral("detail"), args.error());
@@ -191,9 +192,8 @@ int runDetail(const QStringList &argsIn)
     if (!args.integer(QStringLiteral("formula"), &formulaNo, true, 1))
         return cliUsageError(QStringLiteral("detail"), args.valueError());
 
-    QStringList rest = argsIn;
     int exitCode = 0;
-    std::unique_ptr<CliCatalogue> cat = CliCatalogue::Open(rest, exitCode);
+    std::unique_ptr<CliCatalogue> cat = CliCatalogue::Open(args, exitCode);
     if (!cat)
         return exitCode;
 
