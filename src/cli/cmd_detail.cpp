@@ -127,7 +127,8 @@ void loadCsv(SegmentTable &table, const QString &path, const QStringList &pipeNa
             throw RlError(QStringLiteral("第%1行：管道材质“%2”不在管材列表中").arg(lineNo).arg(entry.material), lineNo);
         const SegmentEntryResult r = table.acceptEntry(SegmentEntryMode::Add, -1, entry);
         if (!r.accepted())
-            throw RlError(QStringLiteral("第%1行：%2").arg(lineNo).arg(SegmentFieldMessage(r.failedField)), lineNo);
+            throw RlError(QStringLiteral("第%1行：%2数值有误，请检查！").arg(lineNo).arg(SegmentFieldName(r.failedField)),
+                          lineNo);
     }
     if (!haveHeader)
         throw RlError(QStringLiteral("文件“%1”是空的").arg(path));

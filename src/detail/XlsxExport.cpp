@@ -170,13 +170,30 @@ QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &in
     return PackFolder(scratch.path());
 }
 
+// Moves an existing workbook to the trash. Qt 6.4 on Linux reports success even when it cannot
+// set up a trash folder, having moved the file into "files/" below the current folder; the
+// file is then put back and the move counts as failed.
+static bool moveToTrash(const QString &path)
+{
+    QString where;
+    if (!QFile::moveToTrash(path, &where))
+        return false;
+    if (QFileInfo(where).isAbsolute())
+        return true;
+    const QDir cwd = QDir::current();
+    QFile::rename(cwd.absoluteFilePath(where), path);
+    cwd.rmdir(QStringLiteral("files"));
+    cwd.rmdir(QStringLiteral("info"));
+    return false;
+}
+
 QString ExportDetailXlsx(const SegmentTable &table, const DetailExportInfo &info, const QString &path)
 {
     const QString target = DetailXlsxFileName(path);
     // Build everything first: a failure on the way leaves an existing workbook where it is.
     const QByteArray workbook = BuildDetailXlsx(table, info);
 
-    if (QFileInfo::exists(target) && !QFile::moveToTrash(target))
+    if (QFileInfo::exists(target) && !moveToTrash(target))
         throw RlError(QStringLiteral("创建文件不成功，请确定文件是否被占用！"));
 
     // Written beside the target under a unique name and renamed, so no other file is touched.
