@@ -226,6 +226,7 @@ private Q_SLOTS:
     {
         SegmentTable t;
         addSegment(t, QStringLiteral("30"), QStringLiteral("0.25"), QStringLiteral("混凝土管"));
+        t.setCell(1, C::Velocity, QStringLiteral("约<1>")); // a hand-edited file: text, not a number
         QTemporaryDir dir;
         const QJsonObject wb = readWorkbook(ExportDetailXlsx(t, info(), dir.filePath(QStringLiteral("one"))));
         QVERIFY(!wb.isEmpty());
@@ -246,6 +247,7 @@ private Q_SLOTS:
         QCOMPARE(v.at(C::Material).toString(), QStringLiteral("混凝土管"));
         for (int c : {C::TransferredArea, C::ConfluenceTime, C::Intensity, C::DesignFlow, C::CalcDiameter, C::Fall})
             QVERIFY(v.at(c).isNull());
+        QCOMPARE(v.at(C::Velocity).toString(), QStringLiteral("约<1>"));
     }
 
     void emptyTableAndExistingWorkbook()

@@ -152,7 +152,9 @@ QByteArray PackFolder(const QString &folder)
                 zip_source_free(src);
             abandon(QStringLiteral("无法压缩文件：%1").arg(names.at(k)));
         }
-        if (zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) != 0)
+        // The fastest deflate level: a 10,000-segment sheet packs in a fraction of the time of
+        // the default level for about a third more bytes.
+        if (zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) != 0)
             abandon(QStringLiteral("无法压缩文件：%1").arg(names.at(k)));
     }
     if (zip_close(za) != 0)

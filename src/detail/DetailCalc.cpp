@@ -6,6 +6,7 @@
 #include "common/NumberText.h"
 #include "detail/SegmentTable.h"
 
+#include <charconv>
 #include <cmath>
 
 QString SegmentTooBigMessage(const QString &segmentNumber)
@@ -15,11 +16,38 @@ QString SegmentTooBigMessage(const QString &segmentNumber)
 
 namespace {
 
+// The plain decimal texts the table writes ("-12.345"), read without the general parser's cost;
+// the conversion is correctly rounded like the general parser's, so the value is the same.
+bool plainDecimal(const QString &text, double &v)
+{
+    char buf[32];
+    const qsizetype n = text.size();
+    if (n == 0 || n >= qsizetype(sizeof buf))
+        return false;
+    int digits = 0, points = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '.')
+            ++points;
+        else if (!(c == '-' && i == 0))
+            return false;
+        buf[i] = char(c);
+    }
+    if (digits == 0 || points > 1)
+        return false;
+    const auto [end, ec] = std::from_chars(buf, buf + n, v);
+    return ec == std::errc() && end == buf + n;
+}
+
 // Reads a cell as a number; a cell that is none fails naming the segment and the column.
 double cellValue(const SegmentTable &table, int row, int column)
 {
     double v = 0;
     const QString text = table.cell(row, column);
+    if (plainDecimal(text, v))
+        return v;
     if (!ParseNumber(text, &v))
         throw RlError(QStringLiteral("管段\"%1\"的[%2]数值有误：\"%3\"")
                           .arg(table.cell(row, SegmentColumn::Number).trimmed(), SegmentTable::headers().at(column), text),

@@ -8,8 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
+
+#include <vector>
 
 QByteArray CalcBookTemplate()
 {
@@ -78,33 +81,93 @@ static void removeFile(const QString &path)
         throw RlError(QStringLiteral("无法删除文件：%1").arg(QDir::toNativeSeparators(path)));
 }
 
-// Fills one copy of the sheet row template for segment row r.
-static void fillSheetRow(QString &row, const SegmentTable &table, int r)
-{
-    row.replace(QStringLiteral("<!--id13+1-->"), QString::number(r + 13));
-    row.replace(QStringLiteral("<!--字符串编号29+1-->"), QString::number(3 * r + 27));
-    row.replace(QStringLiteral("<!--字符串编号29+2-->"), QString::number(3 * r + 28));
-    row.replace(QStringLiteral("<!--字符串编号29+3-->"), QString::number(3 * r + 29));
-    for (int c = 1; c < SegmentColumn::Count; ++c) {
-        const QString marker = QStringLiteral("<!--%1-->").arg(c + 1);
-        const QString text = table.cell(r, c);
-        double value = 0;
-        if (text.trimmed().isEmpty()) {
-            // An empty cell stays a blank cell with its format, without a value element.
-            row.replace(QStringLiteral("<v>") + marker + QStringLiteral("</v>"), QString());
-            row.replace(marker, QString());
-        } else if (!ParseNumber(text, &value)) {
-            // A cell that is no number (a hand-edited file) goes in as text: a numeric value
-            // element holding text would make the workbook unreadable.
-            row.replace(QStringLiteral("\"><v>") + marker + QStringLiteral("</v>"),
-                        QStringLiteral("\" t=\"inlineStr\"><is><t xml:space=\"preserve\">") + XmlEscapeText(text)
-                            + QStringLiteral("</t></is>"));
-            row.replace(marker, XmlEscapeText(text));
-        } else {
-            row.replace(marker, XmlEscapeText(text.trimmed()));
+namespace {
+
+// The sheet row template cut once at its markers, so that each segment row is written by
+// appending pieces instead of searching the template nineteen times.
+class SheetRowTemplate {
+public:
+    explicit SheetRowTemplate(const QString &text)
+    {
+        static const QRegularExpression marker(QStringLiteral("<!--(.*?)-->"));
+        qsizetype at = 0;
+        QRegularExpressionMatchIterator it = marker.globalMatch(text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            m_pieces.push_back({Piece::Literal, 0, text.mid(at, m.capturedStart() - at)});
+            at = m.capturedEnd();
+            const QString name = m.captured(1);
+            if (name == QLatin1String("id13+1")) {
+                m_pieces.push_back({Piece::RowNumber, 0, {}});
+            } else if (name.startsWith(QStringLiteral("字符串编号29+"))) {
+                m_pieces.push_back({Piece::StringIndex, name.mid(8).toInt(), {}});
+            } else {
+                bool ok = false;
+                const int c = name.toInt(&ok) - 1; // marker c+1 holds table column c
+                if (!ok || c < 1 || c >= SegmentColumn::Count)
+                    throw RlError(QStringLiteral("表格模板已损坏：未知的标记 %1").arg(m.captured(0)));
+                // A value element around the marker is written by the piece itself, so that an
+                // empty cell gets none and a text cell becomes an inline string.
+                QString &before = m_pieces.back().text;
+                const bool inValue = before.endsWith(QLatin1String("><v>")) && text.mid(at, 4) == QLatin1String("</v>");
+                if (inValue) {
+                    before.chop(4);
+                    at += 4;
+                }
+                m_pieces.push_back({inValue ? Piece::ValueCell : Piece::Text, c, {}});
+            }
+        }
+        m_pieces.push_back({Piece::Literal, 0, text.mid(at)});
+    }
+
+    void append(QString &out, const SegmentTable &table, int r) const
+    {
+        for (const Piece &p : m_pieces) {
+            switch (p.kind) {
+            case Piece::Literal:
+                out += p.text;
+                break;
+            case Piece::RowNumber:
+                out += QString::number(r + 13);
+                break;
+            case Piece::StringIndex:
+                out += QString::number(3 * r + 26 + p.value);
+                break;
+            case Piece::Text:
+                out += XmlEscapeText(table.cell(r, p.value));
+                break;
+            case Piece::ValueCell: {
+                const QString text = table.cell(r, p.value).trimmed();
+                double number = 0;
+                if (text.isEmpty()) {
+                    out += QLatin1Char('>'); // a blank cell with its format
+                } else if (ParseNumber(text, &number)) {
+                    out += QLatin1String("><v>");
+                    out += XmlEscapeText(text);
+                    out += QLatin1String("</v>");
+                } else {
+                    // No number (a hand-edited file): a numeric value holding text would make
+                    // the workbook unreadable, so it goes in as text.
+                    out += QLatin1String(" t=\"inlineStr\"><is><t xml:space=\"preserve\">");
+                    out += XmlEscapeText(table.cell(r, p.value));
+                    out += QLatin1String("</t></is>");
+                }
+                break;
+            }
+            }
         }
     }
-}
+
+private:
+    struct Piece {
+        enum Kind { Literal, RowNumber, StringIndex, Text, ValueCell } kind;
+        int value; // StringIndex: 1..3; Text, ValueCell: table column
+        QString text;
+    };
+    std::vector<Piece> m_pieces;
+};
+
+} // namespace
 
 QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &info)
 {
@@ -155,13 +218,11 @@ QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &in
     QString sheet = readUtf8(sheetPath);
     const QString sheetRow = readUtf8(sheetRowPath);
     {
+        const SheetRowTemplate rowTemplate(sheetRow);
         QString rows;
         rows.reserve(qsizetype(n) * (sheetRow.size() + 64));
-        for (int r = 1; r <= n; ++r) {
-            QString row = sheetRow;
-            fillSheetRow(row, table, r);
-            rows += row;
-        }
+        for (int r = 1; r <= n; ++r)
+            rowTemplate.append(rows, table, r);
         sheet.replace(QStringLiteral("<!--Row_sheet1-->"), rows);
     }
     writeUtf8(sheetPath, sheet);
