@@ -371,6 +371,9 @@ private Q_SLOTS:
         addSegment(loaded, {"1", "1", "1", "0.1", "混凝土管", "1"});
         addSegment(loaded, {"1", "1", "1", "0.1", "混凝土管", "1"});
         addSegment(loaded, {"1", "1", "1", "0.1", "混凝土管", "1"});
+        // Loading into a table with segments asks first; into an empty one it does not.
+        QVERIFY(LoadWouldReplaceSegments(loaded));
+        QVERIFY(!LoadWouldReplaceSegments(SegmentTable()));
         LoadDetailData(loaded, path);
         QCOMPARE(loaded.rowCount(), t.rowCount());
         for (int r = 0; r < t.rowCount(); ++r)

@@ -277,6 +277,12 @@ private Q_SLOTS:
             found = found || (f.open(QIODevice::ReadOnly) && f.readAll() == "the earlier workbook");
         }
         QVERIFY(found);
+
+        // A folder of the chosen name is never sent to the trash.
+        const QString folder = dir.filePath(QStringLiteral("folder.xlsx"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/inside")));
+        QVERIFY_THROWS_EXCEPTION(RlError, ExportDetailXlsx(threeSegments(), info(), folder));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/inside")));
     }
 
     void workbookThatCannotBeMoved()

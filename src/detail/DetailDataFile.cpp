@@ -118,6 +118,11 @@ void SaveDetailData(const SegmentTable &table, const QString &path)
     WriteTextFile(path, lines, TextEncoding::Gbk);
 }
 
+bool LoadWouldReplaceSegments(const SegmentTable &table)
+{
+    return table.rowCount() > 1 && !table.cell(1, SegmentColumn::Number).trimmed().isEmpty();
+}
+
 void LoadDetailLines(SegmentTable &table, const QStringList &lines)
 {
     if (lines.isEmpty() || lines.first() != DetailDataFileHeader())

@@ -24,6 +24,10 @@ QString DetailDataFileName(const QString &chosen);
 // then left as it was.
 void SaveDetailData(const SegmentTable &table, const QString &path);
 
+// Loading replaces segments the user would lose: more than one row and a number in row 1 (the
+// window then asks "载入数据会使现有的数据丢失，继续吗？" first).
+bool LoadWouldReplaceSegments(const SegmentTable &table);
+
 // Replaces the table's columns by those of the file. Throws RlError, leaving the table
 // unchanged, when the file cannot be read or its first line is not the header
 // ("该文件不是室外详细计算数据文件！！"). Lines whose first item names no column are ignored.

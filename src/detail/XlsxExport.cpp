@@ -254,6 +254,9 @@ QString ExportDetailXlsx(const SegmentTable &table, const DetailExportInfo &info
     // Build everything first: a failure on the way leaves an existing workbook where it is.
     const QByteArray workbook = BuildDetailXlsx(table, info);
 
+    // Only a file is sent to the trash: a folder of that name is never moved away.
+    if (QFileInfo(target).isDir())
+        throw RlError(QStringLiteral("创建文件不成功，请确定文件是否被占用！"));
     if (QFileInfo::exists(target) && !moveToTrash(target))
         throw RlError(QStringLiteral("创建文件不成功，请确定文件是否被占用！"));
 
