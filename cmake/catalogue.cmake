@@ -1,0 +1,40 @@
+# The built-in catalogue: a build-time tool turns the tables of resources/catalogue into the
+# encrypted database, which is embedded in rainledger_core as the resource STORM (":/STORM").
+
+add_executable(rainledger_catalogue_builder ${CMAKE_SOURCE_DIR}/tools/catalogue_builder.cpp)
+target_include_directories(rainledger_catalogue_builder PRIVATE ${CMAKE_BINARY_DIR}/generated)
+target_compile_definitions(rainledger_catalogue_builder PRIVATE SQLITE_HAS_CODEC)
+target_link_libraries(rainledger_catalogue_builder PRIVATE Qt6::Core PkgConfig::SQLCIPHER)
+
+# rainledger_add_catalogue(TARGET_NAME TABLE_DIR OUTPUT_FILE [KEY key])
+# Builds OUTPUT_FILE from the *.tsv tables of TABLE_DIR (missing tables are created empty) and
+# adds the custom target TARGET_NAME for it. Without KEY the build's catalogue key is used.
+# A test builds its fixture catalogue in tests/test_<topic>.cmake, e.g.
+#   rainledger_add_catalogue(fixture_small ${RL_TEST_DIR}/fixtures/catalogue/small
+#                            ${CMAKE_BINARY_DIR}/fixtures/small.db)
+#   add_dependencies(test_topic fixture_small)
+# and opens RL_BINARY_DIR "/fixtures/small.db" (through a temporary copy when it opens it with
+# FormulaCatalogue, which holds the file exclusively).
+function(rainledger_add_catalogue TARGET_NAME TABLE_DIR OUTPUT_FILE)
+  cmake_parse_arguments(ARG "" "KEY" "" ${ARGN})
+  file(GLOB tables CONFIGURE_DEPENDS ${TABLE_DIR}/*.tsv)
+  set(key_args)
+  if(DEFINED ARG_KEY)
+    set(key_args --key "${ARG_KEY}")
+  endif()
+  add_custom_command(OUTPUT ${OUTPUT_FILE}
+    COMMAND rainledger_catalogue_builder ${TABLE_DIR} ${OUTPUT_FILE} ${key_args}
+    DEPENDS rainledger_catalogue_builder ${tables}
+    COMMENT "Building catalogue ${OUTPUT_FILE}"
+    VERBATIM)
+  add_custom_target(${TARGET_NAME} DEPENDS ${OUTPUT_FILE})
+endfunction()
+
+set(RL_CATALOGUE_DB ${CMAKE_BINARY_DIR}/catalogue/STORM)
+rainledger_add_catalogue(rainledger_catalogue ${CMAKE_SOURCE_DIR}/resources/catalogue ${RL_CATALOGUE_DB})
+set_source_files_properties(${RL_CATALOGUE_DB} PROPERTIES GENERATED TRUE QT_RESOURCE_ALIAS STORM)
+qt_add_resources(rainledger_core rainledger_catalogue_resource
+  PREFIX "/"
+  BASE ${CMAKE_BINARY_DIR}/catalogue
+  FILES ${RL_CATALOGUE_DB})
+add_dependencies(rainledger_core rainledger_catalogue)

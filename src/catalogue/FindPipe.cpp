@@ -1,0 +1,42 @@
+#include "catalogue/FindPipe.h"
+
+#include "calc/PipeHydraulics.h"
+#include "catalogue/FormulaCatalogue.h"
+#include "common/Error.h"
+#include "common/NumberText.h"
+
+bool FindPipeDiameter(const FormulaCatalogue &db, const QString &pipeName, bool byInner, double slope,
+                      double fullness, double requiredFlow, PipeChoice &out)
+{
+    std::optional<PipeRow> row;
+    try {
+        row = db.Pipe(pipeName);
+    } catch (const RlError &) {
+        return false;
+    }
+    if (!row)
+        return false;
+    out.prefix = row->Prefix;
+    const QStringList nominals = row->Diamter.split(QLatin1Char('|'));
+    const QStringList inners = row->InnerDiamter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i < nominals.size(); ++i) {
+        double nominal = 0, inner = 0;
+        if (!ParseNumber(nominals[i], &nominal) || i >= inners.size() || !ParseNumber(inners[i], &inner))
+            return false;
+        const double used = byInner ? inner : nominal;
+        out.nominal = nominal;
+        out.calcDiameter = used;
+        double A = 0, chi = 0, R = 0, V = 0, Q = 0;
+        if (!CalcPipeFlow(used, fullness, slope, row->CrudeRadio, A, chi, R, V, Q)) {
+            // This diameter cannot be computed (e.g. a zero size): it carries nothing.
+            out.velocity = 0;
+            out.capacity = 0;
+            continue;
+        }
+        out.velocity = V;
+        out.capacity = Q;
+        if (Q >= requiredFlow)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,162 @@
+#include "catalogue/UserFormulaFile.h"
+
+#include "common/Error.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+UserLineKind ClassifyUserLine(const QString &line)
+{
+    const QString t = line.trimmed();
+    if (t.isEmpty())
+        return UserLineKind::Blank;
+    if (t.startsWith(QLatin1String("//")))
+        return UserLineKind::Comment;
+    if (t.section(QLatin1Char('|'), 0, 0).trimmed() == QLatin1String("0"))
+        return UserLineKind::HiddenIds;
+    return UserLineKind::Record;
+}
+
+QStringList SplitUserLine(const QString &line)
+{
+    QStringList fields = line.split(QLatin1Char('|'));
+    for (QString &f : fields)
+        f = f.trimmed();
+    return fields;
+}
+
+QStringList HiddenIds(const QStringList &lines)
+{
+    for (const QString &line : lines) {
+        if (ClassifyUserLine(line) != UserLineKind::HiddenIds)
+            continue;
+        QStringList ids = SplitUserLine(line).mid(1);
+        ids.removeAll(QString());
+        return ids;
+    }
+    return {};
+}
+
+void CheckUserFieldText(const QString &text, const QString &field)
+{
+    if (text.contains(QLatin1Char('|')))
+        throw RlError(QStringLiteral("%1不能包含字符“|”，请修改！").arg(field));
+    if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')))
+        throw RlError(QStringLiteral("%1不能包含换行，请修改！").arg(field));
+    if (text.trimmed().startsWith(QLatin1Char('"')))
+        throw RlError(QStringLiteral("%1不能以双引号开头，请修改！").arg(field));
+}
+
+UserFormulaFile::UserFormulaFile(QString path) : m_path(std::move(path)) {}
+
+QString UserFormulaFile::FileName()
+{
+    return QStringLiteral("自定义暴雨强度公式.txt");
+}
+
+QString UserFormulaFile::DefaultPath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(FileName());
+}
+
+void UserFormulaFile::Load()
+{
+    if (!QFileInfo::exists(m_path))
+        return;
+    TextFileData data = ReadTextFile(m_path);
+    m_lines = data.lines;
+    m_encoding = data.encoding;
+}
+
+int UserFormulaFile::NextId() const
+{
+    QSet<qlonglong> used;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        if (ClassifyUserLine(m_lines[i]) != UserLineKind::Record)
+            continue;
+        const QString id = SplitUserLine(m_lines[i]).first();
+        bool ok = false;
+        const qlonglong v = id.toLongLong(&ok, 10);
+        if (!ok)
+            throw RlError(QStringLiteral("%1第%2行的编号“%3”不是整数").arg(FileName()).arg(i + 1).arg(id), i + 1);
+        used.insert(v);
+    }
+    int id = FirstUserFormulaId;
+    while (used.contains(id))
+        ++id;
+    return id;
+}
+
+QString UserFormulaFile::MakeRecordLine(int id, const UserFormulaRecord &r)
+{
+    const std::pair<const QString *, const char *> texts[] = {
+        {&r.province, "[省/直辖市]"}, {&r.city, "[市/地]"}, {&r.a1, "[a1]"}, {&r.c, "[c]"},
+        {&r.a1c, "[a1c]"},           {&r.b, "[b]"},         {&r.n, "[n]"}};
+    for (const auto &[text, name] : texts)
+        CheckUserFieldText(*text, QString::fromUtf8(name));
+    return QStringList{QString::number(id),
+                       r.province.trimmed(),
+                       r.city.trimmed(),
+                       QString::number(r.type),
+                       r.a1.trimmed(),
+                       r.c.trimmed(),
+                       r.a1c.trimmed(),
+                       r.b.trimmed(),
+                       r.n.trimmed()}
+        .join(QLatin1Char('|'));
+}
+
+int UserFormulaFile::Add(const UserFormulaRecord &r)
+{
+    const int id = NextId();
+    Commit(m_lines + QStringList{MakeRecordLine(id, r)});
+    return id;
+}
+
+void UserFormulaFile::Modify(int id, const UserFormulaRecord &r)
+{
+    Commit(m_lines + QStringList{MakeRecordLine(id, r)});
+}
+
+void UserFormulaFile::Delete(const QString &idText)
+{
+    const QString id = idText.trimmed();
+    QStringList lines = m_lines;
+    bool changed = false;
+    // Every record line of the id goes: a modified formula then disappears at the first delete.
+    for (int i = lines.size() - 1; i >= 0; --i) {
+        if (ClassifyUserLine(lines[i]) == UserLineKind::Record && SplitUserLine(lines[i]).first() == id) {
+            lines.removeAt(i);
+            changed = true;
+        }
+    }
+    bool ok = false;
+    const qlonglong v = id.toLongLong(&ok, 10);
+    if (ok && v < CatalogueIdLimit) {
+        int hidden = -1;
+        for (int i = 0; i < lines.size() && hidden < 0; ++i)
+            if (ClassifyUserLine(lines[i]) == UserLineKind::HiddenIds)
+                hidden = i;
+        if (hidden < 0) {
+            lines << QStringLiteral("0|") + id;
+            changed = true;
+        } else {
+            QStringList ids = SplitUserLine(lines[hidden]).mid(1);
+            ids.removeAll(QString());
+            if (!ids.contains(id)) {
+                lines[hidden] = (QStringList{QStringLiteral("0")} + ids + QStringList{id}).join(QLatin1Char('|'));
+                changed = true;
+            }
+        }
+    }
+    if (changed)
+        Commit(lines);
+}
+
+void UserFormulaFile::Commit(const QStringList &lines)
+{
+    WriteTextFile(m_path, lines, m_encoding);
+    m_lines = lines;
+}
