@@ -53,7 +53,9 @@ struct TAllData {
     double A_立管排水能力_ls = 0;     // L/s
 };
 
-// Field ids, in declared order, for telling which fields a run wrote.
+// Field ids, in declared order, for telling which fields a run wrote. (Hidden from moc, which
+// cannot parse non-ASCII enumerators in files it scans.)
+#ifndef Q_MOC_RUN
 namespace AllDataField {
 enum Id : int {
     Province,
@@ -102,6 +104,7 @@ enum Id : int {
     Count
 };
 }  // namespace AllDataField
+#endif
 using AllDataFieldSet = std::bitset<AllDataField::Count>;
 
 // Name of a field as declared ("A_重现期").

@@ -20,10 +20,17 @@ static void initCatalogueResource()
 QString ExtractCatalogueResource()
 {
     initCatalogueResource();
-    QFile res(QStringLiteral(":/STORM"));
-    if (!res.open(QIODevice::ReadOnly))
+    if (!QFile::exists(QStringLiteral(":/STORM")))
         throw RlError(QStringLiteral("无法读取程序内置的暴雨强度公式数据库"));
-    const QByteArray bytes = res.readAll();
+    return CopyCatalogueToTemp(QStringLiteral(":/STORM"));
+}
+
+QString CopyCatalogueToTemp(const QString &sourcePath)
+{
+    QFile src(sourcePath);
+    if (!src.open(QIODevice::ReadOnly))
+        throw RlError(QStringLiteral("无法读取数据库文件%1：%2").arg(QDir::toNativeSeparators(sourcePath), src.errorString()));
+    const QByteArray bytes = src.readAll();
     QTemporaryFile tmp(QDir::tempPath() + QStringLiteral("/tmpXXXXXX"));
     tmp.setAutoRemove(false);
     if (!tmp.open())

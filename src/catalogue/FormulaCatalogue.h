@@ -19,6 +19,10 @@ inline constexpr const char *ProgramVersion = "2.03";
 // or the file cannot be created or written (no half-written file is left behind).
 QString ExtractCatalogueResource();
 
+// Copies a catalogue file (or resource path) into a new temporary file "tmp…" as
+// ExtractCatalogueResource does, so that the original is never held or touched. Throws RlError.
+QString CopyCatalogueToTemp(const QString &sourcePath);
+
 // Deletes the temporary copy (close the catalogue first). Returns false when it could not be removed.
 bool DeleteCatalogueTempFile(const QString &path);
 

@@ -1,0 +1,570 @@
+// The built-in catalogue (content, extraction, opening), city browsing and FindPipeDiameter.
+#include "calc/PipeHydraulics.h"
+#include "calc/Units.h"
+#include "catalogue/CityBrowser.h"
+#include "catalogue/FindPipe.h"
+#include "catalogue/FormulaCatalogue.h"
+#include "common/Error.h"
+#include "common/NumberText.h"
+#include "formula/FormulaStrings.h"
+#include "formula/UnitFormula.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+
+namespace {
+
+const QString kSourceTables = QStringLiteral(RL_FIXTURES "/../../resources/catalogue");
+const QString kFixtureDbs = QStringLiteral(RL_BINARY_DIR "/fixtures/catalogue");
+const QLocale kChinese(QLocale::Chinese, QLocale::China);
+
+// An open copy of a catalogue file; the copy is removed afterwards.
+struct OpenCopy {
+    explicit OpenCopy(const QString &source) : path(CopyCatalogueToTemp(source)) { result = db.Open(path); }
+    ~OpenCopy()
+    {
+        db.Close();
+        QFile::remove(path);
+    }
+    QString path;
+    FormulaCatalogue db;
+    CatalogueOpenResult result;
+};
+
+QList<QStringList> readTsv(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QList<QStringList> rows;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
+        if (!line.isEmpty())
+            rows << line.split(QLatin1Char('\t'));
+    return rows;
+}
+
+// Part of the program's condition choice: a condition holds when each of its "|" items holds.
+bool conditionHolds(const QString &condition, double P, double t)
+{
+    if (condition.isEmpty())
+        return true;
+    const QStringList items = condition.split(QLatin1Char('|'));
+    int matched = 0;
+    for (QString item : items) {
+        item = item.toUpper();
+        double v = 0;
+        if (!ParseNumber(item.mid(2), &v))
+            return false;
+        const QString ops[] = {QStringLiteral("="), QStringLiteral(">"), QStringLiteral("≥"), QStringLiteral("<"),
+                               QStringLiteral("≤")};
+        for (const auto &[var, x] : {std::pair{QStringLiteral("P"), P}, std::pair{QStringLiteral("T"), t}}) {
+            for (int k = 0; k < 5; ++k) {
+                if (!item.contains(var + ops[k]))
+                    continue;
+                const bool holds = k == 0 ? x == v : k == 1 ? x > v : k == 2 ? x >= v : k == 3 ? x < v : x <= v;
+                matched += holds;
+                break;
+            }
+        }
+    }
+    return matched == items.size();
+}
+
+// q in L/(s·ha) of a record for P and t, its coefficients in P and t evaluated first.
+double intensityOf(TFormulaObject f, double P, double t)
+{
+    const TFormula calc;
+    for (QString *co : {&f.a1, &f.c, &f.a1c, &f.b, &f.n}) {
+        QString e = co->trimmed().toUpper();
+        if (e.isEmpty() || (!e.contains(QLatin1Char('P')) && !e.contains(QLatin1Char('T'))))
+            continue;
+        e.replace(QLatin1String("LN"), QLatin1String("*eg")).replace(QLatin1String("LG"), QLatin1String("*10g"));
+        e.replace(QLatin1Char('P'), FormatGeneral(P)).replace(QLatin1Char('T'), FormatGeneral(t));
+        *co = FormatPicture5(calc.Calc(e));
+    }
+    const FormulaStrings s = BuildFormulaStrings(f);
+    double value = calc.Calc(SubstituteTP(s.calc, t, P));
+    double q = 0, iMin = 0, iH = 0;
+    switch (f.Formula_Type & FormulaType::UnitMask) {
+    case FormulaType::UnitMmMin: iMin = value; break;
+    case FormulaType::UnitMmH: iH = value; break;
+    default: q = value; break;
+    }
+    ConvertStormUnits(q, iMin, iH);
+    return q;
+}
+
+}  // namespace
+
+class TestCatalogue : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // --- the built-in catalogue -------------------------------------------------------------
+    void extractionMakesAUniqueTempFileAndDeletes()
+    {
+        const QString a = ExtractCatalogueResource();
+        const QString b = ExtractCatalogueResource();
+        QVERIFY(a != b);
+        for (const QString &p : {a, b}) {
+            QFileInfo fi(p);
+            QVERIFY2(fi.isFile(), qPrintable(p));
+            QVERIFY(fi.fileName().startsWith(QLatin1String("tmp")));
+            QCOMPARE(fi.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+            QVERIFY(fi.size() > 10000);
+        }
+        FormulaCatalogue db;
+        QVERIFY(db.Open(a).ok());
+        QCOMPARE(db.FormulaCount(), QStringLiteral("189"));
+        QCOMPARE(db.DataUpdateDate(), QStringLiteral("2026-12-15"));
+        db.Close();
+        QVERIFY(DeleteCatalogueTempFile(a));
+        QVERIFY(DeleteCatalogueTempFile(b));
+        QVERIFY(!QFileInfo::exists(a));
+        // The program file stays encrypted: no plain SQLite header in it.
+        QFile res(QStringLiteral(":/STORM"));
+        QVERIFY(res.open(QIODevice::ReadOnly));
+        QVERIFY(!res.read(16).startsWith("SQLite format 3"));
+    }
+
+    void everySourceRowIsInTheCatalogue_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("realColumns");
+        QTest::newRow("storm") << "storm.tsv" << "storm" << QStringList{};
+        QTest::newRow("autocity") << "autocity.tsv" << "autocity" << QStringList{};
+        QTest::newRow("substorm") << "substorm.tsv" << "substorm" << QStringList{"storm"};
+        QTest::newRow("pipe") << "pipe.tsv" << "pipe" << QStringList{"CrudeRadio"};
+        QTest::newRow("Table_G") << "table_g.tsv" << "Table_G" << QStringList{"flow"};
+        QTest::newRow("options") << "options.tsv" << "options" << QStringList{};
+    }
+    void everySourceRowIsInTheCatalogue()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, table);
+        QFETCH(QStringList, realColumns);
+        const QList<QStringList> src = readTsv(kSourceTables + QLatin1Char('/') + file);
+        QVERIFY(!src.isEmpty());
+        OpenCopy c(QStringLiteral(":/STORM"));
+        QVERIFY(c.result.ok());
+        const SqlResult db = c.db.Query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
+        QCOMPARE(qsizetype(db.rows.size()), src.size() - 1);
+        const QStringList header = src.first();
+        for (int r = 1; r < src.size(); ++r) {
+            QCOMPARE(src[r].size(), header.size());
+            for (int c2 = 0; c2 < header.size(); ++c2) {
+                if (header[c2] == QLatin1String("source") && table != QLatin1String("storm"))
+                    continue;  // provenance notes of pipes and risers stay in the tables
+                const QVariant v = db.Value(r - 1, header[c2]);
+                const QString where = QStringLiteral("%1 row %2 column %3").arg(file).arg(r + 1).arg(header[c2]);
+                if (realColumns.contains(header[c2]))
+                    QVERIFY2(qFuzzyCompare(v.toDouble(), src[r][c2].toDouble()), qPrintable(where));
+                else
+                    QVERIFY2(v.toString() == src[r][c2], qPrintable(where + ": " + v.toString()));
+            }
+        }
+    }
+
+    void everyFormulaGivesAPlausibleIntensity()
+    {
+        OpenCopy c(QStringLiteral(":/STORM"));
+        QVERIFY(c.result.ok());
+        const double Ps[] = {1, 1.5, 2, 3, 5, 7, 10, 15, 20, 30, 50, 75, 100};
+        const double ts[] = {5, 10, 15, 20, 30, 45, 60, 90, 120};
+        QStringList faults, noFormula;
+        int formulas = 0, checked = 0;
+        for (const QString &province : ListProvinces(c.db, {}, kChinese)) {
+            for (const QString &city : SelectProvince(c.db, {}, province, kChinese)) {
+                const CitySelection s = SelectCity(c.db, {}, province, city);
+                formulas += int(s.FormulaList.size());
+                QVERIFY(!s.isAuto || s.calc_type == 2);  // the only automatic kind the catalogue has
+                for (double P : Ps) {
+                    for (double t : ts) {
+                        std::vector<const TFormulaObject *> used;
+                        if (s.isAuto) {
+                            for (const FormulaEntry &e : s.FormulaList)
+                                if (conditionHolds(e.record->A_condition, P, t)) {
+                                    used.push_back(e.record.get());
+                                    break;
+                                }
+                            if (used.empty())
+                                noFormula << QStringLiteral("%1-%2 P=%3").arg(province, city).arg(P);
+                        } else {
+                            for (const FormulaEntry &e : s.FormulaList)
+                                used.push_back(e.record.get());
+                        }
+                        for (const TFormulaObject *f : used) {
+                            const double q = intensityOf(*f, P, t);
+                            ++checked;
+                            if (!(q >= 20 && q <= 1300))
+                                faults << QStringLiteral("%1-%2 id %3 P=%4 t=%5: q=%6")
+                                              .arg(province, city, f->id)
+                                              .arg(P)
+                                              .arg(t)
+                                              .arg(q);
+                        }
+                    }
+                }
+            }
+        }
+        QCOMPARE(formulas, 189);  // every formula is reachable through the lists
+        QVERIFY(checked > 5000);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        // The one gap: the 5544 formula of Shanghai is published for P from 2 years only.
+        noFormula.removeDuplicates();
+        QCOMPARE(noFormula, (QStringList{QStringLiteral("上海-上海（5544式） P=1"), QStringLiteral("上海-上海（5544式） P=1.5")}));
+    }
+
+    void pipesAndRisersOfTheCatalogue()
+    {
+        OpenCopy c(QStringLiteral(":/STORM"));
+        QVERIFY(c.result.ok());
+        const QStringList pipes = c.db.LoadPipeList();
+        QCOMPARE(pipes.size(), 8);
+        QCOMPARE(pipes[3], QStringLiteral("UPVC排水管"));  // roof default
+        QCOMPARE(pipes[7], QStringLiteral("钢筋混凝土管"));  // outdoor default
+        const std::vector<RiserRow> risers = c.db.Risers(QStringLiteral("塑料管"));
+        QCOMPARE(risers.size(), size_t(3));
+        QCOMPARE(risers.front().flow, 9.22);
+        QCOMPARE(risers.back().diameter, QStringLiteral("200×4.9"));
+    }
+
+    // --- opening --------------------------------------------------------------------------
+    void openFailures()
+    {
+        FormulaCatalogue db;
+        const CatalogueOpenResult missing = db.Open(QDir::tempPath() + QStringLiteral("/tmp-no-such-catalogue"));
+        QCOMPARE(missing.status, CatalogueOpenStatus::FileMissing);
+        QCOMPARE(missing.message, QStringLiteral("程序文件损坏，请重新下载新程序文件！"));
+        QVERIFY(!QFileInfo::exists(QDir::tempPath() + QStringLiteral("/tmp-no-such-catalogue")));
+
+        {
+            OpenCopy wrongKey(kFixtureDbs + QStringLiteral("/wrongkey.db"));
+            QCOMPARE(wrongKey.result.status, CatalogueOpenStatus::OpenFailed);
+            QVERIFY(!wrongKey.result.message.isEmpty());
+            QVERIFY(!wrongKey.db.IsOpen());
+            QVERIFY_THROWS_EXCEPTION(RlError, wrongKey.db.Query(QStringLiteral("SELECT 1")));
+        }
+        {
+            OpenCopy old(kFixtureDbs + QStringLiteral("/oldversion.db"));
+            QCOMPARE(old.result.status, CatalogueOpenStatus::VersionMismatch);
+            QCOMPARE(old.result.foundVersion, QStringLiteral("2.02"));
+            QVERIFY(old.result.message.isEmpty());
+        }
+        QTemporaryDir dir;
+        QFile real(kFixtureDbs + QStringLiteral("/small.db"));
+        QVERIFY(real.open(QIODevice::ReadOnly));
+        const QByteArray good = real.readAll();
+        const QList<QPair<const char *, QByteArray>> damaged = {
+            {"garbage", QByteArray(4096, 'x')},
+            {"truncated", good.left(700)},
+            {"flipped", QByteArray(good).replace(100, 50, QByteArray(50, '\0'))},
+        };
+        for (const auto &[name, bytes] : damaged) {
+            const QString p = dir.filePath(QString::fromLatin1(name));
+            QFile f(p);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+            f.close();
+            const CatalogueOpenResult r = db.Open(p);
+            QVERIFY2(r.status == CatalogueOpenStatus::OpenFailed, name);
+            QVERIFY(!r.message.isEmpty());
+        }
+    }
+
+    void reopenAndCountHiddenRows()
+    {
+        OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
+        QVERIFY(c.result.ok());
+        QCOMPARE(c.db.FormulaCount(), QStringLiteral("28"));  // the hidden row counts too
+        QCOMPARE(c.db.DataUpdateDate(), QStringLiteral("2020-01-01"));
+        QVERIFY(c.db.Open(c.path).ok());  // a second open closes and reopens
+        QCOMPARE(c.db.Query(QStringLiteral("SELECT count(*) FROM storm WHERE city = ?"), {QStringLiteral("天津")})
+                     .rows[0][0]
+                     .toInt(),
+                 12);
+    }
+
+    void queryParametersAreNeverSql()
+    {
+        OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
+        const QString hostile = QStringLiteral("北京' OR '1'='1");
+        QVERIFY(SelectProvince(c.db, {}, hostile).isEmpty());
+        QVERIFY(SelectCity(c.db, {}, hostile, hostile).FormulaList.empty());
+        QVERIFY_THROWS_EXCEPTION(RlError, c.db.Query(QStringLiteral("SELECT * FROM nosuchtable")));
+    }
+
+    // --- browsing -------------------------------------------------------------------------
+    void provinceList_data()
+    {
+        QTest::addColumn<QStringList>("userLines");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList catalogue = {"Alpha", "北京", "重庆", "广东", "山东", "上海", "天津"};
+        QTest::newRow("catalogue only, pinyin order, hidden rows left out") << QStringList{} << catalogue;
+        QTest::newRow("user province, comments, blanks, hidden-ids line")
+            << QStringList{"// 注释|河北", "   ", "0|1|2|3", "50001|河北|石家庄|4369|1|2||3|4", "  //x|江苏"}
+            << QStringList{"Alpha", "北京", "重庆", "广东", "河北", "山东", "上海", "天津"};
+        QTest::newRow("duplicates, case and blanks around fields")
+            << QStringList{"50001| 北京 |x|4369|1|2||3|4", "50002|ALPHA|x|4369|1|2||3|4",
+                           "50003|河北|x|4369|1|2||3|4", "50004|河北|y|4369|1|2||3|4"}
+            << QStringList{"Alpha", "北京", "重庆", "广东", "河北", "山东", "上海", "天津"};
+        QTest::newRow("a hidden province named by a user line")
+            << QStringList{"50001|隐藏省|乙市|4369|1|2||3|4"}
+            << QStringList{"Alpha", "北京", "重庆", "广东", "山东", "上海", "天津", "隐藏省"};
+    }
+    void provinceList()
+    {
+        QFETCH(QStringList, userLines);
+        QFETCH(QStringList, expected);
+        OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
+        QVERIFY(c.result.ok());
+        QCOMPARE(ListProvinces(c.db, userLines, kChinese), expected);
+    }
+
+    void cityList_data()
+    {
+        QTest::addColumn<QString>("province");
+        QTest::addColumn<QStringList>("userLines");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("plain") << "广东" << QStringList{} << QStringList{"佛山", "广州", "深圳"};
+        QTest::newRow("all formulas of a city hidden") << "广东" << QStringList{"0|7"} << QStringList{"广州", "深圳"};
+        QTest::newRow("city named only by a user line")
+            << "广东" << QStringList{"0|7", "50001|广东|东莞|4369|1|2||3|4"} << QStringList{"东莞", "广州", "深圳"};
+        QTest::newRow("hidden city named again by a user line")
+            << "广东" << QStringList{"0|7", "7|广东|佛山|4369|1|2||3|4"} << QStringList{"佛山", "广州", "深圳"};
+        QTest::newRow("province whose formulas are all hidden") << "山东" << QStringList{"0|9"} << QStringList{};
+        QTest::newRow("row with a non-empty hide") << "隐藏省" << QStringList{} << QStringList{};
+        QTest::newRow("only the first hidden-ids line counts")
+            << "广东" << QStringList{"0|6", "0|7"} << QStringList{"佛山", "广州"};
+    }
+    void cityList()
+    {
+        QFETCH(QString, province);
+        QFETCH(QStringList, userLines);
+        QFETCH(QStringList, expected);
+        OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
+        QCOMPARE(SelectProvince(c.db, userLines, province, kChinese), expected);
+        if (province == QLatin1String("山东"))  // the hidden-ids line adds no province, and hides none
+            QVERIFY(ListProvinces(c.db, userLines, kChinese).contains(province));
+    }
+
+    void cityFormulas()
+    {
+        OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
+        const CitySelection plain = SelectCity(c.db, {}, QStringLiteral("北京"), QStringLiteral("北京"));
+        QCOMPARE(plain.FormulaList.size(), size_t(2));
+        const TFormulaObject &f = *plain.FormulaList[0].record;
+        QCOMPARE(plain.FormulaList[0].id, QStringLiteral("1"));
+        QCOMPARE(f.id, QStringLiteral("1"));
+        QCOMPARE(f.a1, QStringLiteral("2001"));
+        QCOMPARE(f.Formula_Type, 4369);
+        QCOMPARE(f.A_Area, QStringLiteral("全市"));
+        QCOMPARE(f.A_source, QStringLiteral("某年鉴"));
+        QCOMPARE(plain.selectorItems, (QStringList{"公式一 经典", "公式二 第二"}));
+        QCOMPARE(plain.notice, QStringLiteral("共包括2个公式"));
+        QVERIFY(!plain.isAuto);
+        QVERIFY(plain.formulaControlsEnabled());
+        QVERIFY(!plain.showRepeatYearSelector);
+
+        // A user line with a catalogue id replaces it at the end; the last of two lines wins;
+        // lines of other cities and comments change nothing.
+        const QStringList lines = {"1|北京|北京|4386|10|0.5||6|0.6", "// 1|北京|北京|1|1|1||1|1",
+                                   "1 | 北京 | 北京 | 4386 | 11 | 0.5 | | 6 | 0.6 ", "50001|北京|朝阳|4369|1|2||3|4",
+                                   "50002|北京|北京|8754|12|||7|0.7"};
+        const CitySelection merged = SelectCity(c.db, lines, QStringLiteral("北京"), QStringLiteral("北京"));
+        QCOMPARE(merged.FormulaList.size(), size_t(3));
+        QCOMPARE(merged.FormulaList[0].id, QStringLiteral("2"));
+        const TFormulaObject &mod = *merged.FormulaList[1].record;
+        QCOMPARE(mod.id, QStringLiteral("1"));
+        QCOMPARE(mod.a1, QStringLiteral("11"));
+        QCOMPARE(mod.Formula_Type, 4386);
+        QCOMPARE(mod.A_title, QStringLiteral("自定义"));
+        QVERIFY(mod.A_Area.isEmpty() && mod.A_source.isEmpty() && mod.A_condition.isEmpty());
+        QCOMPARE(merged.FormulaList[2].record->a1c, QString());
+        QCOMPARE(merged.selectorItems.last(), QStringLiteral("公式三 自定义"));
+
+        // A hidden id hides a user formula too.
+        const CitySelection hidden =
+            SelectCity(c.db, QStringList{"0|50002|2"} + lines, QStringLiteral("北京"), QStringLiteral("北京"));
+        QCOMPARE(hidden.FormulaList.size(), size_t(1));
+        QCOMPARE(hidden.FormulaList[0].record->a1, QStringLiteral("11"));
+
+        const CitySelection twelve = SelectCity(c.db, {}, QStringLiteral("天津"), QStringLiteral("天津"));
+        QCOMPARE(twelve.selectorItems.size(), 12);
+        QCOMPARE(twelve.selectorItems.first(), QStringLiteral("公式一 T1"));
+        QCOMPARE(twelve.selectorItems.last(), QStringLiteral("公式十二 T12"));
+    }
+
+    void automaticCities()
+    {
+        OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
+        const CitySelection a = SelectCity(c.db, {}, QStringLiteral("重庆"), QStringLiteral("自动城"));
+        QVERIFY(a.isAuto);
+        QCOMPARE(a.calc_type, 2);
+        QVERIFY(!a.formulaControlsEnabled());
+        QCOMPARE(a.selectorItems, (QStringList{"公式一 P≤10", "公式二 P>10", "临时"}));
+        QCOMPARE(a.notice, QStringLiteral("共包括2个公式 [按P-t自动计算]"));
+        QVERIFY(!a.showRepeatYearSelector);
+
+        // Calc type 4: one return period per formula, in the formulas' display order.
+        const CitySelection four = SelectCity(c.db, {}, QStringLiteral("重庆"), QStringLiteral("四型城"));
+        QCOMPARE(four.calc_type, 4);
+        QCOMPARE(four.autocityid, 7);
+        QVERIFY(four.showRepeatYearSelector);
+        QCOMPARE(four.repeatYears, (QStringList{"2", "5", "10"}));
+        QCOMPARE(four.selectorItems.first(), QStringLiteral("公式一 二年"));
+        // A user formula there has no condition and so no return period.
+        const CitySelection withUser =
+            SelectCity(c.db, {"50001|重庆|四型城|4369|1|2||3|4"}, QStringLiteral("重庆"), QStringLiteral("四型城"));
+        QCOMPARE(withUser.FormulaList.size(), size_t(4));
+        QCOMPARE(withUser.repeatYears, (QStringList{"2", "5", "10"}));
+    }
+
+    void faultyUserLines_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("failsAt");  // 0 provinces, 1 cities of 北京, 2 city 北京, 3 never
+        QTest::newRow("one field") << "50001" << 0;
+        QTest::newRow("two fields, other province") << "50001|河北" << 3;
+        QTest::newRow("two fields, this province") << "50001|北京" << 1;
+        QTest::newRow("eight fields, this city") << "50001|北京|北京|4369|1|2||3" << 2;
+        QTest::newRow("eight fields, other city") << "50001|北京|朝阳|4369|1|2||3" << 3;
+        QTest::newRow("type not an integer") << "50001|北京|北京|q|1|2||3|4" << 2;
+        QTest::newRow("type with a fraction") << "50001|北京|北京|4369.5|1|2||3|4" << 2;
+    }
+    void faultyUserLines()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, failsAt);
+        OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
+        const QStringList lines = {"// 注释", line};
+        const QString bj = QStringLiteral("北京");
+        const std::function<void()> steps[] = {
+            [&] { ListProvinces(c.db, lines); },
+            [&] { SelectProvince(c.db, lines, bj); },
+            [&] { SelectCity(c.db, lines, bj, bj); },
+        };
+        for (int i = 0; i < 3; ++i) {
+            if (i < failsAt) {
+                steps[i]();
+                continue;
+            }
+            try {
+                steps[i]();
+                QFAIL("a faulty line was accepted");
+            } catch (const RlError &e) {
+                QCOMPARE(e.line(), 2);
+                QVERIFY(e.message().contains(QStringLiteral("第2行")));
+            }
+            break;
+        }
+    }
+
+    void intToChineseNum_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1") << 1 << "一";
+        QTest::newRow("9") << 9 << "九";
+        QTest::newRow("10") << 10 << "十";
+        QTest::newRow("11") << 11 << "十一";
+        QTest::newRow("19") << 19 << "十九";
+        QTest::newRow("20") << 20 << "二十";
+        QTest::newRow("21") << 21 << "二十一";
+        QTest::newRow("90") << 90 << "九十";
+        QTest::newRow("99") << 99 << "九十九";
+        QTest::newRow("100 in digits") << 100 << "100";
+    }
+    void intToChineseNum()
+    {
+        QFETCH(int, n);
+        QFETCH(QString, text);
+        QCOMPARE(IntToChineseNum(n), text);
+    }
+
+    // --- FindPipeDiameter -----------------------------------------------------------------
+    void findPipeDiameter()
+    {
+        OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
+        const QString pipe = QStringLiteral("测试管");  // 100|200|300, inner 90|190|290, n 0.013
+        auto capacity = [](double d) {
+            double A, chi, R, V, Q;
+            CalcPipeFlow(d, 1.0, 3, 0.013, A, chi, R, V, Q);
+            return Q;
+        };
+        PipeChoice out;
+        // A flow equal to a diameter's capacity chooses that diameter.
+        QVERIFY(FindPipeDiameter(c.db, pipe, false, 3, 1.0, capacity(200), out));
+        QCOMPARE(out.nominal, 200.0);
+        QCOMPARE(out.calcDiameter, 200.0);
+        QCOMPARE(out.capacity, capacity(200));
+        QCOMPARE(out.prefix, QStringLiteral("DN"));
+        QVERIFY(qAbs(out.velocity - 0.571826) < 1e-6);
+        // Just above: the next size.
+        QVERIFY(FindPipeDiameter(c.db, pipe, false, 3, 1.0, capacity(200) * 1.0001, out));
+        QCOMPARE(out.nominal, 300.0);
+        // By inner diameter: the capacity is the inner one's, the nominal output stays nominal.
+        QVERIFY(FindPipeDiameter(c.db, pipe, true, 3, 1.0, capacity(190), out));
+        QCOMPARE(out.nominal, 200.0);
+        QCOMPARE(out.calcDiameter, 190.0);
+        QCOMPARE(out.capacity, capacity(190));
+        // More than the largest carries: false, with the last diameter's values.
+        QVERIFY(!FindPipeDiameter(c.db, pipe, false, 3, 1.0, 10.0, out));
+        QCOMPARE(out.nominal, 300.0);
+        QCOMPARE(out.capacity, capacity(300));
+        // Part full.
+        QVERIFY(FindPipeDiameter(c.db, pipe, false, 3, 0.8, capacity(100) * 0.9, out));
+        QCOMPARE(out.nominal, 200.0);
+    }
+
+    void findPipeDiameterFailures_data()
+    {
+        QTest::addColumn<QString>("pipe");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("no such material") << "无此管" << "";
+        QTest::newRow("an entry that is no number") << "坏管" << "DN";
+        QTest::newRow("inner list shorter") << "短管" << "De";
+    }
+    void findPipeDiameterFailures()
+    {
+        QFETCH(QString, pipe);
+        QFETCH(QString, prefix);
+        OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
+        PipeChoice out;
+        QVERIFY(!FindPipeDiameter(c.db, pipe, false, 3, 1.0, 1.0, out));
+        QCOMPARE(out.prefix, prefix);
+    }
+
+    void findPipeDiameterSkipsAnUncomputableSize()
+    {
+        OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
+        PipeChoice out;
+        QVERIFY(FindPipeDiameter(c.db, QStringLiteral("零管"), false, 3, 1.0, 0.001, out));  // 0|100
+        QCOMPARE(out.nominal, 100.0);
+        QCOMPARE(out.prefix, QStringLiteral("d"));
+        QVERIFY(std::isfinite(out.capacity) && out.capacity >= 0.001);
+        // No slope: nothing carries, and no NaN reaches the caller.
+        QVERIFY(!FindPipeDiameter(c.db, QStringLiteral("测试管"), false, 0, 1.0, 0.001, out));
+        QVERIFY(std::isfinite(out.capacity));
+    }
+
+    void risersByClass()
+    {
+        OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
+        const std::vector<RiserRow> r = c.db.Risers(QStringLiteral("测试类"));
+        QCOMPARE(r.size(), size_t(2));
+        QCOMPARE(r[0].flow, 9.2);  // by flow ascending, not stored order
+        QCOMPARE(r[1].diameter, QStringLiteral("110"));
+        QCOMPARE(r[1].pre, QStringLiteral("De"));
+        QCOMPARE(c.db.Pipe(QStringLiteral("短管"))->PipeType, QStringLiteral("测试类"));
+        QVERIFY(!c.db.Pipe(QStringLiteral("无")).has_value());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCatalogue)
+#include "test_catalogue.moc"

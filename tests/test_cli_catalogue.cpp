@@ -1,0 +1,158 @@
+// rainledger-cli info, provinces, cities, formulas, pipes and their failures.
+#include "common/TextFile.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kFixtureDbs = QStringLiteral(RL_BINARY_DIR "/fixtures/catalogue");
+
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Run cli(const QStringList &args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("zh_CN.UTF-8"));  // pinyin order of names
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(RL_BINARY_DIR "/rainledger-cli"), args);
+    Run r;
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.code = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+}  // namespace
+
+class TestCliCatalogue : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_userFile;
+
+    QString userFile(const QString &text)
+    {
+        WriteTextFile(m_userFile, text.split(QLatin1Char('\n')));
+        return m_userFile;
+    }
+
+private Q_SLOTS:
+    void init() { m_userFile = m_dir.filePath(QStringLiteral("自定义暴雨强度公式.txt")); }
+
+    void info()
+    {
+        const Run r = cli({QStringLiteral("info")});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QStringLiteral("version: 2.03\nformulas: 189\nupdated: 2026-12-15\n"));
+    }
+
+    void provincesWithUserFormulas()
+    {
+        const Run r = cli({QStringLiteral("provinces"), QStringLiteral("--user-file"),
+                           userFile(QStringLiteral("// 注释\n50001|河北|石家庄|4369|1|2||3|4\n0|1"))});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QStringLiteral("北京\n重庆\n广东\n河北\n湖北\n江苏\n上海\n天津\n"));
+    }
+
+    void citiesAndFormulas()
+    {
+        const QString uf = userFile(QStringLiteral("0|6\n50001|天津|天津|8754|12|||7|0.7"));
+        Run r = cli({QStringLiteral("cities"), QStringLiteral("江苏"), QStringLiteral("--user-file"), uf});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QStringLiteral("常州\n南京\n苏州\n"));
+
+        r = cli({QStringLiteral("formulas"), QStringLiteral("天津"), QStringLiteral("天津"), QStringLiteral("--user-file"), uf});
+        QCOMPARE(r.code, 0);
+        const QStringList blocks = r.out.trimmed().split(QStringLiteral("\n\n"));
+        QCOMPARE(blocks.size(), 4);  // 4 catalogue formulas, one hidden, one of the user
+        QVERIFY(blocks[0].startsWith(QStringLiteral("公式一 2016 II区\nq=")));
+        QVERIFY(blocks[0].contains(QStringLiteral("\nsource: ")));
+        QVERIFY(blocks[3].startsWith(QStringLiteral("公式四 自定义\ni=")));
+        QVERIFY(!blocks[3].contains(QStringLiteral("source:")));
+
+        r = cli({QStringLiteral("formulas"), QStringLiteral("北京"), QStringLiteral("北京（I区）"),
+                 QStringLiteral("--user-file"), uf});
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.out.startsWith(QStringLiteral("auto: 2\n公式一 2016 t≤5min\n")));
+        QVERIFY(r.out.contains(QStringLiteral("\ncondition: T>5|T≤1440\n")));
+        QVERIFY(r.out.contains(QStringLiteral("\narea: 第I区")));
+    }
+
+    void pipes()
+    {
+        const Run r = cli({QStringLiteral("pipes"), QStringLiteral("--catalogue"), kFixtureDbs + QStringLiteral("/small.db")});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out.split(QLatin1Char('\n')).first(), QStringLiteral("测试管: DN100 DN200 DN300 (n=0.013)"));
+        const Run builtIn = cli({QStringLiteral("pipes")});
+        const QStringList lines = builtIn.out.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 8);
+        QVERIFY(lines[3].startsWith(QStringLiteral("UPVC排水管: De50 De75 ")));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("userText");  // empty: no user file
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing catalogue file") << QStringList{"info", "--catalogue", "/no/such/file.db"} << ""
+                                                << 3 << "出错：找不到数据库文件";
+        QTest::newRow("wrong key") << QStringList{"info", "--catalogue", kFixtureDbs + "/wrongkey.db"} << "" << 3
+                                   << "出错：";
+        QTest::newRow("other version") << QStringList{"provinces", "--catalogue", kFixtureDbs + "/oldversion.db"}
+                                       << "" << 4 << "2.02";
+        QTest::newRow("short user line") << QStringList{"provinces"} << "// x\n50001" << 1 << "第2行";
+        QTest::newRow("bad type in a user line")
+            << QStringList{"formulas", "河北", "石家庄"} << "50001|河北|石家庄|x|1|2||3|4" << 1 << "第1行";
+        QTest::newRow("unknown province") << QStringList{"cities", "火星"} << "" << 1 << "火星";
+        QTest::newRow("unknown city") << QStringList{"formulas", "北京", "火星"} << "" << 1 << "火星";
+        QTest::newRow("unknown option") << QStringList{"info", "--colour"} << "" << 2 << "--colour";
+        QTest::newRow("missing argument") << QStringList{"cities"} << "" << 2 << "";
+    }
+    void failures()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, userText);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        args << QStringLiteral("--user-file")
+             << (userText.isEmpty() ? m_dir.filePath(QStringLiteral("none.txt")) : userFile(userText));
+        const Run r = cli(args);
+        QCOMPARE(r.code, code);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+    }
+
+    void undecodableUserFile()
+    {
+        QFile f(m_userFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("50001|\xff\xff|x|4369|1|2||3|4\r\n");
+        f.close();
+        const Run r = cli({QStringLiteral("provinces"), QStringLiteral("--user-file"), m_userFile});
+        QCOMPARE(r.code, 5);
+        QVERIFY(r.err.startsWith(QStringLiteral("出错：")));
+    }
+
+    void everyCommandAnswersHelp()
+    {
+        for (const char *c : {"info", "provinces", "cities", "formulas", "pipes"}) {
+            const Run r = cli({QString::fromLatin1(c), QStringLiteral("--help")});
+            QCOMPARE(r.code, 0);
+            QVERIFY(r.out.contains(QStringLiteral("--user-file")));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliCatalogue)
+#include "test_cli_catalogue.moc"

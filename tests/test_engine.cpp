@@ -1,0 +1,584 @@
+// The calculation engine on a small fixture catalogue: inputs and balloons, the report of the
+// three simple modes, formula choice by conditions, interval variables, interpolation, the table
+// lookup and the detailed-calculation contract.
+#include "calc/ModeDefaults.h"
+#include "calc/StormCalcEngine.h"
+#include "common/Error.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+
+namespace {
+const QString CRLF = QStringLiteral("\r\n");
+
+// The tests measure one unit per character, 6 "pixels" each: the report's 180, 145 and 220
+// pixel columns become 30, 25 and 37 characters.
+int CharMeasure(const QString &s)
+{
+    return int(s.size()) * 6;
+}
+
+QString padTo(QString s, int chars)
+{
+    while (s.size() < chars)
+        s += QLatin1Char(' ');
+    return s;
+}
+
+double q1(double P, double t)  // 2001(1+0.811lgP)/(t+8)^0.711
+{
+    return 2001 * (1 + 0.811 * std::log10(P)) / std::pow(t + 8, 0.711);
+}
+}  // namespace
+
+class TestEngine : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    FormulaCatalogue m_db;
+    StormCalcEngine m_engine;
+
+    // A request of the given mode with the fields the mode buttons set.
+    CalcRequest request(const QString &city, int mode, const QString &province = QStringLiteral("测试省"))
+    {
+        FieldTexts f = DesignedFieldDefaults();
+        ApplyModeDefaults(mode, f);
+        const ModeDefaults &m = DefaultsOfMode(mode);
+        CalcRequest r;
+        r.mode = mode;
+        r.EditRepeatYear = f.EditRepeatYear;
+        r.EditStormTime = f.EditStormTime;
+        r.EditFlowArea = f.EditFlowArea;
+        r.EditRunoffCoefficient = f.EditRunoffCoefficient;
+        r.EditHengGuanPoDu = f.EditHengGuanPoDu;
+        r.EditPipeNum = f.EditPipeNum;
+        r.EditFlowK = f.EditFlowK;
+        r.EditXuanDiaoGuanPoDu = f.EditXuanDiaoGuanPoDu;
+        r.btn_StormTime = m.btn_StormTime;
+        r.btn_HengGuanPoDu = m.btn_HengGuanPoDu;
+        r.pipeMaterial = QStringLiteral("测试塑料管");
+        r.province = province;
+        r.city = city;
+        r.formulaIndex = 0;
+        m_engine.SelectCity(province, city);
+        return r;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        const QString path = m_dir.filePath(QStringLiteral("engine.db"));
+        QVERIFY(QFile::copy(QStringLiteral(RL_BINARY_DIR "/fixtures/engine.db"), path));
+        const CatalogueOpenResult r = m_db.Open(path);
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        m_engine.AttachCatalogue(&m_db);
+        m_engine.SetTextMeasure(CharMeasure);
+    }
+
+    void reportOfPlainCity_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("expected");
+        const QString head = QStringLiteral("计算过程：") + CRLF + QStringLiteral("暴雨强度公式：") + CRLF +
+                             QStringLiteral("      q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)") + CRLF +
+                             QStringLiteral("      公式出处：测试手册") + CRLF + QStringLiteral("      适用地区：全市") +
+                             CRLF + QStringLiteral("其中：") + CRLF;
+        // P = 5, t = 5, F = 500, ψ = 1: q = 506.1332 L/(s·ha), 182.2 mm/h, Q = 25.3067 L/s.
+        const QString roofInputs =
+            padTo(QStringLiteral("         重现期 P = 5年"), 30) + QStringLiteral("      降雨历时 t = 5分钟") + CRLF +
+            padTo(QStringLiteral("      汇水面积 F = 500m2 "), 30) + QStringLiteral("综合径流系数ψ = 1 ") + CRLF +
+            padTo(QStringLiteral("     排出管坡度 = 10‰"), 30) + QStringLiteral("      管道数量 n = 1") + CRLF +
+            padTo(QStringLiteral("     按内径计算 = 否"), 30) + CRLF + QStringLiteral("        管道材质 = 测试塑料管") +
+            CRLF + padTo(QStringLiteral("流量校正系数 k = 1"), 30);
+        const QString roofFlow = QStringLiteral("[流量计算]") + CRLF +
+                                 QStringLiteral("        暴雨强度 q = 506.133(L/S.ha) = 182(mm/H)") + CRLF +
+                                 QStringLiteral("      总雨水流量Q = K*ψ*q*F/10000") + CRLF +
+                                 QStringLiteral("      = 1*1*506.133*500/10000 = 25.31(L/s)") + CRLF +
+                                 QStringLiteral("      单根雨水管流量 = Q/n = 25.31/1 = 25.31(L/s)") + CRLF + CRLF;
+        // Riser: the 30 L/s row; discharge De160 full at 10‰, n 0.009: 26.13 L/s, 1.30 m/s.
+        const QString riserAndDischarge =
+            QStringLiteral("[立管计算]") + CRLF + padTo(QStringLiteral("  最小管径 = De160"), 25) +
+            QStringLiteral("排水能力 = 30(L/s)") + CRLF + CRLF + QStringLiteral("[排出管计算(充满度1.0)]") + CRLF +
+            padTo(QStringLiteral("  最小管径 = De160"), 25) + padTo(QStringLiteral("排水能力 = 26.13(L/s)"), 25) +
+            QStringLiteral("流速 = 1.3(m/s)") + CRLF + CRLF;
+        QTest::newRow("mode 1") << 1 << head + roofInputs + CRLF + roofFlow + riserAndDischarge;
+        // Suspended pipe De160 at fullness 0.8 and 10‰: 25.54 L/s, 1.48 m/s.
+        QTest::newRow("mode 2") << 2
+                                << head + roofInputs + QStringLiteral("      悬吊管坡度 = 10‰") + CRLF + roofFlow +
+                                       QStringLiteral("[悬吊管计算(充满度0.8)]") + CRLF +
+                                       padTo(QStringLiteral("  最小管径 = De160"), 25) +
+                                       padTo(QStringLiteral("排水能力 = 25.54(L/s)"), 25) +
+                                       QStringLiteral("流速 = 1.48(m/s)") + CRLF + CRLF + riserAndDischarge;
+        // Mode 3: P = 3, t = 20, ψ = 0.65, slope 3‰: q = 259.6433, Q = 8.4384 L/s; De160 carries 14.31 L/s.
+        QTest::newRow("mode 3")
+            << 3
+            << head + padTo(QStringLiteral("         重现期 P = 3年"), 30) + QStringLiteral("      降雨历时 t = 20分钟") +
+                   CRLF + padTo(QStringLiteral("      汇水面积 F = 500m2 "), 30) + QStringLiteral("综合径流系数ψ = 0.65 ") +
+                   CRLF + padTo(QStringLiteral("        管道坡度 = 3‰"), 30) + QStringLiteral("      管道数量 n = 1") +
+                   CRLF + padTo(QStringLiteral("     按内径计算 = 否"), 30) + CRLF +
+                   QStringLiteral("        管道材质 = 测试塑料管") + CRLF + QStringLiteral("[流量计算]") + CRLF +
+                   QStringLiteral("        暴雨强度 q = 259.643(L/S.ha) = 93(mm/H)") + CRLF +
+                   QStringLiteral("      总雨水流量Q = K*ψ*q*F/10000") + CRLF +
+                   QStringLiteral("      = 1*0.65*259.643*500/10000 = 8.44(L/s)") + CRLF +
+                   QStringLiteral("      单根雨水管流量 = Q/n = 8.44/1 = 8.44(L/s)") + CRLF + CRLF +
+                   QStringLiteral("[管道计算(充满度1.0)]") + CRLF + padTo(QStringLiteral("  最小管径 = De160"), 25) +
+                   padTo(QStringLiteral("排水能力 = 14.31(L/s)"), 25) + QStringLiteral("流速 = 0.71(m/s)") + CRLF + CRLF;
+    }
+
+    void reportOfPlainCity()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, expected);
+        CalcRequest r = request(QStringLiteral("平城"), mode);
+        r.EditFlowK = QStringLiteral("abc");  // never read in mode 3; read (and failing) in 1 and 2
+        if (mode != 3)
+            r.EditFlowK = QStringLiteral("1.0");
+        const CalcResult res = m_engine.MyCalcFuncMain(r);
+        QCOMPARE(int(res.status), int(CalcStatus::Ok));
+        QCOMPARE(res.report, expected);
+        QCOMPARE(res.report, m_engine.CalcProcessText);
+        QVERIFY(res.display.fractionVisible);
+        QCOMPARE(res.display.labels.numerator, QStringLiteral("2001(1+0.811lgP)"));
+        QCOMPARE(res.display.labels.base, QStringLiteral("(t+8)"));
+        QVERIFY(!res.placeholderText.has_value());
+        const TAllData &d = m_engine.AllData;
+        QCOMPARE(d.A_流量校正系数, 1.0);
+        QVERIFY(res.written.test(AllDataField::A_雨水流量_ls));
+        QCOMPARE(res.written.test(AllDataField::A_立管管径), mode != 3);
+        QCOMPARE(res.written.test(AllDataField::A_悬吊管状态), mode == 2);
+        QVERIFY(d.A_横管状态);
+        QCOMPARE(d.A_横管管径, 160.0);
+        QVERIFY(qAbs(d.A_总雨水流量_ls - 0.0001 * d.A_综合径流系数 * 500 * q1(d.A_重现期, d.A_降雨历时)) < 1e-9);
+        QVERIFY(qAbs(d.A_总雨水流量_m3h - d.A_总雨水流量_ls * 3.6) < 1e-9);
+    }
+
+    void reportShowsConditionTitleAndInnerDiameter()
+    {
+        // Formula 2 of 平城: i in mm/min, ln, b = -2, condition "T≥5" shown by its title.
+        CalcRequest r = request(QStringLiteral("平城"), 1);
+        r.formulaIndex = 1;
+        r.chk_CalcByInner = true;
+        const CalcResult res = m_engine.MyCalcFuncMain(r);
+        QCOMPARE(int(res.status), int(CalcStatus::Ok));
+        QCOMPARE(res.displayString, QStringLiteral("i=10.5(1+0.6lnP)/(t-2)^0.75 (mm/min)"));
+        QVERIFY(res.report.contains(CRLF + QStringLiteral("      适用条件：分钟单位") + CRLF));
+        QVERIFY(!res.report.contains(QStringLiteral("公式出处")));
+        QVERIFY(res.report.contains(padTo(QStringLiteral("     按内径计算 = 是"), 30) + CRLF));
+        const double iMin = 10.5 * (1 + 0.6 * std::log(5.0)) / std::pow(3.0, 0.75);
+        const TAllData &d = m_engine.AllData;
+        QVERIFY(qAbs(d.A_暴雨强度_MmMin - iMin) < 1e-9);
+        QVERIFY(qAbs(d.A_暴雨强度_MmH - iMin * 60) < 1e-9);
+        QVERIFY(qAbs(d.A_暴雨强度_LSha - iMin / 60 * 10000) < 1e-6);
+        // Sized by the inner diameter; the report still shows the nominal one.
+        QCOMPARE(d.A_横管计算管径 == d.A_横管管径, false);
+        QVERIFY(res.report.contains(QStringLiteral("  最小管径 = De%1").arg(d.A_横管管径)));
+    }
+
+    void inputErrors_data()
+    {
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<QString>("province");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("balloon");  // empty: accepted
+        const QString p = QStringLiteral("出错：[重现期P]数值有误，请检查！");
+        QTest::newRow("P 0") << "平城" << "测试省" << "EditRepeatYear" << "0" << p;
+        QTest::newRow("P abc") << "平城" << "测试省" << "EditRepeatYear" << "abc" << p;
+        QTest::newRow("P comma") << "平城" << "测试省" << "EditRepeatYear" << "1,5" << p;
+        QTest::newRow("成都 0.5") << "成都" << "四川" << "EditRepeatYear" << "0.5" << p;
+        QTest::newRow("成都 1") << "成都" << "四川" << "EditRepeatYear" << "1" << "";
+        QTest::newRow("绵阳 0.5") << "绵阳" << "四川" << "EditRepeatYear" << "0.5" << "";
+        QTest::newRow("t blank") << "平城" << "测试省" << "EditStormTime" << " "
+                                 << "出错：[降雨历时t(分钟)：]数值有误，请检查！";
+        QTest::newRow("slope") << "平城" << "测试省" << "EditHengGuanPoDu" << "x"
+                               << "出错：[排出管坡度(‰)：]数值有误，请检查！";
+        QTest::newRow("F") << "平城" << "测试省" << "EditFlowArea" << "" << "出错：[汇水面积F]数值有误，请检查！";
+        QTest::newRow("psi") << "平城" << "测试省" << "EditRunoffCoefficient" << "."
+                             << "出错：[综合径流系数ψ]数值有误，请检查！";
+        QTest::newRow("n") << "平城" << "测试省" << "EditPipeNum" << "1..2" << "出错：[管道数量]数值有误，请检查！";
+        QTest::newRow("suspended") << "平城" << "测试省" << "EditXuanDiaoGuanPoDu" << "a"
+                                   << "出错：[悬吊管坡度]数值有误，请检查！";
+        QTest::newRow("k") << "平城" << "测试省" << "EditFlowK" << "k" << "出错：[流量校正系数k]数值有误，请检查！";
+    }
+
+    void inputErrors()
+    {
+        QFETCH(QString, city);
+        QFETCH(QString, province);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, balloon);
+        CalcRequest r = request(city, 2, province);
+        QString *target = field == QLatin1String("EditRepeatYear")          ? &r.EditRepeatYear
+                          : field == QLatin1String("EditStormTime")         ? &r.EditStormTime
+                          : field == QLatin1String("EditHengGuanPoDu")      ? &r.EditHengGuanPoDu
+                          : field == QLatin1String("EditFlowArea")          ? &r.EditFlowArea
+                          : field == QLatin1String("EditRunoffCoefficient") ? &r.EditRunoffCoefficient
+                          : field == QLatin1String("EditPipeNum")           ? &r.EditPipeNum
+                          : field == QLatin1String("EditXuanDiaoGuanPoDu")  ? &r.EditXuanDiaoGuanPoDu
+                                                                            : &r.EditFlowK;
+        *target = text;
+        m_engine.CalcProcessText = QStringLiteral("old");
+        const CalcResult res = m_engine.MyCalcFuncMain(r);
+        if (balloon.isEmpty()) {
+            QCOMPARE(int(res.status), int(CalcStatus::Ok));
+            QCOMPARE(m_engine.AllData.A_重现期, text.toDouble());
+            return;
+        }
+        QCOMPARE(int(res.status), int(CalcStatus::InputError));
+        QCOMPARE(res.errorField, field);
+        QCOMPARE(res.balloonText, balloon);
+        QVERIFY(res.report.isEmpty());
+        QCOMPARE(m_engine.CalcProcessText, QStringLiteral("old"));  // the run ended before the report
+    }
+
+    void failedCheckKeepsTheValueRead()
+    {
+        CalcRequest r = request(QStringLiteral("成都"), 1, QStringLiteral("四川"));
+        r.EditRepeatYear = QStringLiteral("0.5");
+        const CalcResult res = m_engine.MyCalcFuncMain(r);
+        QCOMPARE(int(res.status), int(CalcStatus::InputError));
+        QCOMPARE(m_engine.AllData.A_重现期, 0.5);
+        QVERIFY(res.written.test(AllDataField::A_重现期));
+        QVERIFY(!res.written.test(AllDataField::A_汇水面积));
+    }
+
+    void loadingComputesNothing()
+    {
+        CalcRequest r = request(QStringLiteral("平城"), 1);
+        r.Bool_Loading = true;
+        r.EditRepeatYear = QStringLiteral("abc");
+        const CalcResult res = m_engine.MyCalcFuncMain(r);
+        QCOMPARE(int(res.status), int(CalcStatus::Loading));
+        QVERIFY(res.written.none());
+        QVERIFY(res.display.fractionVisible);
+    }
+
+    void failuresGoToTheErrorBox_data()
+    {
+        QTest::addColumn<int>("formulaIndex");
+        QTest::addColumn<QString>("pipes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("pipe count 0") << 0 << "0" << "";
+        QTest::newRow("formula without style") << 2 << "1" << "无效的表达式";
+        QTest::newRow("no formula selected") << -1 << "1" << "";
+    }
+
+    void failuresGoToTheErrorBox()
+    {
+        QFETCH(int, formulaIndex);
+        QFETCH(QString, pipes);
+        QFETCH(QString, message);
+        CalcRequest r = request(QStringLiteral("平城"), 1);
+        r.formulaIndex = formulaIndex;
+        r.EditPipeNum = pipes;
+        const CalcResult res = m_engine.MyCalcFuncMain(r);
+        QCOMPARE(int(res.status), int(CalcStatus::Error));
+        QVERIFY(res.report.isEmpty());
+        QVERIFY(!res.errorMessage.isEmpty());
+        QVERIFY(res.errorBoxText().startsWith(QStringLiteral("出错：")));
+        if (!message.isEmpty())
+            QCOMPARE(res.errorMessage, message);
+        if (pipes == QLatin1String("0")) {
+            // Intensity and total flow were written before the division failed.
+            QVERIFY(res.written.test(AllDataField::A_总雨水流量_ls));
+            QVERIFY(!res.written.test(AllDataField::A_雨水流量_ls));
+        }
+    }
+
+    void riserThresholdAtTwoDecimals_data()
+    {
+        QTest::addColumn<QString>("area");
+        QTest::addColumn<QString>("riser");
+        QTest::addColumn<double>("capacity");
+        // q = 506.1332 (P 5, t 5, ψ 1): F 243.89 m² gives 12.3441 L/s, looked up as 12.34.
+        QTest::newRow("12.344 takes the 12.34 riser") << "243.89" << "De110" << 12.34;
+        QTest::newRow("12.349 needs the next") << "243.99" << "De160" << 30.0;
+        QTest::newRow("none suffices") << "600" << "" << 0.0;
+    }
+
+    void riserThresholdAtTwoDecimals()
+    {
+        QFETCH(QString, area);
+        QFETCH(QString, riser);
+        QFETCH(double, capacity);
+        CalcRequest r = request(QStringLiteral("平城"), 1);
+        r.EditFlowArea = area;
+        const CalcResult res = m_engine.MyCalcFuncMain(r);
+        QCOMPARE(int(res.status), int(CalcStatus::Ok));
+        QCOMPARE(m_engine.AllData.A_立管管径, riser);
+        QCOMPARE(m_engine.AllData.A_立管排水能力_ls, capacity);
+        if (riser.isEmpty())
+            QVERIFY(res.report.contains(QStringLiteral("[立管计算]") + CRLF +
+                                        QStringLiteral("  × 雨水流量超出立管最大管径排水能力！！") + CRLF +
+                                        QStringLiteral("  × 请增加管道数量或减少汇水面积") + CRLF + CRLF));
+        else
+            QVERIFY(res.report.contains(padTo(QStringLiteral("  最小管径 = ") + riser, 25) +
+                                        QStringLiteral("排水能力 = %1(L/s)").arg(capacity)));
+    }
+
+    void onlySuspendedPipeFindsNoSize()
+    {
+        CalcRequest r = request(QStringLiteral("平城"), 2);
+        r.EditXuanDiaoGuanPoDu = QStringLiteral("1");  // De200 at 0.8 and 1‰ carries 14.6 L/s < 25.31
+        const CalcResult res = m_engine.MyCalcFuncMain(r);
+        QCOMPARE(int(res.status), int(CalcStatus::Ok));
+        const TAllData &d = m_engine.AllData;
+        QVERIFY(!d.A_悬吊管状态);
+        QCOMPARE(d.A_悬吊管管径, 200.0);  // the last listed diameter
+        QVERIFY(d.A_横管状态);
+        QVERIFY(res.report.contains(QStringLiteral("[悬吊管计算(充满度0.8)]") + CRLF +
+                                    QStringLiteral("  × 雨水流量超出该管材最大管径排水能力！") + CRLF +
+                                    QStringLiteral("  × 请增加管道数量或减少汇水面积") + CRLF + CRLF +
+                                    QStringLiteral("[立管计算]") + CRLF));
+        QVERIFY(res.report.contains(QStringLiteral("[排出管计算(充满度1.0)]") + CRLF + QStringLiteral("  最小管径 = De160")));
+        QCOMPARE(res.report.count(QStringLiteral("×")), 2);
+    }
+
+    void unknownMaterialSizesNothing()
+    {
+        CalcRequest r = request(QStringLiteral("平城"), 1);
+        r.pipeMaterial = QStringLiteral("不存在的管材");
+        const CalcResult res = m_engine.MyCalcFuncMain(r);
+        QCOMPARE(int(res.status), int(CalcStatus::Ok));
+        QVERIFY(!m_engine.AllData.A_横管状态);
+        QVERIFY(m_engine.AllData.A_立管管径.isEmpty());
+        QCOMPARE(res.report.count(QStringLiteral("×")), 4);
+    }
+
+    void conditionChoice_data()
+    {
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<QString>("P");
+        QTest::addColumn<QString>("t");
+        QTest::addColumn<int>("chosen");  // -1: no formula applies
+        QTest::newRow("P≤10 at 10") << "条件城" << "10" << "5" << 0;
+        QTest::newRow("p>10 at 10.5") << "条件城" << "10.5" << "5" << 1;
+        QTest::newRow("both items hold") << "双条件城" << "3" << "120" << 0;
+        QTest::newRow("t above 120") << "双条件城" << "3" << "121" << -1;
+        QTest::newRow("P not above 2") << "双条件城" << "2" << "100" << -1;
+        QTest::newRow("first without condition") << "无条件城" << "5" << "5" << 0;
+    }
+
+    void conditionChoice()
+    {
+        QFETCH(QString, city);
+        QFETCH(QString, P);
+        QFETCH(QString, t);
+        QFETCH(int, chosen);
+        CalcRequest r = request(city, 3);
+        r.EditRepeatYear = P;
+        r.EditStormTime = t;
+        r.formulaIndex = 5;  // the user's selection does not count in an automatic city
+        const CalcResult res = m_engine.MyCalcFuncMain(r);
+        const int n = int(m_engine.FormulaList.size());
+        if (chosen >= 0) {
+            QCOMPARE(int(res.status), int(CalcStatus::Ok));
+            QCOMPARE(res.selectedFormulaIndex.value_or(-1), chosen);
+            QCOMPARE(m_engine.CurFormula, m_engine.FormulaList[size_t(chosen)].record.get());
+            QVERIFY(!res.placeholderText.has_value());
+            QVERIFY(res.report.startsWith(QStringLiteral("计算过程：") + CRLF + QStringLiteral("暴雨强度公式：")));
+        } else {
+            QCOMPARE(int(res.status), int(CalcStatus::NoFormula));
+            QCOMPARE(res.placeholderText.value_or(QString()), QStringLiteral("没有对应的公式"));
+            QCOMPARE(res.selectedFormulaIndex.value_or(-1), n);
+            QVERIFY(!res.display.fractionVisible);
+            QCOMPARE(res.display.panelText, QStringLiteral("没有对应的公式"));
+            QVERIFY(res.report.isEmpty());
+            QVERIFY(m_engine.CalcProcessText.isEmpty());
+            QVERIFY(!m_engine.CurFormula);
+        }
+    }
+
+    void intervalVariables()
+    {
+        CalcRequest r = request(QStringLiteral("区间城"), 1);
+        r.EditRepeatYear = QStringLiteral("4");
+        const CalcResult res = m_engine.MyCalcFuncMain(r);
+        QCOMPARE(int(res.status), int(CalcStatus::Ok));
+        // 167·(10 + 2 ln 4) = 2133.02232; 5 + 4 lg 4 = 7.40824; 0.934 − 0.004 ln 5 = 0.92756
+        QVERIFY(res.report.startsWith(QStringLiteral("计算过程：") + CRLF + QStringLiteral("区间变量计算：") + CRLF +
+                                      QStringLiteral("      167A = 167*(10+2LN(P)) = 2133.02232") + CRLF +
+                                      QStringLiteral("      b = 5+4lg(P) = 7.40824") + CRLF +
+                                      QStringLiteral("      n = 0.934-0.004LN(P+1) = 0.92756") + CRLF +
+                                      QStringLiteral("暴雨强度公式：") + CRLF +
+                                      QStringLiteral("      q=2133.02232/(t+7.40824)^0.92756 (L/s.ha)") + CRLF +
+                                      QStringLiteral("      公式出处：区间来源") + CRLF +
+                                      QStringLiteral("      适用地区：区间区") + CRLF +
+                                      QStringLiteral("      适用条件：区间公式") + CRLF + QStringLiteral("其中：")));
+        QCOMPARE(m_engine.CurFormula, &m_engine.TempFormula);
+        // The catalogue's record keeps its expressions.
+        QCOMPARE(m_engine.FormulaList[0].record->a1, QStringLiteral("167*(10+2LN(P))"));
+        QVERIFY(qAbs(m_engine.AllData.A_暴雨强度_LSha - 2133.02232 / std::pow(5 + 7.40824, 0.92756)) < 1e-9);
+    }
+
+    void interpolation_data()
+    {
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<QString>("P");
+        QTest::addColumn<QString>("display");  // empty: matched by its condition, not interpolated
+        // Return periods 2, 5, 10: a1 1000/1200/1500, b 10/12/14, n 0.70/0.72/0.74.
+        QTest::newRow("between 2 and 5") << "插值城" << "3" << "q=1066.66667/(t+10.66667)^0.70667 (L/s.ha)";
+        QTest::newRow("below the first") << "插值城" << "1" << "q=933.33333/(t+9.33333)^0.69333 (L/s.ha)";
+        QTest::newRow("above the last") << "插值城" << "20" << "q=2100/(t+18)^0.78 (L/s.ha)";
+        QTest::newRow("a listed period") << "插值城" << "5" << "";
+        // Style two: the lg P coefficient is interpolated too (1200 → 1500).
+        QTest::newRow("style two") << "样式二插值城" << "3" << "q=(1700+1300lgP)/(t+10.66667)^0.8 (L/s.ha)";
+    }
+
+    void interpolation()
+    {
+        QFETCH(QString, city);
+        QFETCH(QString, P);
+        QFETCH(QString, display);
+        CalcRequest r = request(city, 3);
+        r.EditRepeatYear = P;
+        const CalcResult res = m_engine.MyCalcFuncMain(r);
+        QCOMPARE(int(res.status), int(CalcStatus::Ok));
+        const QString line = QStringLiteral("公式重现期没有符合要求的，用插值法确定公式") + CRLF;
+        if (display.isEmpty()) {
+            QVERIFY(!res.report.contains(line));
+            QCOMPARE(res.selectedFormulaIndex.value_or(-1), 1);
+            QCOMPARE(res.displayString, QStringLiteral("q=1200/(t+12)^0.72 (L/s.ha)"));
+            return;
+        }
+        QVERIFY(res.report.startsWith(QStringLiteral("计算过程：") + CRLF + line + QStringLiteral("暴雨强度公式：") +
+                                      CRLF + QStringLiteral("      ") + display + CRLF));
+        QVERIFY(res.report.contains(QStringLiteral("      适用条件：P=") + P + CRLF));
+        QCOMPARE(res.displayString, display);
+        QCOMPARE(res.placeholderText.value_or(QString()), QStringLiteral("插值法公式 P=") + P);
+        QCOMPARE(res.selectedFormulaIndex.value_or(-1), int(m_engine.FormulaList.size()));
+        QCOMPARE(m_engine.CurFormula, &m_engine.TempFormula);
+        QCOMPARE(m_engine.TempFormula.A_condition, QStringLiteral("P=") + P);
+    }
+
+    void tableLookup()
+    {
+        CalcRequest r = request(QStringLiteral("查表城"), 3);
+        r.EditRepeatYear = QStringLiteral("5.9");
+        r.EditStormTime = QStringLiteral("10.7");
+        const CalcResult res = m_engine.MyCalcFuncMain(r);
+        QCOMPARE(int(res.status), int(CalcStatus::Ok));
+        const QString expected =
+            QStringLiteral("计算过程：") + CRLF +
+            QStringLiteral("依据重现期P=5.9年，降雨历时t=10.7分钟进行数据库查询……") + CRLF +
+            QStringLiteral("在数据库中查询到测试省-查表城暴雨强度：250.1234 (L/s.ha)") + CRLF +
+            QStringLiteral("数据出处：查表来源") + CRLF + QStringLiteral("适用地区：查表区") + CRLF +
+            QStringLiteral("其中：") + CRLF + padTo(QStringLiteral("      重现期         P = 5.9年"), 37) +
+            QStringLiteral("  降雨历时 t = 10.7分钟") + CRLF + padTo(QStringLiteral("      流量校正系数k = 1"), 37) +
+            QStringLiteral("汇水面积 F = 500m2 ") + CRLF + QStringLiteral("      综合径流系数ψ = 0.65 ") + CRLF +
+            QStringLiteral("计算 ： ") + CRLF + QStringLiteral("      暴雨强度q = 250.123(L/S.ha)") + CRLF +
+            QStringLiteral("      雨水流量Q = K*ψ*q*F/10000") + CRLF +
+            QStringLiteral("      =1*0.65*250.123*500/10000") + CRLF + QStringLiteral("      =8.13(L/s)") + CRLF;
+        QCOMPARE(res.report, expected);
+        QVERIFY(qAbs(m_engine.AllData.A_总雨水流量_ls - 8.1290105) < 1e-9);
+        QCOMPARE(res.placeholderText.value_or(QString()), QStringLiteral("直接查表"));
+        QCOMPARE(res.selectedFormulaIndex.value_or(-1), int(m_engine.FormulaList.size()));
+        QVERIFY(!res.display.fractionVisible);
+        QCOMPARE(res.display.panelText, QStringLiteral("q = 250.1234 (L/s.ha)"));
+        QVERIFY(!res.written.test(AllDataField::A_横管状态));  // nothing is sized
+    }
+
+    void tableUnits_data()
+    {
+        QTest::addColumn<QString>("P");
+        QTest::addColumn<double>("iMin");
+        QTest::newRow("mm/min 1.5") << "2" << 1.5;
+        QTest::newRow("mm/h 90") << "3" << 1.5;
+    }
+
+    void tableUnits()
+    {
+        QFETCH(QString, P);
+        QFETCH(double, iMin);
+        CalcRequest r = request(QStringLiteral("查表城"), 3);
+        r.EditRepeatYear = P;
+        r.EditStormTime = QStringLiteral("10");
+        const CalcResult res = m_engine.MyCalcFuncMain(r);
+        QCOMPARE(int(res.status), int(CalcStatus::Ok));
+        const TAllData &d = m_engine.AllData;
+        QVERIFY(qAbs(d.A_暴雨强度_LSha - 250) < 1e-9);
+        QVERIFY(qAbs(d.A_暴雨强度_MmMin - iMin) < 1e-12);
+        QVERIFY(qAbs(d.A_暴雨强度_MmH - 90) < 1e-9);
+    }
+
+    void tableFallsBackToFormulas()
+    {
+        CalcRequest r = request(QStringLiteral("查表城"), 3);
+        r.EditRepeatYear = QStringLiteral("7");
+        r.EditStormTime = QStringLiteral("10");
+        CalcResult res = m_engine.MyCalcFuncMain(r);
+        QCOMPARE(int(res.status), int(CalcStatus::Ok));
+        QVERIFY(res.report.startsWith(
+            QStringLiteral("计算过程：") + CRLF + QStringLiteral("依据重现期P=7年，降雨历时t=10分钟进行数据库查询……") +
+            CRLF + QStringLiteral("没有在数据库中查询到测试省-查表城对应暴雨强度,按公式计算") + CRLF +
+            QStringLiteral("暴雨强度公式：") + CRLF + QStringLiteral("      q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)") +
+            CRLF + QStringLiteral("      公式出处：查表来源") + CRLF + QStringLiteral("      适用地区：查表区") + CRLF +
+            QStringLiteral("      适用条件：查表公式") + CRLF + QStringLiteral("其中：") + CRLF));
+        QVERIFY(qAbs(m_engine.AllData.A_暴雨强度_LSha - q1(7, 10)) < 1e-9);
+        QVERIFY(res.written.test(AllDataField::A_横管状态));  // the formula path sizes the pipe
+
+        // No formula holds for the fallback: the state of no formula, not an error.
+        r = request(QStringLiteral("查表无公式城"), 3);
+        r.EditRepeatYear = QStringLiteral("7");
+        res = m_engine.MyCalcFuncMain(r);
+        QCOMPARE(int(res.status), int(CalcStatus::NoFormula));
+        QCOMPARE(res.placeholderText.value_or(QString()), QStringLiteral("没有对应的公式"));
+        QVERIFY(res.report.isEmpty());
+    }
+
+    void detailedModeComputesIntensityAndTotalFlowOnly()
+    {
+        CalcRequest r = request(QStringLiteral("平城"), 4);
+        TAllData &d = m_engine.AllData;
+        d.A_重现期 = 5;
+        d.A_降雨历时 = 12.5;
+        d.A_汇水面积 = 20000;
+        d.A_综合径流系数 = 0.7;
+        d.A_管道材质 = QStringLiteral("测试铸铁管");
+        d.A_雨水流量_ls = -1;
+        d.A_横管状态 = true;
+        d.A_横管管径 = -1;
+        r.EditStormTime = QStringLiteral("7");
+        r.EditHengGuanPoDu = QStringLiteral("2.5");
+        r.EditRepeatYear = QStringLiteral("abc");  // not read in mode 4
+        r.EditFlowK = QStringLiteral("3");
+        r.pipeMaterial = QStringLiteral("测试塑料管");
+        m_engine.CalcProcessText.clear();
+        const CalcResult res = m_engine.MyCalcFuncMain(r);
+        QCOMPARE(int(res.status), int(CalcStatus::Ok));
+        QVERIFY(res.report.isEmpty());
+        QCOMPARE(d.A_地面集水时间t1, 7.0);
+        QCOMPARE(d.A_横管坡度, 2.5);
+        QCOMPARE(d.A_流量校正系数, 1.0);
+        QCOMPARE(d.A_管道数量, 1.0);
+        QCOMPARE(d.A_降雨历时, 12.5);
+        QCOMPARE(d.A_管道材质, QStringLiteral("测试铸铁管"));
+        const double q = q1(5, 12.5);
+        QVERIFY(qAbs(d.A_暴雨强度_LSha - q) < 1e-9);
+        QVERIFY(qAbs(d.A_总雨水流量_ls - 0.7 * q * 2) < 1e-9);
+        QVERIFY(qAbs(d.A_总雨水流量_m3s - 0.7 * q * 2 / 1000) < 1e-12);
+        QCOMPARE(d.A_雨水流量_ls, -1.0);
+        QVERIFY(d.A_横管状态);
+        QCOMPARE(d.A_横管管径, -1.0);
+        QVERIFY(!res.written.test(AllDataField::A_重现期));
+        QVERIFY(!res.written.test(AllDataField::A_雨水流量_ls));
+        QVERIFY(m_engine.CalcProcessText.startsWith(QStringLiteral("计算过程：")));
+        QVERIFY(!m_engine.CalcProcessText.contains(QStringLiteral("其中：")));
+    }
+
+    void detailedModeReportsNoFormula()
+    {
+        CalcRequest r = request(QStringLiteral("双条件城"), 4);
+        m_engine.AllData.A_重现期 = 1;
+        const CalcResult res = m_engine.MyCalcFuncMain(r);
+        QCOMPARE(int(res.status), int(CalcStatus::NoFormula));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEngine)
+#include "test_engine.moc"

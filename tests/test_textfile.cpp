@@ -1,0 +1,152 @@
+// Text files people edit: GBK and BOM'd encodings, line ends, refused text, atomic writes.
+#include "common/Error.h"
+#include "common/TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(TextEncoding)
+
+namespace {
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+}  // namespace
+
+class TestTextFile : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void gbkBytes();
+    void roundTrip_data();
+    void roundTrip();
+    void lineEnds_data();
+    void lineEnds();
+    void invalidGbkNamesLine();
+    void invalidUtf8Refused();
+    void refusedTextKeepsOldFile();
+    void unwritableTargetThrows();
+    void missingFileThrows();
+};
+
+void TestTextFile::gbkBytes()
+{
+    const QByteArray gbk("\xB1\xA9\xD3\xEA q=1");  // 暴雨 q=1
+    QCOMPARE(FromGbk(gbk), QStringLiteral("暴雨 q=1"));
+    QCOMPARE(ToGbk(QStringLiteral("暴雨 q=1")), gbk);
+    QVERIFY_THROWS_EXCEPTION(RlError, ToGbk(QStringLiteral("雨😀")));
+    QVERIFY_THROWS_EXCEPTION(RlError, ToGbk(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")));
+}
+
+void TestTextFile::roundTrip_data()
+{
+    QTest::addColumn<TextEncoding>("encoding");
+    QTest::addColumn<QByteArray>("bom");
+    QTest::newRow("gbk") << TextEncoding::Gbk << QByteArray();
+    QTest::newRow("utf-8") << TextEncoding::Utf8Bom << QByteArray("\xEF\xBB\xBF");
+    QTest::newRow("utf-16le") << TextEncoding::Utf16LeBom << QByteArray("\xFF\xFE");
+    QTest::newRow("utf-16be") << TextEncoding::Utf16BeBom << QByteArray("\xFE\xFF");
+}
+
+void TestTextFile::roundTrip()
+{
+    QFETCH(TextEncoding, encoding);
+    QFETCH(QByteArray, bom);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("公式.txt"));
+    const QStringList lines{QStringLiteral("50001|北京|2011|0.811"), QString(), QStringLiteral("  末行 ")};
+    WriteTextFile(path, lines, encoding);
+    const QByteArray bytes = ReadAll(path);
+    QVERIFY(bytes.startsWith(bom));
+    if (encoding == TextEncoding::Gbk) {
+        QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+        QCOMPARE(bytes, ToGbk(lines.at(0)) + "\r\n\r\n" + ToGbk(lines.at(2)) + "\r\n");
+    }
+    const TextFileData back = ReadTextFile(path);
+    QCOMPARE(back.lines, lines);
+    QCOMPARE(back.encoding, encoding);
+}
+
+void TestTextFile::lineEnds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd") << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("final line end") << QByteArray("a\r\n") << QStringList{"a"};
+    QTest::newRow("empty lines kept") << QByteArray("a\r\n\r\nb\r\n") << QStringList{"a", "", "b"};
+    QTest::newRow("lone CRs") << QByteArray("\r\r") << QStringList{"", ""};
+    QTest::newRow("empty file") << QByteArray() << QStringList{};
+    QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF\xE6\x9A\xB4\n1") << QStringList{"暴", "1"};
+    QTest::newRow("utf-16le bom") << QByteArray("\xFF\xFE" "a\0\r\0\n\0b\0", 10) << QStringList{"a", "b"};
+}
+
+void TestTextFile::lineEnds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QCOMPARE(DecodeTextBytes(bytes).lines, lines);
+}
+
+void TestTextFile::invalidGbkNamesLine()
+{
+    try {
+        DecodeTextBytes(QByteArray("ok\r\nfine\r\nbad \xFF\xFF\r\n"));
+        QFAIL("no error");
+    } catch (const RlError &e) {
+        QCOMPARE(e.line(), 3);
+    }
+    // A lead byte cut off at the end of the file.
+    QVERIFY_THROWS_EXCEPTION(RlError, DecodeTextBytes(QByteArray("abc\xB1")));
+}
+
+void TestTextFile::invalidUtf8Refused()
+{
+    QVERIFY_THROWS_EXCEPTION(RlError, DecodeTextBytes(QByteArray("\xEF\xBB\xBF" "a\xC3")));
+}
+
+void TestTextFile::refusedTextKeepsOldFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("user.txt"));
+    WriteTextFile(path, {QStringLiteral("旧内容")});
+    const QByteArray before = ReadAll(path);
+    try {
+        WriteTextFile(path, {QStringLiteral("新内容"), QStringLiteral("表情😀")});
+        QFAIL("text that GBK cannot hold was written");
+    } catch (const RlError &e) {
+        QCOMPARE(e.line(), 2);
+        QVERIFY2(e.message().contains(QStringLiteral("😀")), qPrintable(e.message()));
+    }
+    QCOMPARE(ReadAll(path), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("user.txt")});
+}
+
+void TestTextFile::unwritableTargetThrows()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString blocker = dir.filePath(QStringLiteral("plain-file"));
+    WriteTextFile(blocker, {QStringLiteral("x")});
+    // The parent of the target is a file: nothing can be created there.
+    QVERIFY_THROWS_EXCEPTION(RlError, WriteTextFile(blocker + QStringLiteral("/sub.txt"), {QStringLiteral("y")}));
+    QCOMPARE(ReadAll(blocker), QByteArray("x\r\n"));
+}
+
+void TestTextFile::missingFileThrows()
+{
+    QTemporaryDir dir;
+    try {
+        ReadTextFile(dir.filePath(QStringLiteral("none.txt")));
+        QFAIL("no error");
+    } catch (const RlError &e) {
+        QVERIFY(e.message().contains(QStringLiteral("none.txt")));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestTextFile)
+#include "test_textfile.moc"
