@@ -21,6 +21,7 @@ QList<HelpPage> buildPages()
     pages.append({1, QSize(426, 309), {
         bullet(QStringLiteral("屋面雨水排水管道工程的设计重现期按建筑物重要程度、气象特征等确定，不宜小于 GB 50015-2019 表 5.2.4 的规定值（第 5.2.4 条）。")),
         bullet(QStringLiteral("屋面雨水排水系统必须能及时排除设计重现期的雨水量；雨量超过设计重现期时，溢流设施应能安全可靠地工作（GB 55020-2021 第 4.5.2 条）。")),
+        bullet(QStringLiteral("小区雨水排水管道的设计重现期按汇水区域性质、地形特点、气象特征等确定，不宜小于 GB 50015-2019 表 5.3.12 的规定值（第 5.3.12 条）。")),
         heading(QStringLiteral("城镇雨水管渠设计重现期（年）  GB 50014-2021 表 4.1.3")),
         table({{QStringLiteral("城镇类型"), QStringLiteral("中心城区"), QStringLiteral("非中心城区"), QStringLiteral("中心城区的重要地区"), QStringLiteral("中心城区地下通道和下沉式广场等")},
                {QStringLiteral("超大城市和特大城市"), QStringLiteral("3～5"), QStringLiteral("2～3"), QStringLiteral("5～10"), QStringLiteral("30～50")},
@@ -93,7 +94,7 @@ QList<HelpPage> buildPages()
     }});
 
     pages.append({8, QSize(409, 192), {
-        bullet(QStringLiteral("管材按排水水质、水温、冰冻情况、断面尺寸、管内外压力、土质、地下水位及其侵蚀性、施工条件、养护工具适应性等因素选择（GB 50014-2021 第 5.1.4 条）。")),
+        para(QStringLiteral("管材按排水水质、水温、冰冻情况、断面尺寸、管内外压力、土质、地下水位及其侵蚀性、施工条件、养护工具适应性等因素选择（GB 50014-2021 第 5.1.4 条）。")),
         table({{QStringLiteral("管渠类别（GB 50014-2021 表 5.2.3）"), QStringLiteral("粗糙系数 n")},
                {QStringLiteral("UPVC 管、PE 管、玻璃钢管"), QStringLiteral("0.009～0.010")},
                {QStringLiteral("水泥砂浆内衬球墨铸铁管"), QStringLiteral("0.011～0.012")},
@@ -104,7 +105,6 @@ QList<HelpPage> buildPages()
                {QStringLiteral("干砌块石渠道"), QStringLiteral("0.020～0.025")},
                {QStringLiteral("土明渠（包括带草皮）"), QStringLiteral("0.025～0.030")}},
               {74, 26}),
-        bullet(QStringLiteral("塑料雨水排水管道不得布置在工业厂房的高温作业区（GB 55020-2021 第 4.5.9 条）。")),
     }});
     return pages;
 }
@@ -174,7 +174,6 @@ int layoutPage(const HelpPage &page, int px, QPainter *p)
                     const QRect cell(colX[c] + kCellPad, y + 1, colX[c + 1] - colX[c] - 2 * kCellPad, 10000);
                     rowH = std::max(rowH, fm.boundingRect(cell, flags | (c > 0 ? Qt::AlignHCenter : 0), b.rows[r][c]).height());
                 }
-                rowH += 2;
                 if (p) {
                     if (r == 0)
                         p->fillRect(QRect(kMargin, y, width, rowH), kHeaderFill);
@@ -224,7 +223,7 @@ HelpRender RenderHelpPicture(const HelpPage &page, qreal devicePixelRatio)
 {
     HelpRender out;
     int px = 13;
-    for (; px > 10; --px)
+    for (; px > 11; --px)
         if (layoutPage(page, px, nullptr) <= page.size.height())
             break;
     out.fontPixels = px;

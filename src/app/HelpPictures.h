@@ -27,7 +27,7 @@ const HelpPage *HelpPageForTag(int tag);
 
 struct HelpRender {
     QImage image;      // size × devicePixelRatio physical pixels
-    int fontPixels = 0;// body font size chosen (the largest that fits, 13 down to 10)
+    int fontPixels = 0;// body font size chosen (the largest that fits, 13 down to 11)
     bool fits = false; // whole content inside the picture at that size
 };
 

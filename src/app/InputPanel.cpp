@@ -20,7 +20,7 @@ namespace {
 constexpr int kDesignWidth = 451;
 constexpr int kCaptionLeft = 8, kRowTop = 40, kCaptionW = 105, kCaptionH = 25;
 constexpr int kFieldLeft = 118, kFieldW = 100, kFieldH = 25;
-constexpr int kRightCaptionLeft = 232, kRightCaptionTop = 39;
+constexpr int kRightCaptionLeft = 232, kCaptionReach = 12;
 constexpr int kRightFieldLeft = 342;
 constexpr int kBorder = 2;
 
@@ -67,12 +67,10 @@ InputPanel::InputPanel(QWidget *parent) : QGroupBox(parent)
 {
     setObjectName(QStringLiteral("GroupBox2"));
     static const char *const modeNames[4] = {"RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4"};
-    static const int modeLefts[4] = {kCaptionLeft, kFieldLeft - 4, kRightCaptionLeft, kRightFieldLeft - 4};
     for (int i = 0; i < 4; ++i) {
         RadioButton[i] = new QRadioButton(DefaultsOfMode(i + 1).name, this);
         RadioButton[i]->setObjectName(QLatin1String(modeNames[i]));
         RadioButton[i]->setProperty("tag", i + 1);
-        RadioButton[i]->setGeometry(modeLefts[i], 8, 108, 22);
         connect(RadioButton[i], &QRadioButton::clicked, this, [this, i] { Q_EMIT modeClicked(i + 1); });
     }
     RadioButton[0]->setChecked(true);
@@ -265,10 +263,24 @@ void InputPanel::placeRows()
     EditFlowK->setGeometry(kFieldLeft, e + 4 * d, fieldW, kFieldH);
     ComboBoxRepeatYear->setGeometry(kFieldLeft, e, fieldW, kFieldH);
 
-    btn_StormTime->setGeometry(rightCaptionLeft, m_layoutMode ? s : kRightCaptionTop, kCaptionW, kCaptionH);
-    btn_RunoffCoefficient->setGeometry(rightCaptionLeft, s + d, kCaptionW, kCaptionH);
-    btn_CalcAreaNum->setGeometry(rightCaptionLeft, s + 2 * d, kCaptionW, kCaptionH);
-    btn_XuanDiaoGuanPoDu->setGeometry(rightCaptionLeft, s + 4 * d, kCaptionW, kCaptionH);
+    // The right captions are right-aligned; they may reach into the gap on their left so that the
+    // longer captions ("地面集水t1(分钟)") are not clipped in wider fonts.
+    const int rcl = rightCaptionLeft - kCaptionReach, rcw = kCaptionW + kCaptionReach;
+    btn_StormTime->setGeometry(rcl, s, rcw, kCaptionH);
+    btn_RunoffCoefficient->setGeometry(rcl, s + d, rcw, kCaptionH);
+    btn_CalcAreaNum->setGeometry(rcl, s + 2 * d, rcw, kCaptionH);
+    btn_XuanDiaoGuanPoDu->setGeometry(rcl, s + 4 * d, rcw, kCaptionH);
+
+    // Mode buttons: one row at top 8, spread evenly between the margins.
+    int hintSum = 0;
+    for (QRadioButton *r : RadioButton)
+        hintSum += r->sizeHint().width();
+    const int gap = std::max(0, (width() - 2 * kCaptionLeft - hintSum) / 3);
+    int x = kCaptionLeft;
+    for (QRadioButton *r : RadioButton) {
+        r->setGeometry(x, 8, r->sizeHint().width(), 22);
+        x += r->sizeHint().width() + gap;
+    }
 
     EditStormTime->setGeometry(rightFieldLeft, u, kFieldW, kFieldH);
     EditRunoffCoefficient->setGeometry(rightFieldLeft, u + d, kFieldW, kFieldH);

@@ -1,12 +1,9 @@
 #include "app/StartupFolders.h"
 
-#include "common/Error.h"
-
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 namespace {
 bool copyTree(const QString &from, const QString &to)
@@ -41,20 +38,4 @@ void SeedPictureFolder(const QString &exePath)
         return;
     if (copyTree(updateRes, res))
         QDir(update).removeRecursively();
-}
-
-QString CopyCatalogueToTemp(const QString &source)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        throw RlError(QStringLiteral("无法读取公式库 %1：%2").arg(QDir::toNativeSeparators(source), in.errorString()));
-    const QByteArray bytes = in.readAll();
-    QTemporaryFile out(QDir::tempPath() + QStringLiteral("/tmpXXXXXX"));
-    out.setAutoRemove(false);
-    if (!out.open() || out.write(bytes) != bytes.size() || !out.flush()) {
-        const QString why = out.errorString();
-        out.remove();
-        throw RlError(QStringLiteral("无法写入临时公式库：%1").arg(why));
-    }
-    return out.fileName();
 }

@@ -6,7 +6,3 @@
 // the tree update/res/ (left by an installed update) is copied into it and update/ is removed;
 // the copy comes first, so a failed copy leaves update/ in place. Errors are ignored.
 void SeedPictureFolder(const QString &exePath);
-
-// Copies a catalogue file into a new, uniquely named temporary file "tmp…" and returns its path
-// (tests and alternative catalogues). Throws RlError when it cannot be read or written.
-QString CopyCatalogueToTemp(const QString &source);

@@ -119,6 +119,21 @@ TFormStormCalc::TFormStormCalc(const StormCalcOptions &options, QWidget *parent)
     QTimer::singleShot(0, this, [this] { AppFirstIdle(); });
 }
 
+// The start waits for the window's first paint when the window is on screen, so that the user
+// sees the window at once while the catalogue is opened.
+bool TFormStormCalc::event(QEvent *e)
+{
+    const bool handled = QMainWindow::event(e);
+    if (e->type() == QEvent::UpdateRequest || e->type() == QEvent::Paint) {
+        m_painted = true;
+        if (m_startWaitsForPaint) {
+            m_startWaitsForPaint = false;
+            QTimer::singleShot(0, this, [this] { AppFirstIdle(); });
+        }
+    }
+    return handled;
+}
+
 TFormStormCalc::~TFormStormCalc()
 {
     shutdown();
@@ -135,6 +150,13 @@ template <class F> void TFormStormCalc::guarded(F &&f)
 
 void TFormStormCalc::AppFirstIdle()
 {
+    if (m_firstIdleDone)
+        return;
+    if (isVisible() && !m_painted && !m_startWaitsForPaint) {
+        m_startWaitsForPaint = true;
+        return;
+    }
+    m_firstIdleDone = true;
     try {
         OpenFormulaDB();
         if (m_shutDown || !m_saveAtEnd)

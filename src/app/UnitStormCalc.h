@@ -70,6 +70,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    bool event(QEvent *e) override;
 
 private:
     void AppFirstIdle();
@@ -96,6 +97,9 @@ private:
     QString m_lastBalloon;
     bool m_started = false;
     int m_shownMode = 0;
+    bool m_painted = false;
+    bool m_startWaitsForPaint = false;
+    bool m_firstIdleDone = false;
     bool m_saveAtEnd = true;
     bool m_shutDown = false;
 };
