@@ -18,14 +18,17 @@ static double median(std::vector<double> v)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList userLines;  // no user formula file
-    std::vector<double> start, city;
+    const QStringList userLines; // no user formula file
+    std::vector<double> start, extract, open, city;
     for (int run = 0; run < 15; ++run) {
         QElapsedTimer t;
         t.start();
         const QString path = ExtractCatalogueResource();
+        extract.push_back(t.nsecsElapsed() / 1e6);
         FormulaCatalogue db;
-        if (!db.Open(path).ok()) {
+        const bool opened = db.Open(path).ok();
+        open.push_back(t.nsecsElapsed() / 1e6 - extract.back());
+        if (!opened) {
             std::fprintf(stderr, "cannot open the catalogue\n");
             return 1;
         }
@@ -46,6 +49,8 @@ int main(int argc, char **argv)
     }
     std::printf("extract + open + province list: %.2f ms median of %zu (target <= 100 ms)\n", median(start),
                 start.size());
+    std::printf("  of which extract %.2f ms, open (key derivation, version, count) %.2f ms\n",
+                median(extract), median(open));
     std::printf("city selection:                 %.3f ms median of %zu (target <= 2 ms)\n", median(city),
                 city.size());
     return 0;

@@ -4,8 +4,10 @@
 #include "catalogue/CityBrowser.h"
 #include "catalogue/FindPipe.h"
 #include "catalogue/FormulaCatalogue.h"
+#include "catalogue/UserFormulaFile.h"
 #include "common/Error.h"
 #include "common/NumberText.h"
+#include "common/TextFile.h"
 #include "formula/FormulaStrings.h"
 #include "formula/UnitFormula.h"
 
@@ -16,7 +18,8 @@
 #include <QtTest>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 const QString kSourceTables = QStringLiteral(RL_FIXTURES "/../../resources/catalogue");
 const QString kFixtureDbs = QStringLiteral(RL_BINARY_DIR "/fixtures/catalogue");
@@ -59,13 +62,17 @@ bool conditionHolds(const QString &condition, double P, double t)
         double v = 0;
         if (!ParseNumber(item.mid(2), &v))
             return false;
-        const QString ops[] = {QStringLiteral("="), QStringLiteral(">"), QStringLiteral("≥"), QStringLiteral("<"),
-                               QStringLiteral("≤")};
+        const QString ops[] = {QStringLiteral("="), QStringLiteral(">"), QStringLiteral("≥"),
+                               QStringLiteral("<"), QStringLiteral("≤")};
         for (const auto &[var, x] : {std::pair{QStringLiteral("P"), P}, std::pair{QStringLiteral("T"), t}}) {
             for (int k = 0; k < 5; ++k) {
                 if (!item.contains(var + ops[k]))
                     continue;
-                const bool holds = k == 0 ? x == v : k == 1 ? x > v : k == 2 ? x >= v : k == 3 ? x < v : x <= v;
+                const bool holds = k == 0   ? x == v
+                                   : k == 1 ? x > v
+                                   : k == 2 ? x >= v
+                                   : k == 3 ? x < v
+                                            : x <= v;
                 matched += holds;
                 break;
             }
@@ -82,7 +89,8 @@ double intensityOf(TFormulaObject f, double P, double t)
         QString e = co->trimmed().toUpper();
         if (e.isEmpty() || (!e.contains(QLatin1Char('P')) && !e.contains(QLatin1Char('T'))))
             continue;
-        e.replace(QLatin1String("LN"), QLatin1String("*eg")).replace(QLatin1String("LG"), QLatin1String("*10g"));
+        e.replace(QLatin1String("LN"), QLatin1String("*eg"))
+            .replace(QLatin1String("LG"), QLatin1String("*10g"));
         e.replace(QLatin1Char('P'), FormatGeneral(P)).replace(QLatin1Char('T'), FormatGeneral(t));
         *co = FormatPicture5(calc.Calc(e));
     }
@@ -90,20 +98,27 @@ double intensityOf(TFormulaObject f, double P, double t)
     double value = calc.Calc(SubstituteTP(s.calc, t, P));
     double q = 0, iMin = 0, iH = 0;
     switch (f.Formula_Type & FormulaType::UnitMask) {
-    case FormulaType::UnitMmMin: iMin = value; break;
-    case FormulaType::UnitMmH: iH = value; break;
-    default: q = value; break;
+    case FormulaType::UnitMmMin:
+        iMin = value;
+        break;
+    case FormulaType::UnitMmH:
+        iH = value;
+        break;
+    default:
+        q = value;
+        break;
     }
     ConvertStormUnits(q, iMin, iH);
     return q;
 }
 
-}  // namespace
+} // namespace
 
-class TestCatalogue : public QObject {
+class TestCatalogue : public QObject
+{
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     // --- the built-in catalogue -------------------------------------------------------------
     void extractionMakesAUniqueTempFileAndDeletes()
     {
@@ -136,12 +151,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("realColumns");
-        QTest::newRow("storm") << "storm.tsv" << "storm" << QStringList{};
-        QTest::newRow("autocity") << "autocity.tsv" << "autocity" << QStringList{};
-        QTest::newRow("substorm") << "substorm.tsv" << "substorm" << QStringList{"storm"};
-        QTest::newRow("pipe") << "pipe.tsv" << "pipe" << QStringList{"CrudeRadio"};
-        QTest::newRow("Table_G") << "table_g.tsv" << "Table_G" << QStringList{"flow"};
-        QTest::newRow("options") << "options.tsv" << "options" << QStringList{};
+        QTest::newRow("storm") << "storm.tsv"
+                               << "storm" << QStringList{};
+        QTest::newRow("autocity") << "autocity.tsv"
+                                  << "autocity" << QStringList{};
+        QTest::newRow("substorm") << "substorm.tsv"
+                                  << "substorm" << QStringList{"storm"};
+        QTest::newRow("pipe") << "pipe.tsv"
+                              << "pipe" << QStringList{"CrudeRadio"};
+        QTest::newRow("Table_G") << "table_g.tsv"
+                                 << "Table_G" << QStringList{"flow"};
+        QTest::newRow("options") << "options.tsv"
+                                 << "options" << QStringList{};
     }
     void everySourceRowIsInTheCatalogue()
     {
@@ -159,9 +180,10 @@ private Q_SLOTS:
             QCOMPARE(src[r].size(), header.size());
             for (int c2 = 0; c2 < header.size(); ++c2) {
                 if (header[c2] == QLatin1String("source") && table != QLatin1String("storm"))
-                    continue;  // provenance notes of pipes and risers stay in the tables
+                    continue; // provenance notes of pipes and risers stay in the tables
                 const QVariant v = db.Value(r - 1, header[c2]);
-                const QString where = QStringLiteral("%1 row %2 column %3").arg(file).arg(r + 1).arg(header[c2]);
+                const QString where =
+                    QStringLiteral("%1 row %2 column %3").arg(file).arg(r + 1).arg(header[c2]);
                 if (realColumns.contains(header[c2]))
                     QVERIFY2(qFuzzyCompare(v.toDouble(), src[r][c2].toDouble()), qPrintable(where));
                 else
@@ -182,7 +204,7 @@ private Q_SLOTS:
             for (const QString &city : SelectProvince(c.db, {}, province, kChinese)) {
                 const CitySelection s = SelectCity(c.db, {}, province, city);
                 formulas += int(s.FormulaList.size());
-                QVERIFY(!s.isAuto || s.calc_type == 2);  // the only automatic kind the catalogue has
+                QVERIFY(!s.isAuto || s.calc_type == 2); // the only automatic kind the catalogue has
                 for (double P : Ps) {
                     for (double t : ts) {
                         std::vector<const TFormulaObject *> used;
@@ -212,12 +234,13 @@ private Q_SLOTS:
                 }
             }
         }
-        QCOMPARE(formulas, 189);  // every formula is reachable through the lists
+        QCOMPARE(formulas, 189); // every formula is reachable through the lists
         QVERIFY(checked > 5000);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         // The one gap: the 5544 formula of Shanghai is published for P from 2 years only.
         noFormula.removeDuplicates();
-        QCOMPARE(noFormula, (QStringList{QStringLiteral("上海-上海（5544式） P=1"), QStringLiteral("上海-上海（5544式） P=1.5")}));
+        QCOMPARE(noFormula, (QStringList{QStringLiteral("上海-上海（5544式） P=1"),
+                                         QStringLiteral("上海-上海（5544式） P=1.5")}));
     }
 
     void pipesAndRisersOfTheCatalogue()
@@ -226,8 +249,8 @@ private Q_SLOTS:
         QVERIFY(c.result.ok());
         const QStringList pipes = c.db.LoadPipeList();
         QCOMPARE(pipes.size(), 8);
-        QCOMPARE(pipes[3], QStringLiteral("UPVC排水管"));  // roof default
-        QCOMPARE(pipes[7], QStringLiteral("钢筋混凝土管"));  // outdoor default
+        QCOMPARE(pipes[3], QStringLiteral("UPVC排水管"));   // roof default
+        QCOMPARE(pipes[7], QStringLiteral("钢筋混凝土管")); // outdoor default
         const std::vector<RiserRow> risers = c.db.Risers(QStringLiteral("塑料管"));
         QCOMPARE(risers.size(), size_t(3));
         QCOMPARE(risers.front().flow, 9.22);
@@ -238,7 +261,8 @@ private Q_SLOTS:
     void openFailures()
     {
         FormulaCatalogue db;
-        const CatalogueOpenResult missing = db.Open(QDir::tempPath() + QStringLiteral("/tmp-no-such-catalogue"));
+        const CatalogueOpenResult missing =
+            db.Open(QDir::tempPath() + QStringLiteral("/tmp-no-such-catalogue"));
         QCOMPARE(missing.status, CatalogueOpenStatus::FileMissing);
         QCOMPARE(missing.message, QStringLiteral("程序文件损坏，请重新下载新程序文件！"));
         QVERIFY(!QFileInfo::exists(QDir::tempPath() + QStringLiteral("/tmp-no-such-catalogue")));
@@ -281,13 +305,36 @@ private Q_SLOTS:
     {
         OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
         QVERIFY(c.result.ok());
-        QCOMPARE(c.db.FormulaCount(), QStringLiteral("28"));  // the hidden row counts too
+        QCOMPARE(c.db.FormulaCount(), QStringLiteral("27")); // the hidden row counts too
         QCOMPARE(c.db.DataUpdateDate(), QStringLiteral("2020-01-01"));
-        QVERIFY(c.db.Open(c.path).ok());  // a second open closes and reopens
-        QCOMPARE(c.db.Query(QStringLiteral("SELECT count(*) FROM storm WHERE city = ?"), {QStringLiteral("天津")})
-                     .rows[0][0]
-                     .toInt(),
-                 12);
+        QVERIFY(c.db.Open(c.path).ok()); // a second open closes and reopens
+        QCOMPARE(
+            c.db.Query(QStringLiteral("SELECT count(*) FROM storm WHERE city = ?"), {QStringLiteral("天津")})
+                .rows[0][0]
+                .toInt(),
+            12);
+    }
+
+    void openFormulaDBReloadsTheUserFile()
+    {
+        OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
+        QTemporaryDir dir;
+        UserFormulaFile user(dir.filePath(UserFormulaFile::FileName()));
+        user.SetLines({"50001|河北|x|4369|1|2||3|4"});
+        // No file: the lines in memory stay.
+        OpenFormulaDBResult r = OpenFormulaDB(c.db, user, c.path, kChinese);
+        QVERIFY(r.open.ok());
+        QVERIFY(r.provinces.contains(QStringLiteral("河北")));
+        WriteTextFile(user.Path(), {"50001|江苏|x|4369|1|2||3|4"});
+        r = OpenFormulaDB(c.db, user, c.path, kChinese);
+        QVERIFY(r.provinces.contains(QStringLiteral("江苏")) &&
+                !r.provinces.contains(QStringLiteral("河北")));
+        WriteTextFile(user.Path(), {"50001"});
+        QVERIFY_THROWS_EXCEPTION(RlError, OpenFormulaDB(c.db, user, c.path, kChinese));
+        QVERIFY(c.db.IsOpen());
+        r = OpenFormulaDB(c.db, user, dir.filePath(QStringLiteral("gone")), kChinese);
+        QCOMPARE(r.open.status, CatalogueOpenStatus::FileMissing);
+        QVERIFY(r.provinces.isEmpty());
     }
 
     void queryParametersAreNeverSql()
@@ -304,18 +351,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("userLines");
         QTest::addColumn<QStringList>("expected");
-        const QStringList catalogue = {"Alpha", "北京", "重庆", "广东", "山东", "上海", "天津"};
+        // Chinese collation: Han in pinyin order, then Latin.
+        const QStringList catalogue = {"北京", "重庆", "广东", "山东", "上海", "天津", "Alpha"};
         QTest::newRow("catalogue only, pinyin order, hidden rows left out") << QStringList{} << catalogue;
         QTest::newRow("user province, comments, blanks, hidden-ids line")
             << QStringList{"// 注释|河北", "   ", "0|1|2|3", "50001|河北|石家庄|4369|1|2||3|4", "  //x|江苏"}
-            << QStringList{"Alpha", "北京", "重庆", "广东", "河北", "山东", "上海", "天津"};
+            << QStringList{"北京", "重庆", "广东", "河北", "山东", "上海", "天津", "Alpha"};
         QTest::newRow("duplicates, case and blanks around fields")
             << QStringList{"50001| 北京 |x|4369|1|2||3|4", "50002|ALPHA|x|4369|1|2||3|4",
                            "50003|河北|x|4369|1|2||3|4", "50004|河北|y|4369|1|2||3|4"}
-            << QStringList{"Alpha", "北京", "重庆", "广东", "河北", "山东", "上海", "天津"};
+            << QStringList{"北京", "重庆", "广东", "河北", "山东", "上海", "天津", "Alpha"};
+        QTest::newRow("full- and half-width forms are different names")
+            << QStringList{"50001|ＡＬＰＨＡ|x|4369|1|2||3|4", "50002|Ａlpha|x|4369|1|2||3|4"}
+            << QStringList{"北京", "重庆", "广东", "山东", "上海", "天津", "Alpha", "ＡＬＰＨＡ", "Ａlpha"};
         QTest::newRow("a hidden province named by a user line")
             << QStringList{"50001|隐藏省|乙市|4369|1|2||3|4"}
-            << QStringList{"Alpha", "北京", "重庆", "广东", "山东", "上海", "天津", "隐藏省"};
+            << QStringList{"北京", "重庆", "广东", "山东", "上海", "天津", "隐藏省", "Alpha"};
     }
     void provinceList()
     {
@@ -332,12 +383,16 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("userLines");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("plain") << "广东" << QStringList{} << QStringList{"佛山", "广州", "深圳"};
-        QTest::newRow("all formulas of a city hidden") << "广东" << QStringList{"0|7"} << QStringList{"广州", "深圳"};
+        QTest::newRow("all formulas of a city hidden")
+            << "广东" << QStringList{"0|7"} << QStringList{"广州", "深圳"};
         QTest::newRow("city named only by a user line")
-            << "广东" << QStringList{"0|7", "50001|广东|东莞|4369|1|2||3|4"} << QStringList{"东莞", "广州", "深圳"};
+            << "广东" << QStringList{"0|7", "50001|广东|东莞|4369|1|2||3|4"}
+            << QStringList{"东莞", "广州", "深圳"};
         QTest::newRow("hidden city named again by a user line")
-            << "广东" << QStringList{"0|7", "7|广东|佛山|4369|1|2||3|4"} << QStringList{"佛山", "广州", "深圳"};
-        QTest::newRow("province whose formulas are all hidden") << "山东" << QStringList{"0|9"} << QStringList{};
+            << "广东" << QStringList{"0|7", "7|广东|佛山|4369|1|2||3|4"}
+            << QStringList{"佛山", "广州", "深圳"};
+        QTest::newRow("province whose formulas are all hidden")
+            << "山东" << QStringList{"0|9"} << QStringList{};
         QTest::newRow("row with a non-empty hide") << "隐藏省" << QStringList{} << QStringList{};
         QTest::newRow("only the first hidden-ids line counts")
             << "广东" << QStringList{"0|6", "0|7"} << QStringList{"佛山", "广州"};
@@ -349,7 +404,7 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
         QCOMPARE(SelectProvince(c.db, userLines, province, kChinese), expected);
-        if (province == QLatin1String("山东"))  // the hidden-ids line adds no province, and hides none
+        if (province == QLatin1String("山东")) // the hidden-ids line adds no province, and hides none
             QVERIFY(ListProvinces(c.db, userLines, kChinese).contains(province));
     }
 
@@ -374,8 +429,8 @@ private Q_SLOTS:
         // A user line with a catalogue id replaces it at the end; the last of two lines wins;
         // lines of other cities and comments change nothing.
         const QStringList lines = {"1|北京|北京|4386|10|0.5||6|0.6", "// 1|北京|北京|1|1|1||1|1",
-                                   "1 | 北京 | 北京 | 4386 | 11 | 0.5 | | 6 | 0.6 ", "50001|北京|朝阳|4369|1|2||3|4",
-                                   "50002|北京|北京|8754|12|||7|0.7"};
+                                   "1 | 北京 | 北京 | 4386 | 11 | 0.5 | | 6 | 0.6 ",
+                                   "50001|北京|朝阳|4369|1|2||3|4", "50002|北京|北京|8754|12|||7|0.7"};
         const CitySelection merged = SelectCity(c.db, lines, QStringLiteral("北京"), QStringLiteral("北京"));
         QCOMPARE(merged.FormulaList.size(), size_t(3));
         QCOMPARE(merged.FormulaList[0].id, QStringLiteral("2"));
@@ -389,8 +444,8 @@ private Q_SLOTS:
         QCOMPARE(merged.selectorItems.last(), QStringLiteral("公式三 自定义"));
 
         // A hidden id hides a user formula too.
-        const CitySelection hidden =
-            SelectCity(c.db, QStringList{"0|50002|2"} + lines, QStringLiteral("北京"), QStringLiteral("北京"));
+        const CitySelection hidden = SelectCity(c.db, QStringList{"0|50002|2"} + lines,
+                                                QStringLiteral("北京"), QStringLiteral("北京"));
         QCOMPARE(hidden.FormulaList.size(), size_t(1));
         QCOMPARE(hidden.FormulaList[0].record->a1, QStringLiteral("11"));
 
@@ -419,8 +474,8 @@ private Q_SLOTS:
         QCOMPARE(four.repeatYears, (QStringList{"2", "5", "10"}));
         QCOMPARE(four.selectorItems.first(), QStringLiteral("公式一 二年"));
         // A user formula there has no condition and so no return period.
-        const CitySelection withUser =
-            SelectCity(c.db, {"50001|重庆|四型城|4369|1|2||3|4"}, QStringLiteral("重庆"), QStringLiteral("四型城"));
+        const CitySelection withUser = SelectCity(c.db, {"50001|重庆|四型城|4369|1|2||3|4"},
+                                                  QStringLiteral("重庆"), QStringLiteral("四型城"));
         QCOMPARE(withUser.FormulaList.size(), size_t(4));
         QCOMPARE(withUser.repeatYears, (QStringList{"2", "5", "10"}));
     }
@@ -428,7 +483,7 @@ private Q_SLOTS:
     void faultyUserLines_data()
     {
         QTest::addColumn<QString>("line");
-        QTest::addColumn<int>("failsAt");  // 0 provinces, 1 cities of 北京, 2 city 北京, 3 never
+        QTest::addColumn<int>("failsAt"); // 0 provinces, 1 cities of 北京, 2 city 北京, 3 never
         QTest::newRow("one field") << "50001" << 0;
         QTest::newRow("two fields, other province") << "50001|河北" << 3;
         QTest::newRow("two fields, this province") << "50001|北京" << 1;
@@ -491,7 +546,7 @@ private Q_SLOTS:
     void findPipeDiameter()
     {
         OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
-        const QString pipe = QStringLiteral("测试管");  // 100|200|300, inner 90|190|290, n 0.013
+        const QString pipe = QStringLiteral("测试管"); // 100|200|300, inner 90|190|290, n 0.013
         auto capacity = [](double d) {
             double A, chi, R, V, Q;
             CalcPipeFlow(d, 1.0, 3, 0.013, A, chi, R, V, Q);
@@ -517,18 +572,24 @@ private Q_SLOTS:
         QVERIFY(!FindPipeDiameter(c.db, pipe, false, 3, 1.0, 10.0, out));
         QCOMPARE(out.nominal, 300.0);
         QCOMPARE(out.capacity, capacity(300));
-        // Part full.
-        QVERIFY(FindPipeDiameter(c.db, pipe, false, 3, 0.8, capacity(100) * 0.9, out));
+        // Part full (h/D 0.8 carries about 97.7 % of full): a flow a full pipe would just carry
+        // needs the next size.
+        QVERIFY(FindPipeDiameter(c.db, pipe, false, 3, 0.8, capacity(100) * 0.99, out));
         QCOMPARE(out.nominal, 200.0);
+        QVERIFY(FindPipeDiameter(c.db, pipe, false, 3, 0.8, capacity(100) * 0.97, out));
+        QCOMPARE(out.nominal, 100.0);
     }
 
     void findPipeDiameterFailures_data()
     {
         QTest::addColumn<QString>("pipe");
         QTest::addColumn<QString>("prefix");
-        QTest::newRow("no such material") << "无此管" << "";
-        QTest::newRow("an entry that is no number") << "坏管" << "DN";
-        QTest::newRow("inner list shorter") << "短管" << "De";
+        QTest::newRow("no such material") << "无此管"
+                                          << "";
+        QTest::newRow("an entry that is no number") << "坏管"
+                                                    << "DN";
+        QTest::newRow("inner list shorter") << "短管"
+                                            << "De";
     }
     void findPipeDiameterFailures()
     {
@@ -544,7 +605,7 @@ private Q_SLOTS:
     {
         OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
         PipeChoice out;
-        QVERIFY(FindPipeDiameter(c.db, QStringLiteral("零管"), false, 3, 1.0, 0.001, out));  // 0|100
+        QVERIFY(FindPipeDiameter(c.db, QStringLiteral("零管"), false, 3, 1.0, 0.001, out)); // 0|100
         QCOMPARE(out.nominal, 100.0);
         QCOMPARE(out.prefix, QStringLiteral("d"));
         QVERIFY(std::isfinite(out.capacity) && out.capacity >= 0.001);
@@ -558,7 +619,7 @@ private Q_SLOTS:
         OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
         const std::vector<RiserRow> r = c.db.Risers(QStringLiteral("测试类"));
         QCOMPARE(r.size(), size_t(2));
-        QCOMPARE(r[0].flow, 9.2);  // by flow ascending, not stored order
+        QCOMPARE(r[0].flow, 9.2); // by flow ascending, not stored order
         QCOMPARE(r[1].diameter, QStringLiteral("110"));
         QCOMPARE(r[1].pre, QStringLiteral("De"));
         QCOMPARE(c.db.Pipe(QStringLiteral("短管"))->PipeType, QStringLiteral("测试类"));

@@ -6,7 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 const QString kFixtureDbs = QStringLiteral(RL_BINARY_DIR "/fixtures/catalogue");
 
@@ -20,7 +21,7 @@ Run cli(const QStringList &args)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("zh_CN.UTF-8"));  // pinyin order of names
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("zh_CN.UTF-8")); // pinyin order of names
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(RL_BINARY_DIR "/rainledger-cli"), args);
     Run r;
@@ -32,9 +33,10 @@ Run cli(const QStringList &args)
     return r;
 }
 
-}  // namespace
+} // namespace
 
-class TestCliCatalogue : public QObject {
+class TestCliCatalogue : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -46,7 +48,7 @@ class TestCliCatalogue : public QObject {
         return m_userFile;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() { m_userFile = m_dir.filePath(QStringLiteral("自定义暴雨强度公式.txt")); }
 
     void info()
@@ -71,10 +73,11 @@ private Q_SLOTS:
         QCOMPARE(r.code, 0);
         QCOMPARE(r.out, QStringLiteral("常州\n南京\n苏州\n"));
 
-        r = cli({QStringLiteral("formulas"), QStringLiteral("天津"), QStringLiteral("天津"), QStringLiteral("--user-file"), uf});
+        r = cli({QStringLiteral("formulas"), QStringLiteral("天津"), QStringLiteral("天津"),
+                 QStringLiteral("--user-file"), uf});
         QCOMPARE(r.code, 0);
         const QStringList blocks = r.out.trimmed().split(QStringLiteral("\n\n"));
-        QCOMPARE(blocks.size(), 4);  // 4 catalogue formulas, one hidden, one of the user
+        QCOMPARE(blocks.size(), 4); // 4 catalogue formulas, one hidden, one of the user
         QVERIFY(blocks[0].startsWith(QStringLiteral("公式一 2016 II区\nq=")));
         QVERIFY(blocks[0].contains(QStringLiteral("\nsource: ")));
         QVERIFY(blocks[3].startsWith(QStringLiteral("公式四 自定义\ni=")));
@@ -90,9 +93,11 @@ private Q_SLOTS:
 
     void pipes()
     {
-        const Run r = cli({QStringLiteral("pipes"), QStringLiteral("--catalogue"), kFixtureDbs + QStringLiteral("/small.db")});
+        const Run r = cli({QStringLiteral("pipes"), QStringLiteral("--catalogue"),
+                           kFixtureDbs + QStringLiteral("/small.db")});
         QCOMPARE(r.code, 0);
-        QCOMPARE(r.out.split(QLatin1Char('\n')).first(), QStringLiteral("测试管: DN100 DN200 DN300 (n=0.013)"));
+        QCOMPARE(r.out.split(QLatin1Char('\n')).first(),
+                 QStringLiteral("测试管: DN100 DN200 DN300 (n=0.013)"));
         const Run builtIn = cli({QStringLiteral("pipes")});
         const QStringList lines = builtIn.out.trimmed().split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 8);
@@ -102,15 +107,15 @@ private Q_SLOTS:
     void failures_data()
     {
         QTest::addColumn<QStringList>("args");
-        QTest::addColumn<QString>("userText");  // empty: no user file
+        QTest::addColumn<QString>("userText"); // empty: no user file
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing catalogue file") << QStringList{"info", "--catalogue", "/no/such/file.db"} << ""
-                                                << 3 << "出错：找不到数据库文件";
-        QTest::newRow("wrong key") << QStringList{"info", "--catalogue", kFixtureDbs + "/wrongkey.db"} << "" << 3
-                                   << "出错：";
-        QTest::newRow("other version") << QStringList{"provinces", "--catalogue", kFixtureDbs + "/oldversion.db"}
-                                       << "" << 4 << "2.02";
+        QTest::newRow("missing catalogue file")
+            << QStringList{"info", "--catalogue", "/no/such/file.db"} << "" << 3 << "出错：找不到数据库文件";
+        QTest::newRow("wrong key") << QStringList{"info", "--catalogue", kFixtureDbs + "/wrongkey.db"} << ""
+                                   << 3 << "出错：";
+        QTest::newRow("other version")
+            << QStringList{"provinces", "--catalogue", kFixtureDbs + "/oldversion.db"} << "" << 4 << "2.02";
         QTest::newRow("short user line") << QStringList{"provinces"} << "// x\n50001" << 1 << "第2行";
         QTest::newRow("bad type in a user line")
             << QStringList{"formulas", "河北", "石家庄"} << "50001|河北|石家庄|x|1|2||3|4" << 1 << "第1行";

@@ -162,13 +162,15 @@ private Q_SLOTS:
         CalcRequest r = request(QStringLiteral("平城"), 1);
         r.formulaIndex = 1;
         r.chk_CalcByInner = true;
+        r.EditFlowArea = QStringLiteral("100");
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
         QCOMPARE(res.displayString, QStringLiteral("i=10.5(1+0.6lnP)/(t-2)^0.75 (mm/min)"));
         QVERIFY(res.report.contains(CRLF + QStringLiteral("      适用条件：分钟单位") + CRLF));
         QVERIFY(!res.report.contains(QStringLiteral("公式出处")));
         QVERIFY(res.report.contains(padTo(QStringLiteral("     按内径计算 = 是"), 30) + CRLF));
-        const double iMin = 10.5 * (1 + 0.6 * std::log(5.0)) / std::pow(3.0, 0.75);
+        // ln is the logarithm to the evaluator's constant e = 2.71828.
+        const double iMin = 10.5 * (1 + 0.6 * std::log(5.0) / std::log(2.71828)) / std::pow(3.0, 0.75);
         const TAllData &d = m_engine.AllData;
         QVERIFY(qAbs(d.A_暴雨强度_MmMin - iMin) < 1e-9);
         QVERIFY(qAbs(d.A_暴雨强度_MmH - iMin * 60) < 1e-9);
@@ -400,20 +402,21 @@ private Q_SLOTS:
         r.EditRepeatYear = QStringLiteral("4");
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
-        // 167·(10 + 2 ln 4) = 2133.02232; 5 + 4 lg 4 = 7.40824; 0.934 − 0.004 ln 5 = 0.92756
+        // With the evaluator's e = 2.71828: 167·(10 + 2 ln 4) = 2133.02263; 5 + 4 lg 4 = 7.40824;
+        // 0.934 − 0.004 ln 5 = 0.92756
         QVERIFY(res.report.startsWith(QStringLiteral("计算过程：") + CRLF + QStringLiteral("区间变量计算：") + CRLF +
-                                      QStringLiteral("      167A = 167*(10+2LN(P)) = 2133.02232") + CRLF +
+                                      QStringLiteral("      167A = 167*(10+2LN(P)) = 2133.02263") + CRLF +
                                       QStringLiteral("      b = 5+4lg(P) = 7.40824") + CRLF +
                                       QStringLiteral("      n = 0.934-0.004LN(P+1) = 0.92756") + CRLF +
                                       QStringLiteral("暴雨强度公式：") + CRLF +
-                                      QStringLiteral("      q=2133.02232/(t+7.40824)^0.92756 (L/s.ha)") + CRLF +
+                                      QStringLiteral("      q=2133.02263/(t+7.40824)^0.92756 (L/s.ha)") + CRLF +
                                       QStringLiteral("      公式出处：区间来源") + CRLF +
                                       QStringLiteral("      适用地区：区间区") + CRLF +
                                       QStringLiteral("      适用条件：区间公式") + CRLF + QStringLiteral("其中：")));
         QCOMPARE(m_engine.CurFormula, &m_engine.TempFormula);
         // The catalogue's record keeps its expressions.
         QCOMPARE(m_engine.FormulaList[0].record->a1, QStringLiteral("167*(10+2LN(P))"));
-        QVERIFY(qAbs(m_engine.AllData.A_暴雨强度_LSha - 2133.02232 / std::pow(5 + 7.40824, 0.92756)) < 1e-9);
+        QVERIFY(qAbs(m_engine.AllData.A_暴雨强度_LSha - 2133.02263 / std::pow(5 + 7.40824, 0.92756)) < 1e-9);
     }
 
     void interpolation_data()

@@ -7,9 +7,10 @@
 
 #include <cmath>
 
-class TestEvaluator : public QObject {
+class TestEvaluator : public QObject
+{
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void values_data();
     void values();
     void postfix_data();
@@ -73,15 +74,22 @@ void TestEvaluator::postfix_data()
 {
     QTest::addColumn<QString>("expr");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("precedence") << "1+2*3" << "1 2 3 * +";
-    QTest::newRow("left-assoc") << "10-2-3" << "10 2 - 3 -";
-    QTest::newRow("power") << "2^3^2" << "2 3 ^ 2 ^";
-    QTest::newRow("log") << "2*10g100" << "2 10 100 g *";
+    QTest::newRow("precedence") << "1+2*3"
+                                << "1 2 3 * +";
+    QTest::newRow("left-assoc") << "10-2-3"
+                                << "10 2 - 3 -";
+    QTest::newRow("power") << "2^3^2"
+                           << "2 3 ^ 2 ^";
+    QTest::newRow("log") << "2*10g100"
+                         << "2 10 100 g *";
     QTest::newRow("storm formula") << "2011*(1+0.811*(10g5))/(5+8)^(0.711)"
                                    << "2011 1 0.811 10 5 g * + * 5 8 + 0.711 ^ /";
-    QTest::newRow("unmatched open paren kept") << "(1+2" << "1 2 + (";
-    QTest::newRow("exponent with sign splits") << "1E-3" << "1E 3 -";
-    QTest::newRow("g splits any run") << "egE" << "e E g";
+    QTest::newRow("unmatched open paren kept") << "(1+2"
+                                               << "1 2 + (";
+    QTest::newRow("exponent with sign splits") << "1E-3"
+                                               << "1E 3 -";
+    QTest::newRow("g splits any run") << "egE"
+                                      << "e E g";
 }
 
 void TestEvaluator::postfix()
@@ -94,7 +102,7 @@ void TestEvaluator::postfix()
 void TestEvaluator::errors_data()
 {
     QTest::addColumn<QString>("expr");
-    QTest::addColumn<QString>("message");  // empty: any arithmetic error
+    QTest::addColumn<QString>("message"); // empty: any arithmetic error
     const QString unknown = QStringLiteral("无法识别的数值!");
     const QString unbalanced = QStringLiteral("Unbalanced stack or queue operation");
     QTest::newRow("empty") << "" << QStringLiteral("无效的表达式");
@@ -154,13 +162,13 @@ void TestEvaluator::errorPointsAtOperator()
         f.Calc(QStringLiteral("1+10g0"));
         QFAIL("no error");
     } catch (const RlError &e) {
-        QCOMPARE(e.column(), 4);  // the "g"
+        QCOMPARE(e.column(), 4); // the "g"
     }
     try {
         f.Calc(QStringLiteral("3 + abc"));
         QFAIL("no error");
     } catch (const RlError &e) {
-        QCOMPARE(e.column(), 4);  // start of the unknown token
+        QCOMPARE(e.column(), 4); // start of the unknown token
     }
 }
 
@@ -193,7 +201,7 @@ void TestEvaluator::randomStringsNeverCrash()
             QVERIFY2(!e.message().isEmpty(), qPrintable(s));
         }
     }
-    QVERIFY(values > 100);  // the generator reaches the evaluating paths, not only errors
+    QVERIFY(values > 100); // the generator reaches the evaluating paths, not only errors
 }
 
 QTEST_GUILESS_MAIN(TestEvaluator)

@@ -7,17 +7,19 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 // Same value to 6 significant digits.
 bool Close6(double a, double b)
 {
     return std::fabs(a - b) <= 5e-6 * std::fabs(b);
 }
-}  // namespace
+} // namespace
 
-class TestHydraulics : public QObject {
+class TestHydraulics : public QObject
+{
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void pipeFlow_data();
     void pipeFlow();
     void pipeFlowFailures_data();
@@ -35,11 +37,12 @@ void TestHydraulics::pipeFlow_data()
     QTest::addColumn<double>("fullness");
     QTest::addColumn<double>("slope");
     QTest::addColumn<double>("n");
-    QTest::addColumn<QList<double>>("expected");  // A, chi, R, V, Q
+    QTest::addColumn<QList<double>>("expected"); // A, chi, R, V, Q
     QTest::newRow("DN100 full") << 100.0 << 1.0 << 10.0 << 0.009
                                 << QList<double>{0.00785398, 0.314159, 0.025, 0.949987, 0.00746118};
     QTest::newRow("DN100 half") << 100.0 << 0.5 << 10.0 << 0.009
-                                << QList<double>{0.00785398 / 2, 0.314159 / 2, 0.025, 0.949987, 0.00746118 / 2};
+                                << QList<double>{0.00785398 / 2, 0.314159 / 2, 0.025, 0.949987,
+                                                 0.00746118 / 2};
     QTest::newRow("DN100 0.8") << 100.0 << 0.8 << 10.0 << 0.009
                                << QList<double>{0.00673574, 0.221430, 0.0304193, 1.08274, 0.00729305};
     QTest::newRow("DN200 full") << 200.0 << 1.0 << 3.0 << 0.013

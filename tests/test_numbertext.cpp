@@ -6,9 +6,10 @@
 #include <cmath>
 #include <limits>
 
-class TestNumberText : public QObject {
+class TestNumberText : public QObject
+{
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void general_data();
     void general();
     void roundHalfUp_data();
@@ -142,7 +143,7 @@ void TestNumberText::parse()
     QFETCH(double, value);
     double v = -12345;
     QCOMPARE(ParseNumber(text, &v), ok);
-    QCOMPARE(v, ok ? value : -12345.0);  // untouched on failure
+    QCOMPARE(v, ok ? value : -12345.0); // untouched on failure
 }
 
 void TestNumberText::padToWidth()

@@ -9,24 +9,26 @@
 
 Q_DECLARE_METATYPE(TextEncoding)
 
-namespace {
+namespace
+{
 QByteArray ReadAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
-}  // namespace
+} // namespace
 
-class TestTextFile : public QObject {
+class TestTextFile : public QObject
+{
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void gbkBytes();
     void roundTrip_data();
     void roundTrip();
     void lineEnds_data();
     void lineEnds();
     void invalidGbkNamesLine();
-    void invalidUtf8Refused();
+    void invalidUnicodeRefused();
     void refusedTextKeepsOldFile();
     void unwritableTargetThrows();
     void missingFileThrows();
@@ -34,7 +36,7 @@ private Q_SLOTS:
 
 void TestTextFile::gbkBytes()
 {
-    const QByteArray gbk("\xB1\xA9\xD3\xEA q=1");  // 暴雨 q=1
+    const QByteArray gbk("\xB1\xA9\xD3\xEA q=1"); // 暴雨 q=1
     QCOMPARE(FromGbk(gbk), QStringLiteral("暴雨 q=1"));
     QCOMPARE(ToGbk(QStringLiteral("暴雨 q=1")), gbk);
     QVERIFY_THROWS_EXCEPTION(RlError, ToGbk(QStringLiteral("雨😀")));
@@ -81,7 +83,10 @@ void TestTextFile::lineEnds_data()
     QTest::newRow("lone CRs") << QByteArray("\r\r") << QStringList{"", ""};
     QTest::newRow("empty file") << QByteArray() << QStringList{};
     QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF\xE6\x9A\xB4\n1") << QStringList{"暴", "1"};
-    QTest::newRow("utf-16le bom") << QByteArray("\xFF\xFE" "a\0\r\0\n\0b\0", 10) << QStringList{"a", "b"};
+    QTest::newRow("utf-16le bom") << QByteArray("\xFF\xFE"
+                                                "a\0\r\0\n\0b\0",
+                                                10)
+                                  << QStringList{"a", "b"};
 }
 
 void TestTextFile::lineEnds()
@@ -103,9 +108,11 @@ void TestTextFile::invalidGbkNamesLine()
     QVERIFY_THROWS_EXCEPTION(RlError, DecodeTextBytes(QByteArray("abc\xB1")));
 }
 
-void TestTextFile::invalidUtf8Refused()
+void TestTextFile::invalidUnicodeRefused()
 {
-    QVERIFY_THROWS_EXCEPTION(RlError, DecodeTextBytes(QByteArray("\xEF\xBB\xBF" "a\xC3")));
+    QVERIFY_THROWS_EXCEPTION(RlError, DecodeTextBytes(QByteArray("\xEF\xBB\xBF"
+                                                                 "a\xC3")));
+    QVERIFY_THROWS_EXCEPTION(RlError, DecodeTextBytes(QByteArray("\xFF\xFE" "a\0b", 5)));
 }
 
 void TestTextFile::refusedTextKeepsOldFile()
@@ -133,7 +140,8 @@ void TestTextFile::unwritableTargetThrows()
     const QString blocker = dir.filePath(QStringLiteral("plain-file"));
     WriteTextFile(blocker, {QStringLiteral("x")});
     // The parent of the target is a file: nothing can be created there.
-    QVERIFY_THROWS_EXCEPTION(RlError, WriteTextFile(blocker + QStringLiteral("/sub.txt"), {QStringLiteral("y")}));
+    QVERIFY_THROWS_EXCEPTION(RlError,
+                             WriteTextFile(blocker + QStringLiteral("/sub.txt"), {QStringLiteral("y")}));
     QCOMPARE(ReadAll(blocker), QByteArray("x\r\n"));
 }
 

@@ -8,7 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 QByteArray readBytes(const QString &path)
 {
@@ -23,7 +24,8 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-UserFormulaRecord record(const QString &province, const QString &city, const QString &a1 = QStringLiteral("2001"))
+UserFormulaRecord record(const QString &province, const QString &city,
+                         const QString &a1 = QStringLiteral("2001"))
 {
     UserFormulaRecord r;
     r.province = province;
@@ -36,16 +38,17 @@ UserFormulaRecord record(const QString &province, const QString &city, const QSt
     return r;
 }
 
-}  // namespace
+} // namespace
 
-class TestUserFormula : public QObject {
+class TestUserFormula : public QObject
+{
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void nextId_data()
     {
         QTest::addColumn<QStringList>("lines");
-        QTest::addColumn<int>("expected");  // -n: fails at line n
+        QTest::addColumn<int>("expected"); // -n: fails at line n
         QTest::newRow("no lines") << QStringList{} << 50001;
         QTest::newRow("comments and blanks only") << QStringList{"// 50001|a", "", "  "} << 50001;
         QTest::newRow("gap") << QStringList{"50001|a|b|1|1|1||1|1", "50003|a|b|1|1|1||1|1"} << 50002;
@@ -76,7 +79,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(UserFormulaFile::FileName());
-        writeBytes(path, ToGbk(QStringLiteral("// 我的公式\r\n\r\n50001|广东|广州|4369|1|2||3|4\r\n  // 尾注\n")));
+        writeBytes(path,
+                   ToGbk(QStringLiteral("// 我的公式\r\n\r\n50001|广东|广州|4369|1|2||3|4\r\n  // 尾注\n")));
         UserFormulaFile file(path);
         file.Load();
         QCOMPARE(file.Lines().size(), 4);
@@ -168,7 +172,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         UserFormulaFile file(dir.filePath(QStringLiteral("u.txt")));
         const int id = file.Add(record(QStringLiteral("广东"), QStringLiteral("广州\"东\"")));
-        QCOMPARE(file.Lines(), (QStringList{QStringLiteral("%1|广东|广州\"东\"|4369|2001|0.811||8|0.711").arg(id)}));
+        QCOMPARE(file.Lines(),
+                 (QStringList{QStringLiteral("%1|广东|广州\"东\"|4369|2001|0.811||8|0.711").arg(id)}));
     }
 
     void bomFileIsWrittenBackWithItsBom()
@@ -181,7 +186,8 @@ private Q_SLOTS:
         file.Add(record(QStringLiteral("广东"), QStringLiteral("广州")));
         const QByteArray bytes = readBytes(path);
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
-        QCOMPARE(bytes.mid(3), QStringLiteral("// 注释\r\n50001|广东|广州|4369|2001|0.811||8|0.711\r\n").toUtf8());
+        QCOMPARE(bytes.mid(3),
+                 QStringLiteral("// 注释\r\n50001|广东|广州|4369|2001|0.811||8|0.711\r\n").toUtf8());
     }
 
     void loadingAMissingFileKeepsTheLines()

@@ -19,7 +19,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 enum class ColType { Integer, Real, Text };
 
@@ -32,39 +33,65 @@ struct Table {
     const char *name;
     const char *file;
     std::vector<Column> columns;
-    const char *primaryKey;  // or nullptr
-    std::vector<const char *> indexes;  // extra statements
+    const char *primaryKey;            // or nullptr
+    std::vector<const char *> indexes; // extra statements
 };
 
 const std::vector<Table> &schema()
 {
     static const std::vector<Table> tables = {
-        {"storm", "storm.tsv",
-         {{"id", ColType::Integer}, {"province", ColType::Text}, {"city", ColType::Text},
-          {"hide", ColType::Text}, {"prior", ColType::Integer}, {"type", ColType::Integer},
-          {"a1", ColType::Text}, {"c", ColType::Text}, {"a1c", ColType::Text}, {"b", ColType::Text},
-          {"n", ColType::Text}, {"area", ColType::Text}, {"source", ColType::Text},
-          {"title", ColType::Text}, {"condition", ColType::Text}},
+        {"storm",
+         "storm.tsv",
+         {{"id", ColType::Integer},
+          {"province", ColType::Text},
+          {"city", ColType::Text},
+          {"hide", ColType::Text},
+          {"prior", ColType::Integer},
+          {"type", ColType::Integer},
+          {"a1", ColType::Text},
+          {"c", ColType::Text},
+          {"a1c", ColType::Text},
+          {"b", ColType::Text},
+          {"n", ColType::Text},
+          {"area", ColType::Text},
+          {"source", ColType::Text},
+          {"title", ColType::Text},
+          {"condition", ColType::Text}},
          "id",
          {"CREATE INDEX storm_province ON storm(province)",
           "CREATE INDEX storm_city ON storm(province, city, prior)"}},
-        {"autocity", "autocity.tsv",
-         {{"province", ColType::Text}, {"city", ColType::Text}, {"calc_type", ColType::Integer},
+        {"autocity",
+         "autocity.tsv",
+         {{"province", ColType::Text},
+          {"city", ColType::Text},
+          {"calc_type", ColType::Integer},
           {"autocityid", ColType::Integer}},
          nullptr,
          {"CREATE INDEX autocity_city ON autocity(province, city)"}},
-        {"substorm", "substorm.tsv",
-         {{"autocityid", ColType::Integer}, {"repeatyear", ColType::Integer},
-          {"stormtime", ColType::Integer}, {"type", ColType::Integer}, {"storm", ColType::Real}},
+        {"substorm",
+         "substorm.tsv",
+         {{"autocityid", ColType::Integer},
+          {"repeatyear", ColType::Integer},
+          {"stormtime", ColType::Integer},
+          {"type", ColType::Integer},
+          {"storm", ColType::Real}},
          nullptr,
          {"CREATE INDEX substorm_key ON substorm(autocityid, repeatyear, stormtime)"}},
-        {"pipe", "pipe.tsv",
-         {{"PipeName", ColType::Text}, {"PipeType", ColType::Text}, {"Diamter", ColType::Text},
-          {"InnerDiamter", ColType::Text}, {"Prefix", ColType::Text}, {"CrudeRadio", ColType::Real}},
+        {"pipe",
+         "pipe.tsv",
+         {{"PipeName", ColType::Text},
+          {"PipeType", ColType::Text},
+          {"Diamter", ColType::Text},
+          {"InnerDiamter", ColType::Text},
+          {"Prefix", ColType::Text},
+          {"CrudeRadio", ColType::Real}},
          nullptr,
          {"CREATE INDEX pipe_name ON pipe(PipeName)"}},
-        {"Table_G", "table_g.tsv",
-         {{"pipename", ColType::Text}, {"flow", ColType::Real}, {"diameter", ColType::Text},
+        {"Table_G",
+         "table_g.tsv",
+         {{"pipename", ColType::Text},
+          {"flow", ColType::Real},
+          {"diameter", ColType::Text},
           {"pre", ColType::Text}},
          nullptr,
          {"CREATE INDEX table_g_class ON Table_G(pipename, flow)"}},
@@ -90,14 +117,20 @@ void exec(sqlite3 *db, const std::string &sql)
 const char *sqlType(ColType t)
 {
     switch (t) {
-    case ColType::Integer: return "INTEGER";
-    case ColType::Real: return "REAL";
-    case ColType::Text: return "TEXT";
+    case ColType::Integer:
+        return "INTEGER";
+    case ColType::Real:
+        return "REAL";
+    case ColType::Text:
+        return "TEXT";
     }
     return "TEXT";
 }
 
-std::string quoted(const char *name) { return std::string("\"") + name + "\""; }
+std::string quoted(const char *name)
+{
+    return std::string("\"") + name + "\"";
+}
 
 void loadTable(sqlite3 *db, const Table &t, const QString &dir)
 {
@@ -176,8 +209,8 @@ void loadTable(sqlite3 *db, const Table &t, const QString &dir)
                 }
                 }
                 if (!ok)
-                    throw BuildError(where + ": column " + t.columns[i].name + " is not a number: " +
-                                     v.toStdString());
+                    throw BuildError(where + ": column " + t.columns[i].name +
+                                     " is not a number: " + v.toStdString());
             }
             if (sqlite3_step(st) != SQLITE_DONE)
                 throw BuildError(where + ": " + sqlite3_errmsg(db));
@@ -224,7 +257,7 @@ void build(const QString &dir, const QString &output, const QByteArray &key)
         throw BuildError("cannot write " + output.toStdString());
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {

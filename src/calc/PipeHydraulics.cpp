@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-bool CalcPipeFlow(double D, double fullness, double slope, double n, double &A, double &chi, double &R, double &V,
-                  double &Q)
+bool CalcPipeFlow(double D, double fullness, double slope, double n, double &A, double &chi, double &R,
+                  double &V, double &Q)
 {
     // A failing case would otherwise give 0/0, the root of a negative number or a negative
     // capacity: none of them is a pipe.

@@ -5,6 +5,8 @@
 #include "common/Error.h"
 #include "formula/UnitFormula.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -22,6 +24,34 @@ std::optional<qlonglong> TruncToWhole(double x)
     if (!std::isfinite(x) || std::fabs(x) >= 9.0e15)
         return std::nullopt;
     return qlonglong(std::trunc(x));
+}
+
+// ParseNumber with a fast path: a plain ASCII decimal number is converted directly; anything
+// else is left to ParseNumber, which decides. (Conditions and fields are read on every run.)
+bool ReadNumber(QStringView text, double *value)
+{
+    text = text.trimmed();
+    char buf[64];
+    qsizetype n = 0;
+    if (!text.isEmpty() && text.size() < qsizetype(sizeof buf)) {
+        for (QChar c : text) {
+            const char16_t u = c.unicode();
+            if (!((u >= '0' && u <= '9') || u == '.' || u == '-' || u == 'e' || u == 'E')) {
+                n = -1;
+                break;
+            }
+            buf[n++] = char(u);
+        }
+        if (n > 0) {
+            double v = 0;
+            const auto r = std::from_chars(buf, buf + n, v, std::chars_format::general);
+            if (r.ec == std::errc() && r.ptr == buf + n && std::isfinite(v)) {
+                *value = v;
+                return true;
+            }
+        }
+    }
+    return ParseNumber(text.toString(), value);
 }
 
 void CheckFinite(double x, const QString &what)
@@ -54,21 +84,39 @@ struct StormCalcEngine::Run {
         return *e.m_db;
     }
 
-    QString pad(const QString &text, int width) const { return PadToWidth(text, width, QLatin1Char(' '), e.m_measure); }
+    // PadToWidth with a space, reaching the result in a few measurements: the count of spaces is
+    // estimated from the width of one space and confirmed (the result is the shortest padding
+    // that reaches the width); when the estimate is not confirmed, the plain padding decides.
+    QString pad(const QString &text, int width) const
+    {
+        const TextWidthFn &measure = e.m_measure;
+        const int w0 = measure(text);
+        if (w0 >= width)
+            return text;
+        const int ws = measure(QStringLiteral(" "));
+        if (ws > 0) {
+            const int k = (width - w0 + ws - 1) / ws;
+            QString candidate = text + QString(k, QLatin1Char(' '));
+            if (measure(candidate) >= width &&
+                (k == 1 ? w0 < width : measure(QStringView(candidate).chopped(1).toString()) < width))
+                return candidate;
+        }
+        return PadToWidth(text, width, QLatin1Char(' '), measure);
+    }
 
     // ---- inputs ----
 
     bool GetEditValue(const QString &text, const char *objectName, double &target, int fieldId, const QString &label)
     {
         double v = 0;
-        bool ok = ParseNumber(text, &v);
+        bool ok = ReadNumber(text, &v);
         if (ok) {
             target = v;  // stays stored even when a check below fails
             mark(fieldId);
-            if (label == QLatin1String("[重现期P]")) {
+            if (label == QStringLiteral("[重现期P]")) {
                 if (!(v > 0))
                     ok = false;
-                else if ((req.city == QLatin1String("成都") || req.city == QLatin1String("广汉")) && v < 1)
+                else if ((req.city == QStringLiteral("成都") || req.city == QStringLiteral("广汉")) && v < 1)
                     ok = false;
             }
         }
@@ -121,9 +169,8 @@ struct StormCalcEngine::Run {
 
         out = QStringLiteral("计算过程：") + kCrLf;
 
-        const SqlResult auto_ = db().Query(QStringLiteral("SELECT calc_type FROM autocity WHERE city=? AND province=?"),
-                                          {d.City, d.Province});
-        if (!auto_.HasRows()) {
+        const AutoCity &autoCity = LookUpAutoCity();
+        if (!autoCity.found) {
             const int i = req.formulaIndex;
             if (i < 0 || i >= int(e.FormulaList.size()) || !e.FormulaList[size_t(i)].record)
                 throw RlError(QStringLiteral("没有选中公式"));
@@ -131,7 +178,7 @@ struct StormCalcEngine::Run {
             BuildStrings();
             CalcStormByFormula();
         } else {
-            switch (auto_.Value(0, QStringLiteral("calc_type")).toInt()) {
+            switch (autoCity.calcType) {
             case 1: CalcByInterpolation(); break;
             case 2:
             case 4: CalcByCondition(); break;
@@ -141,6 +188,46 @@ struct StormCalcEngine::Run {
         }
         if (!mode4())
             res.report = out;
+    }
+
+    // ---- catalogue lookups (the catalogue is read-only while open: kept per city / material) ----
+
+    const AutoCity &LookUpAutoCity()
+    {
+        FormulaCatalogue &cat = db();
+        AutoCity &a = e.m_autoCity;
+        if (a.valid && a.db == &cat && a.province == d.Province && a.city == d.City)
+            return a;
+        const SqlResult r = cat.Query(
+            QStringLiteral("SELECT calc_type, autocityid FROM autocity WHERE city=? AND province=?"), {d.City, d.Province});
+        a = AutoCity{};
+        a.found = r.HasRows();
+        if (a.found) {
+            a.calcType = r.Value(0, QStringLiteral("calc_type")).toInt();
+            a.autocityid = r.Value(0, QStringLiteral("autocityid")).toLongLong();
+        }
+        a.db = &cat;
+        a.province = d.Province;
+        a.city = d.City;
+        a.valid = true;
+        return a;
+    }
+
+    const MaterialRisers &LookUpRisers()
+    {
+        FormulaCatalogue &cat = db();
+        MaterialRisers &m = e.m_risers;
+        if (m.valid && m.db == &cat && m.material == d.A_管道材质)
+            return m;
+        m = MaterialRisers{};
+        if (const std::optional<PipeRow> pipe = cat.Pipe(d.A_管道材质)) {
+            m.hasPipe = true;
+            m.risers = cat.Risers(pipe->PipeType);
+        }
+        m.db = &cat;
+        m.material = d.A_管道材质;
+        m.valid = true;
+        return m;
     }
 
     // ---- formula path ----
@@ -218,10 +305,11 @@ struct StormCalcEngine::Run {
         if (mode == 1 || mode == 2) {
             QString riser;
             double riserFlow = 0;
-            if (const std::optional<PipeRow> pipe = cat.Pipe(d.A_管道材质)) {
+            const MaterialRisers &m = LookUpRisers();
+            if (m.hasPipe) {
                 // The risers are compared with the flow per pipe written to two decimals.
                 const double need = QString::number(d.A_雨水流量_ls, 'f', 2).toDouble();
-                for (const RiserRow &r : cat.Risers(pipe->PipeType)) {
+                for (const RiserRow &r : m.risers) {
                     if (r.flow >= need) {
                         riser = r.pre + r.diameter;
                         riserFlow = r.flow;
@@ -333,20 +421,22 @@ struct StormCalcEngine::Run {
         res.selectedFormulaIndex = int(e.FormulaList.size());
     }
 
-    static double ConditionNumber(const QString &item, const TFormulaObject &f)
+    static double ConditionNumber(QStringView item, const TFormulaObject &f)
     {
         double v = 0;
-        if (!ParseNumber(item.mid(2), &v))
-            throw RlError(QStringLiteral("公式“%1”的适用条件“%2”中的数值有误").arg(f.A_title, item));
+        if (!ReadNumber(item.mid(2), &v))
+            throw RlError(QStringLiteral("公式“%1”的适用条件“%2”中的数值有误").arg(f.A_title, item.toString()));
         return v;
     }
 
-    static bool Holds(const QString &item, QChar var, double x, double v)
+    // The first of "X=", "X>", "X≥", "X<", "X≤" (X the variable letter) that the item contains
+    // decides the test.
+    static bool Holds(QStringView item, char16_t var, double x, double v)
     {
-        static const QString ops[5] = {QStringLiteral("="), QStringLiteral(">"), QStringLiteral("≥"),
-                                       QStringLiteral("<"), QStringLiteral("≤")};
+        static const char16_t ops[5] = {u'=', u'>', u'≥', u'<', u'≤'};
         for (int k = 0; k < 5; ++k) {
-            if (!item.contains(var + ops[k]))
+            const char16_t pattern[2] = {var, ops[k]};
+            if (!item.contains(QStringView(pattern, 2)))
                 continue;
             switch (k) {
             case 0: return x == v;
@@ -366,15 +456,21 @@ struct StormCalcEngine::Run {
             TFormulaObject *f = e.FormulaList[i].record.get();
             if (!f)
                 continue;
-            const QStringList items =
-                f->A_condition.isEmpty() ? QStringList() : f->A_condition.split(QLatin1Char('|'));
+            const QList<QStringView> items =
+                f->A_condition.isEmpty() ? QList<QStringView>() : QStringView(f->A_condition).split(u'|');
             int matched = 0;
-            for (const QString &raw : items) {
-                const QString item = raw.toUpper();
+            for (const QStringView raw : items) {
+                // Upper-cased as the user may write p and t; catalogue conditions need no copy.
+                QString upper;
+                QStringView item = raw;
+                if (std::any_of(raw.begin(), raw.end(), [](QChar c) { return c.isLower(); })) {
+                    upper = raw.toString().toUpper();
+                    item = upper;
+                }
                 const double v = ConditionNumber(item, *f);
-                if (Holds(item, QLatin1Char('P'), d.A_重现期, v))
+                if (Holds(item, u'P', d.A_重现期, v))
                     ++matched;
-                if (Holds(item, QLatin1Char('T'), d.A_降雨历时, v))
+                if (Holds(item, u'T', d.A_降雨历时, v))
                     ++matched;
             }
             if (matched == items.size()) {
@@ -471,7 +567,7 @@ struct StormCalcEngine::Run {
     static double ReturnPeriod(const TFormulaObject &f)
     {
         double v = 0;
-        if (!ParseNumber(f.A_condition.mid(2), &v))
+        if (!ReadNumber(QStringView(f.A_condition).mid(2), &v))
             throw RlError(QStringLiteral("公式“%1”的重现期“%2”有误").arg(f.A_title, f.A_condition));
         return v;
     }
@@ -543,7 +639,7 @@ struct StormCalcEngine::Run {
     static double Coef(const QString &text, const TFormulaObject &f)
     {
         double v = 0;
-        if (!ParseNumber(text, &v))
+        if (!ReadNumber(text, &v))
             throw RlError(QStringLiteral("公式“%1”的系数“%2”不是数值，无法插值").arg(f.A_title, text));
         return v;
     }
@@ -566,13 +662,12 @@ struct StormCalcEngine::Run {
         const QString lookup = QStringLiteral("依据重现期P=%1年，降雨历时t=%2分钟进行数据库查询……").arg(G(P), G(t)) + kCrLf;
         std::optional<double> value;
         int type = 0;
-        const SqlResult a = cat.Query(QStringLiteral("SELECT autocityid FROM autocity WHERE city=? AND province=?"),
-                                      {d.City, d.Province});
+        const AutoCity &a = LookUpAutoCity();
         const std::optional<qlonglong> wp = TruncToWhole(P), wt = TruncToWhole(t);
-        if (a.HasRows() && wp && wt) {
+        if (a.found && wp && wt) {
             const SqlResult s =
                 cat.Query(QStringLiteral("SELECT * FROM substorm WHERE autocityid=? and repeatyear=? and stormtime=?"),
-                          {a.Value(0, QStringLiteral("autocityid")).toLongLong(), *wp, *wt});
+                          {a.autocityid, *wp, *wt});
             if (s.HasRows()) {
                 value = s.Value(0, QStringLiteral("storm")).toDouble();
                 type = s.Value(0, QStringLiteral("type")).toInt();
@@ -657,6 +752,8 @@ void StormCalcEngine::SetTextMeasure(TextWidthFn measure)
 
 CatalogueOpenResult StormCalcEngine::OpenCatalogue(const QString &catalogueFile, const QString &userFormulaFile)
 {
+    m_autoCity = {};
+    m_risers = {};
     CurFormula = nullptr;
     FormulaList.clear();
     if (m_db == m_ownDb.get())
@@ -678,6 +775,8 @@ CatalogueOpenResult StormCalcEngine::OpenCatalogue(const QString &catalogueFile,
 
 void StormCalcEngine::AttachCatalogue(FormulaCatalogue *db)
 {
+    m_autoCity = {};
+    m_risers = {};
     CurFormula = nullptr;
     FormulaList.clear();
     m_db = db;

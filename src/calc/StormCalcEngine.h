@@ -132,6 +132,25 @@ public:
 
 private:
     struct Run;
+    // Lookups kept between runs; the catalogue is read-only, and opening or attaching one
+    // clears them.
+    struct AutoCity {
+        bool valid = false;
+        const FormulaCatalogue *db = nullptr;
+        QString province, city;
+        bool found = false;
+        int calcType = 0;
+        qlonglong autocityid = 0;
+    };
+    struct MaterialRisers {
+        bool valid = false;
+        const FormulaCatalogue *db = nullptr;
+        QString material;
+        bool hasPipe = false;
+        std::vector<RiserRow> risers;
+    };
+    AutoCity m_autoCity;
+    MaterialRisers m_risers;
     std::unique_ptr<FormulaCatalogue> m_ownDb;
     FormulaCatalogue *m_db = nullptr;
     UserFormulaFile m_userFile;

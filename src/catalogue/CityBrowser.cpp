@@ -9,27 +9,34 @@
 #include <QSet>
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 // A list that stays sorted by the locale's collation without regard to case and ignores
 // entries equal to one it already holds.
-class SortedNames {
-public:
+class SortedNames
+{
+  public:
     explicit SortedNames(const QLocale &locale) : m_collator(locale)
     {
         m_collator.setCaseSensitivity(Qt::CaseInsensitive);
     }
     void add(const QString &name)
     {
-        auto it = std::lower_bound(m_names.begin(), m_names.end(), name,
-                                   [this](const QString &a, const QString &b) { return m_collator.compare(a, b) < 0; });
-        if (it != m_names.end() && m_collator.compare(*it, name) == 0)
-            return;
+        auto it = std::lower_bound(
+            m_names.begin(), m_names.end(), name,
+            [this](const QString &a, const QString &b) { return m_collator.compare(a, b) < 0; });
+        // The collator's case-insensitive strength also equates full- and half-width forms
+        // ("（" and "("); only names equal but for case are duplicates, because the lists' texts
+        // are matched exactly afterwards.
+        for (; it != m_names.end() && m_collator.compare(*it, name) == 0; ++it)
+            if (it->compare(name, Qt::CaseInsensitive) == 0)
+                return;
         m_names.insert(it, name);
     }
     QStringList names() const { return m_names; }
 
-private:
+  private:
     QCollator m_collator;
     QStringList m_names;
 };
@@ -57,7 +64,7 @@ QStringList recordFields(const QStringList &lines, int i)
 
 const QString kListed = QStringLiteral("(hide IS NULL OR hide = '')");
 
-}  // namespace
+} // namespace
 
 QString IntToChineseNum(int n)
 {
@@ -99,8 +106,8 @@ QStringList SelectProvince(const FormulaCatalogue &db, const QStringList &userLi
     SortedNames list(locale);
     const QStringList hidden = HiddenIds(userLines);
     const QSet<QString> hiddenSet(hidden.begin(), hidden.end());
-    const SqlResult r =
-        db.Query(QStringLiteral("SELECT DISTINCT city, id FROM storm WHERE province = ? AND ") + kListed, {province});
+    const SqlResult r = db.Query(
+        QStringLiteral("SELECT DISTINCT city, id FROM storm WHERE province = ? AND ") + kListed, {province});
     for (const QVariantList &row : r.rows)
         if (!hiddenSet.contains(row.value(1).toString()))
             list.add(row.value(0).toString());
@@ -119,8 +126,8 @@ CitySelection SelectCity(const FormulaCatalogue &db, const QStringList &userLine
                          const QString &city)
 {
     CitySelection s;
-    const SqlResult r = db.Query(QStringLiteral("SELECT * FROM storm WHERE city = ? AND province = ? AND ") + kListed +
-                                     QStringLiteral(" ORDER BY prior, id"),
+    const SqlResult r = db.Query(QStringLiteral("SELECT * FROM storm WHERE city = ? AND province = ? AND ") +
+                                     kListed + QStringLiteral(" ORDER BY prior, id"),
                                  {city, province});
     const int cId = r.Column(QStringLiteral("id")), cType = r.Column(QStringLiteral("type")),
               cA1 = r.Column(QStringLiteral("a1")), cC = r.Column(QStringLiteral("c")),
@@ -202,4 +209,16 @@ CitySelection SelectCity(const FormulaCatalogue &db, const QStringList &userLine
         }
     }
     return s;
+}
+
+OpenFormulaDBResult OpenFormulaDB(FormulaCatalogue &db, UserFormulaFile &userFile,
+                                  const QString &dbTempFileName, const QLocale &locale)
+{
+    OpenFormulaDBResult r;
+    r.open = db.Open(dbTempFileName);
+    if (!r.open.ok())
+        return r;
+    userFile.Load();
+    r.provinces = ListProvinces(db, userFile.Lines(), locale);
+    return r;
 }

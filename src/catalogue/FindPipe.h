@@ -5,11 +5,11 @@
 class FormulaCatalogue;
 
 struct PipeChoice {
-    double capacity = 0;      // Q, m³/s, of the diameter used in the hydraulics
-    double velocity = 0;      // V, m/s
-    double nominal = 0;       // nominal diameter, mm
-    double calcDiameter = 0;  // diameter used in the hydraulics (inner or nominal), mm
-    QString prefix;           // the material's diameter prefix (set even when nothing is found)
+    double capacity = 0;     // Q, m³/s, of the diameter used in the hydraulics
+    double velocity = 0;     // V, m/s
+    double nominal = 0;      // nominal diameter, mm
+    double calcDiameter = 0; // diameter used in the hydraulics (inner or nominal), mm
+    QString prefix;          // the material's diameter prefix (set even when nothing is found)
 };
 
 // Tries the diameters of the material pipeName in their listed order and stops at the first

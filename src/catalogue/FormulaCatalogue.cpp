@@ -29,7 +29,8 @@ QString CopyCatalogueToTemp(const QString &sourcePath)
 {
     QFile src(sourcePath);
     if (!src.open(QIODevice::ReadOnly))
-        throw RlError(QStringLiteral("无法读取数据库文件%1：%2").arg(QDir::toNativeSeparators(sourcePath), src.errorString()));
+        throw RlError(QStringLiteral("无法读取数据库文件%1：%2")
+                          .arg(QDir::toNativeSeparators(sourcePath), src.errorString()));
     const QByteArray bytes = src.readAll();
     QTemporaryFile tmp(QDir::tempPath() + QStringLiteral("/tmpXXXXXX"));
     tmp.setAutoRemove(false);
@@ -75,7 +76,10 @@ QString SqlResult::Text(int row, const QString &column) const
     return v.isValid() ? v.toString() : QString();
 }
 
-FormulaCatalogue::~FormulaCatalogue() { Close(); }
+FormulaCatalogue::~FormulaCatalogue()
+{
+    Close();
+}
 
 void FormulaCatalogue::Close()
 {
@@ -109,7 +113,8 @@ CatalogueOpenResult FormulaCatalogue::Open(const QString &path, const QByteArray
         return r;
     };
     const QByteArray file = QFile::encodeName(path);
-    const int rc = sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc =
+        sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK)
         return fail(m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory"));
     try {
@@ -203,9 +208,15 @@ SqlResult FormulaCatalogue::Query(const QString &sql, const QVariantList &params
         row.reserve(ncol);
         for (int c = 0; c < ncol; ++c) {
             switch (sqlite3_column_type(st, c)) {
-            case SQLITE_NULL: row << QVariant(); break;
-            case SQLITE_INTEGER: row << QVariant(qlonglong(sqlite3_column_int64(st, c))); break;
-            case SQLITE_FLOAT: row << QVariant(sqlite3_column_double(st, c)); break;
+            case SQLITE_NULL:
+                row << QVariant();
+                break;
+            case SQLITE_INTEGER:
+                row << QVariant(qlonglong(sqlite3_column_int64(st, c)));
+                break;
+            case SQLITE_FLOAT:
+                row << QVariant(sqlite3_column_double(st, c));
+                break;
             case SQLITE_BLOB:
                 row << QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(st, c)),
                                            sqlite3_column_bytes(st, c)));
@@ -252,8 +263,8 @@ std::vector<PipeRow> FormulaCatalogue::Pipes() const
 
 std::optional<PipeRow> FormulaCatalogue::Pipe(const QString &pipeName) const
 {
-    const SqlResult r = Query(QStringLiteral("SELECT * FROM pipe WHERE PipeName = ? ORDER BY rowid LIMIT 1"),
-                              {pipeName});
+    const SqlResult r =
+        Query(QStringLiteral("SELECT * FROM pipe WHERE PipeName = ? ORDER BY rowid LIMIT 1"), {pipeName});
     if (!r.HasRows())
         return std::nullopt;
     return pipeFrom(r, 0);

@@ -28,11 +28,12 @@ bool DeleteCatalogueTempFile(const QString &path);
 
 // One result of a catalogue query, read completely: the statement is finished when Query returns.
 struct SqlResult {
-    QStringList columns;               // as the statement names them
-    std::vector<QVariantList> rows;    // NULL → invalid QVariant, INTEGER → qlonglong, REAL → double, TEXT → QString
+    QStringList columns; // as the statement names them
+    std::vector<QVariantList>
+        rows; // NULL → invalid QVariant, INTEGER → qlonglong, REAL → double, TEXT → QString
 
     bool HasRows() const { return !rows.empty(); }
-    int Column(const QString &name) const;               // case-insensitive; -1 when absent
+    int Column(const QString &name) const;                // case-insensitive; -1 when absent
     QVariant Value(int row, const QString &column) const; // invalid QVariant when absent
     QString Text(int row, const QString &column) const;   // value as text ("" for NULL)
 };
@@ -49,28 +50,29 @@ struct PipeRow {
 
 // A riser capacity (one row of Table_G).
 struct RiserRow {
-    QString pipename;  // pipe class, matched with PipeRow::PipeType
-    double flow = 0;   // capacity, L/s
+    QString pipename; // pipe class, matched with PipeRow::PipeType
+    double flow = 0;  // capacity, L/s
     QString diameter;
-    QString pre;       // written before the diameter
+    QString pre; // written before the diameter
 };
 
 enum class CatalogueOpenStatus {
     Ok,
-    FileMissing,      // the temporary copy is gone: show message (caption "信息"), end the program
-    OpenFailed,       // wrong password, damaged file: show "出错：" + message (caption "错误"), end
-    VersionMismatch,  // options' first row is not ProgramVersion: end the program without a message
+    FileMissing,     // the temporary copy is gone: show message (caption "信息"), end the program
+    OpenFailed,      // wrong password, damaged file: show "出错：" + message (caption "错误"), end
+    VersionMismatch, // options' first row is not ProgramVersion: end the program without a message
 };
 
 struct CatalogueOpenResult {
     CatalogueOpenStatus status = CatalogueOpenStatus::Ok;
-    QString message;        // the user's message for FileMissing and OpenFailed
-    QString foundVersion;   // the catalogue's version text when it could be read
+    QString message;      // the user's message for FileMissing and OpenFailed
+    QString foundVersion; // the catalogue's version text when it could be read
     bool ok() const { return status == CatalogueOpenStatus::Ok; }
 };
 
-class FormulaCatalogue {
-public:
+class FormulaCatalogue
+{
+  public:
     FormulaCatalogue() = default;
     ~FormulaCatalogue();
     FormulaCatalogue(const FormulaCatalogue &) = delete;
@@ -96,12 +98,12 @@ public:
     // PipeName of every row of pipe, in stored order (LoadPipeList).
     QStringList LoadPipeList() const;
     std::vector<PipeRow> Pipes() const;
-    std::optional<PipeRow> Pipe(const QString &pipeName) const;  // first row of that name
+    std::optional<PipeRow> Pipe(const QString &pipeName) const; // first row of that name
 
     // Risers of a pipe class, by flow ascending.
     std::vector<RiserRow> Risers(const QString &pipeType) const;
 
-private:
+  private:
     sqlite3 *m_db = nullptr;
     QString m_path;
     QString m_formulaCount;

@@ -80,7 +80,8 @@ int UserFormulaFile::NextId() const
         bool ok = false;
         const qlonglong v = id.toLongLong(&ok, 10);
         if (!ok)
-            throw RlError(QStringLiteral("%1第%2行的编号“%3”不是整数").arg(FileName()).arg(i + 1).arg(id), i + 1);
+            throw RlError(QStringLiteral("%1第%2行的编号“%3”不是整数").arg(FileName()).arg(i + 1).arg(id),
+                          i + 1);
         used.insert(v);
     }
     int id = FirstUserFormulaId;
@@ -91,20 +92,18 @@ int UserFormulaFile::NextId() const
 
 QString UserFormulaFile::MakeRecordLine(int id, const UserFormulaRecord &r)
 {
-    const std::pair<const QString *, const char *> texts[] = {
-        {&r.province, "[省/直辖市]"}, {&r.city, "[市/地]"}, {&r.a1, "[a1]"}, {&r.c, "[c]"},
-        {&r.a1c, "[a1c]"},           {&r.b, "[b]"},         {&r.n, "[n]"}};
+    const std::pair<const QString *, const char *> texts[] = {{&r.province, "[省/直辖市]"},
+                                                              {&r.city, "[市/地]"},
+                                                              {&r.a1, "[a1]"},
+                                                              {&r.c, "[c]"},
+                                                              {&r.a1c, "[a1c]"},
+                                                              {&r.b, "[b]"},
+                                                              {&r.n, "[n]"}};
     for (const auto &[text, name] : texts)
         CheckUserFieldText(*text, QString::fromUtf8(name));
-    return QStringList{QString::number(id),
-                       r.province.trimmed(),
-                       r.city.trimmed(),
-                       QString::number(r.type),
-                       r.a1.trimmed(),
-                       r.c.trimmed(),
-                       r.a1c.trimmed(),
-                       r.b.trimmed(),
-                       r.n.trimmed()}
+    return QStringList{QString::number(id),     r.province.trimmed(), r.city.trimmed(),
+                       QString::number(r.type), r.a1.trimmed(),       r.c.trimmed(),
+                       r.a1c.trimmed(),         r.b.trimmed(),        r.n.trimmed()}
         .join(QLatin1Char('|'));
 }
 
@@ -146,7 +145,8 @@ void UserFormulaFile::Delete(const QString &idText)
             QStringList ids = SplitUserLine(lines[hidden]).mid(1);
             ids.removeAll(QString());
             if (!ids.contains(id)) {
-                lines[hidden] = (QStringList{QStringLiteral("0")} + ids + QStringList{id}).join(QLatin1Char('|'));
+                lines[hidden] =
+                    (QStringList{QStringLiteral("0")} + ids + QStringList{id}).join(QLatin1Char('|'));
                 changed = true;
             }
         }

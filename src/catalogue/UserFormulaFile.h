@@ -5,12 +5,12 @@
 // atomically. Fields are separated by "|":
 //   record line:     id|province|city|type|a1|c|a1c|b|n
 //   hidden-ids line: 0|id|id…   (only the first such line counts)
+#include "common/TextFile.h"
 #include <QString>
 #include <QStringList>
-#include "common/TextFile.h"
 
 inline constexpr int FirstUserFormulaId = 50001;
-inline constexpr int CatalogueIdLimit = 50000;  // catalogue ids are below this
+inline constexpr int CatalogueIdLimit = 50000; // catalogue ids are below this
 
 enum class UserLineKind { Comment, Blank, HiddenIds, Record };
 
@@ -33,14 +33,15 @@ struct UserFormulaRecord {
 // it begins with a double quote. field names the field for the message.
 void CheckUserFieldText(const QString &text, const QString &field);
 
-class UserFormulaFile {
-public:
+class UserFormulaFile
+{
+  public:
     // path: usually DefaultPath().
     explicit UserFormulaFile(QString path = DefaultPath());
 
     // The program's folder followed by "自定义暴雨强度公式.txt".
     static QString DefaultPath();
-    static QString FileName();  // "自定义暴雨强度公式.txt"
+    static QString FileName(); // "自定义暴雨强度公式.txt"
 
     QString Path() const { return m_path; }
     // UserFormulaLines: the file's lines as held in memory.
@@ -67,7 +68,7 @@ public:
     // The record line text for an id and a record (fields trimmed and checked).
     static QString MakeRecordLine(int id, const UserFormulaRecord &r);
 
-private:
+  private:
     // Writes lines to the file; only after success do they become Lines(). Throws RlError.
     void Commit(const QStringList &lines);
 

@@ -8,8 +8,9 @@
 #include <QString>
 #include <QStringList>
 
-class CliArgs {
-public:
+class CliArgs
+{
+  public:
     // valueOptions and flags are names without the leading "--".
     CliArgs(QStringList valueOptions, QStringList flags = {});
 
@@ -19,7 +20,7 @@ public:
     const QString &error() const { return m_error; }
 
     bool helpRequested() const { return m_help; }
-    bool has(const QString &name) const;  // option given (value or flag)
+    bool has(const QString &name) const; // option given (value or flag)
     QString value(const QString &name, const QString &fallback = QString()) const;
     const QStringList &positional() const { return m_positional; }
 
@@ -30,7 +31,7 @@ public:
     // Message of the last failed number()/integer() call.
     const QString &valueError() const { return m_valueError; }
 
-private:
+  private:
     QStringList m_valueOptions;
     QStringList m_flags;
     QHash<QString, QString> m_values;

@@ -21,9 +21,9 @@ QStringList CliCatalogue::OptionNames()
 QString CliCatalogue::OptionsHelp()
 {
     return QStringLiteral(
-        "  --user-file PATH   the user formula file (default: %1 beside the program)\n"
-        "  --catalogue FILE   use FILE (a catalogue encrypted with this build's key) instead of\n"
-        "                     the built-in catalogue")
+               "  --user-file PATH   the user formula file (default: %1 beside the program)\n"
+               "  --catalogue FILE   use FILE (a catalogue encrypted with this build's key) instead of\n"
+               "                     the built-in catalogue")
         .arg(UserFormulaFile::FileName());
 }
 
@@ -62,7 +62,8 @@ std::unique_ptr<CliCatalogue> CliCatalogue::Open(const CliArgs &args, int &exitC
         return nullptr;
     case CatalogueOpenStatus::VersionMismatch:
         // The window ends silently here; a command line says why it stopped.
-        cliErr(QStringLiteral("数据库版本“%1”与程序版本“%2”不符").arg(r.foundVersion, QLatin1String(ProgramVersion)));
+        cliErr(QStringLiteral("数据库版本“%1”与程序版本“%2”不符")
+                   .arg(r.foundVersion, QLatin1String(ProgramVersion)));
         exitCode = 4;
         return nullptr;
     }

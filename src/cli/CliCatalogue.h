@@ -11,11 +11,12 @@
 
 class CliArgs;
 
-class CliCatalogue {
-public:
-    ~CliCatalogue();  // closes the catalogue and deletes its temporary copy
+class CliCatalogue
+{
+  public:
+    ~CliCatalogue(); // closes the catalogue and deletes its temporary copy
 
-    static QStringList OptionNames();  // {"user-file", "catalogue"}
+    static QStringList OptionNames(); // {"user-file", "catalogue"}
     // Help lines of the two options, for a command's --help.
     static QString OptionsHelp();
 
@@ -28,7 +29,7 @@ public:
     FormulaCatalogue db;
     UserFormulaFile userFile;
 
-private:
+  private:
     explicit CliCatalogue(const QString &userFilePath) : userFile(userFilePath) {}
     QString m_tempPath;
 };

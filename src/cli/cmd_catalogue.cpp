@@ -8,7 +8,8 @@
 #include "common/NumberText.h"
 #include "formula/FormulaStrings.h"
 
-namespace {
+namespace
+{
 
 const QString kExitCodes = QStringLiteral(
     "\nExit codes: 0 done, 1 unknown province or city or a faulty user file line, 2 bad usage,\n"
@@ -125,26 +126,32 @@ int RunFormulas(const QStringList &args)
 
 int RunPipes(const QStringList &args)
 {
-    return runWith(QStringLiteral("pipes"), args, 0,
-                   QStringLiteral("Usage: rainledger-cli pipes [OPTIONS]\n"
-                                  "Prints the pipe materials in the selector's order, each with its nominal\n"
-                                  "diameters (with their prefix) and its roughness n."),
-                   [](CliCatalogue &c, const QStringList &) {
-                       for (const PipeRow &p : c.db.Pipes()) {
-                           QStringList sizes;
-                           for (const QString &d : p.Diamter.split(QLatin1Char('|')))
-                               sizes << p.Prefix + d;
-                           cliOut(QStringLiteral("%1: %2 (n=%3)")
-                                      .arg(p.PipeName, sizes.join(QLatin1Char(' ')), FormatGeneral(p.CrudeRadio)));
-                       }
-                       return 0;
-                   });
+    return runWith(
+        QStringLiteral("pipes"), args, 0,
+        QStringLiteral("Usage: rainledger-cli pipes [OPTIONS]\n"
+                       "Prints the pipe materials in the selector's order, each with its nominal\n"
+                       "diameters (with their prefix) and its roughness n."),
+        [](CliCatalogue &c, const QStringList &) {
+            for (const PipeRow &p : c.db.Pipes()) {
+                QStringList sizes;
+                for (const QString &d : p.Diamter.split(QLatin1Char('|')))
+                    sizes << p.Prefix + d;
+                cliOut(QStringLiteral("%1: %2 (n=%3)")
+                           .arg(p.PipeName, sizes.join(QLatin1Char(' ')), FormatGeneral(p.CrudeRadio)));
+            }
+            return 0;
+        });
 }
 
-const CliRegistrar regInfo{{QStringLiteral("info"), QStringLiteral("catalogue version, formula count and date"), RunInfo}};
-const CliRegistrar regProvinces{{QStringLiteral("provinces"), QStringLiteral("list the provinces"), RunProvinces}};
-const CliRegistrar regCities{{QStringLiteral("cities"), QStringLiteral("list the cities of a province"), RunCities}};
-const CliRegistrar regFormulas{{QStringLiteral("formulas"), QStringLiteral("list the formulas of a city"), RunFormulas}};
-const CliRegistrar regPipes{{QStringLiteral("pipes"), QStringLiteral("list the pipe materials and diameters"), RunPipes}};
+const CliRegistrar regInfo{
+    {QStringLiteral("info"), QStringLiteral("catalogue version, formula count and date"), RunInfo}};
+const CliRegistrar regProvinces{
+    {QStringLiteral("provinces"), QStringLiteral("list the provinces"), RunProvinces}};
+const CliRegistrar regCities{
+    {QStringLiteral("cities"), QStringLiteral("list the cities of a province"), RunCities}};
+const CliRegistrar regFormulas{
+    {QStringLiteral("formulas"), QStringLiteral("list the formulas of a city"), RunFormulas}};
+const CliRegistrar regPipes{
+    {QStringLiteral("pipes"), QStringLiteral("list the pipe materials and diameters"), RunPipes}};
 
-}  // namespace
+} // namespace

@@ -5,7 +5,8 @@
 #include "common/NumberText.h"
 #include "formula/UnitFormula.h"
 
-namespace {
+namespace
+{
 
 int RunEval(const QStringList &args)
 {
@@ -24,7 +25,8 @@ int RunEval(const QStringList &args)
         return 0;
     }
     if (opts.positional().size() != 1)
-        return cliUsageError(QStringLiteral("eval"), QStringLiteral("需要恰好一个表达式参数（含空格时请加引号）"));
+        return cliUsageError(QStringLiteral("eval"),
+                             QStringLiteral("需要恰好一个表达式参数（含空格时请加引号）"));
     try {
         const TFormula formula;
         cliOut(FormatGeneral(formula.Calc(opts.positional().first())));
@@ -35,7 +37,7 @@ int RunEval(const QStringList &args)
     }
 }
 
-const CliRegistrar reg{{QStringLiteral("eval"), QStringLiteral("evaluate an expression of the formula language"),
-                        RunEval}};
+const CliRegistrar reg{
+    {QStringLiteral("eval"), QStringLiteral("evaluate an expression of the formula language"), RunEval}};
 
-}  // namespace
+} // namespace

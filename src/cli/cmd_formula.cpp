@@ -7,7 +7,8 @@
 #include "formula/FormulaStrings.h"
 #include "formula/UnitFormula.h"
 
-namespace {
+namespace
+{
 
 const QString kName = QStringLiteral("formula");
 
@@ -19,7 +20,8 @@ int RunFormula(const QStringList &args)
         return cliUsageError(kName, opts.error());
     if (opts.helpRequested()) {
         cliOut(QStringLiteral(
-            "Usage: rainledger-cli formula --type CODE --a1 TEXT [--c TEXT] [--a1c TEXT] [--b TEXT] [--n TEXT]\n"
+            "Usage: rainledger-cli formula --type CODE --a1 TEXT [--c TEXT] [--a1c TEXT] [--b TEXT] [--n "
+            "TEXT]\n"
             "                              --P YEARS --t MINUTES\n"
             "Builds the display and calculation strings of a storm-intensity formula and evaluates it.\n\n"
             "  --type CODE   formula type code (decimal, or hexadecimal with 0x): symbol 1 q / 2 i,\n"
@@ -87,4 +89,4 @@ int RunFormula(const QStringList &args)
 
 const CliRegistrar reg{{kName, QStringLiteral("storm intensity of one formula for P and t"), RunFormula}};
 
-}  // namespace
+} // namespace

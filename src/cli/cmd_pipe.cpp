@@ -4,13 +4,15 @@
 #include "calc/PipeHydraulics.h"
 #include "common/NumberText.h"
 
-namespace {
+namespace
+{
 
 const QString kName = QStringLiteral("pipe");
 
 int RunPipe(const QStringList &args)
 {
-    CliArgs opts({QStringLiteral("D"), QStringLiteral("slope"), QStringLiteral("n"), QStringLiteral("fullness")});
+    CliArgs opts(
+        {QStringLiteral("D"), QStringLiteral("slope"), QStringLiteral("n"), QStringLiteral("fullness")});
     if (!opts.parse(args))
         return cliUsageError(kName, opts.error());
     if (opts.helpRequested()) {
@@ -30,7 +32,8 @@ int RunPipe(const QStringList &args)
         return cliUsageError(kName, QStringLiteral("多余的参数：%1").arg(opts.positional().first()));
     double D = 0, slope = 0, n = 0, fullness = 1;
     if (!opts.number(QStringLiteral("D"), &D) || !opts.number(QStringLiteral("slope"), &slope) ||
-        !opts.number(QStringLiteral("n"), &n) || !opts.number(QStringLiteral("fullness"), &fullness, true, 1.0))
+        !opts.number(QStringLiteral("n"), &n) ||
+        !opts.number(QStringLiteral("fullness"), &fullness, true, 1.0))
         return cliUsageError(kName, opts.valueError());
     double A = 0, chi = 0, R = 0, V = 0, Q = 0;
     if (!CalcPipeFlow(D, fullness, slope, n, A, chi, R, V, Q)) {
@@ -48,4 +51,4 @@ int RunPipe(const QStringList &args)
 
 const CliRegistrar reg{{kName, QStringLiteral("flow of a circular pipe by Manning's formula"), RunPipe}};
 
-}  // namespace
+} // namespace

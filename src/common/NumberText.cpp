@@ -1,19 +1,22 @@
 #include "NumberText.h"
 
-#include <QRegularExpression>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 double PowerOfTen(unsigned n)
 {
+    if (n > 22)
+        return std::pow(10.0, double(n)); // inf beyond 10^308
     double p = 1.0;
     for (unsigned i = 0; i < n; ++i)
-        p *= 10.0;  // exact up to 10^22, then correctly rounded products; inf beyond 10^308
+        p *= 10.0; // exact up to 10^22
     return p;
 }
 
@@ -24,14 +27,14 @@ QString NonFinite(double x)
     return x < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
 }
 
-}  // namespace
+} // namespace
 
 QString FormatGeneral(double x)
 {
     if (!std::isfinite(x))
         return NonFinite(x);
     if (x == 0)
-        return QStringLiteral("0");  // also for -0
+        return QStringLiteral("0"); // also for -0
     // 15 significant digits, locale independent.
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
@@ -89,7 +92,7 @@ double RoundHalfUp(std::uint8_t n, double x)
     if (y - r >= 0.5)
         r += 1;
     const double result = r / scale;
-    return result == 0 ? 0.0 : result;  // no "-0"
+    return result == 0 ? 0.0 : result; // no "-0"
 }
 
 QString FloatToFixedStr(std::uint8_t n, double x)
@@ -126,7 +129,7 @@ bool ParseNumber(const QString &text, double *value)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return false;
-    for (QChar c : t)  // \d would also take other scripts' digits
+    for (QChar c : t) // \d would also take other scripts' digits
         if (c.unicode() > 0x7F)
             return false;
     if (!re.match(t).hasMatch())
@@ -148,7 +151,8 @@ QString PadToWidth(const QString &text, int width, QChar fill, const TextWidthFn
     return result;
 }
 
-namespace {
+namespace
+{
 
 bool IsWide(char32_t c)
 {
@@ -159,7 +163,7 @@ bool IsWide(char32_t c)
            (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x2FFFD) || (c >= 0x30000 && c <= 0x3FFFD);
 }
 
-}  // namespace
+} // namespace
 
 int DisplayColumns(const QString &text)
 {

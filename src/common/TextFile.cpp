@@ -2,8 +2,8 @@
 
 #include "Error.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -11,11 +11,13 @@
 #include <cerrno>
 #include <iconv.h>
 
-namespace {
+namespace
+{
 
 // An iconv conversion descriptor that closes itself.
-class Iconv {
-public:
+class Iconv
+{
+  public:
     Iconv(const char *to, const char *from) : m_cd(iconv_open(to, from))
     {
         if (m_cd == reinterpret_cast<iconv_t>(-1))
@@ -51,7 +53,7 @@ public:
         return true;
     }
 
-private:
+  private:
     iconv_t m_cd;
 };
 
@@ -83,12 +85,14 @@ QStringList SplitLines(const QString &text)
         }
     }
     if (start < n)
-        lines << text.mid(start);  // a last line without a line end
+        lines << text.mid(start); // a last line without a line end
     return lines;
 }
 
 QString DecodeUnicode(const QByteArray &body, QStringConverter::Encoding enc, const char *name)
 {
+    if (enc != QStringConverter::Utf8 && body.size() % 2 != 0) // a cut-off last code unit
+        throw RlError(QStringLiteral("文本不是有效的 %1 编码").arg(QLatin1String(name)));
     QStringDecoder decoder(enc, QStringConverter::Flag::Stateless);
     QString text = decoder.decode(body);
     if (decoder.hasError())
@@ -99,10 +103,11 @@ QString DecodeUnicode(const QByteArray &body, QStringConverter::Encoding enc, co
 QString Describe(char32_t c)
 {
     return QStringLiteral("“%1”(U+%2)")
-        .arg(QString::fromUcs4(&c, 1), QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+        .arg(QString::fromUcs4(&c, 1),
+             QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')));
 }
 
-}  // namespace
+} // namespace
 
 QByteArray ToGbk(const QString &text)
 {
@@ -166,14 +171,17 @@ TextFileData ReadTextFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw RlError(QStringLiteral("无法读取文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw RlError(
+            QStringLiteral("无法读取文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw RlError(QStringLiteral("无法读取文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw RlError(
+            QStringLiteral("无法读取文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
     try {
         return DecodeTextBytes(bytes);
     } catch (const RlError &e) {
-        throw RlError(QStringLiteral("文件“%1”无法识别：%2").arg(QDir::toNativeSeparators(path), e.message()), e.line());
+        throw RlError(QStringLiteral("文件“%1”无法识别：%2").arg(QDir::toNativeSeparators(path), e.message()),
+                      e.line());
     }
 }
 
@@ -209,15 +217,18 @@ void WriteTextFile(const QString &path, const QStringList &lines, TextEncoding e
         for (const QString &line : lines)
             text += line + QLatin1String("\r\n");
         bytes += encoder.encode(text);
-        if (encoder.hasError())  // a lone surrogate
-            throw RlError(QStringLiteral("文本含有无效的字符，文件“%1”未保存").arg(QDir::toNativeSeparators(path)));
+        if (encoder.hasError()) // a lone surrogate
+            throw RlError(
+                QStringLiteral("文本含有无效的字符，文件“%1”未保存").arg(QDir::toNativeSeparators(path)));
         break;
     }
     }
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw RlError(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw RlError(
+            QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
     if (file.write(bytes) != bytes.size() || !file.commit())
-        throw RlError(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw RlError(
+            QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
 }

@@ -2,7 +2,8 @@
 
 #include "common/NumberText.h"
 
-namespace {
+namespace
+{
 
 bool IsZeroText(const QString &s)
 {
@@ -34,7 +35,7 @@ QString RewriteForEvaluator(QString s)
     return s;
 }
 
-}  // namespace
+} // namespace
 
 FormulaStrings MakeFormulaStrings(const TFormulaObject &f)
 {

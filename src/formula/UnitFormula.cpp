@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace {
+namespace
+{
 
 const QString kInvalidExpression = QStringLiteral("无效的表达式");
 const QString kUnknownValue = QStringLiteral("无法识别的数值!");
@@ -87,7 +88,7 @@ bool IsNumber(const QString &token)
 std::vector<Token> PostfixTokens(const QString &infix)
 {
     std::vector<Token> list;
-    std::vector<Token> stack;  // operators and "(" with their positions
+    std::vector<Token> stack; // operators and "(" with their positions
     QString current;
     int currentPos = -1;
     auto flush = [&] {
@@ -166,7 +167,7 @@ double IntegerPower(double x, std::int64_t y, int pos)
         if (r == 0) {
             if (x == 0)
                 throw RlError(kZeroNegativePower, -1, pos);
-            throw RlError(kOverflow, -1, pos);  // |x|^|y| underflowed, so its reciprocal overflows
+            throw RlError(kOverflow, -1, pos); // |x|^|y| underflowed, so its reciprocal overflows
         }
         r = 1.0 / r;
     }
@@ -184,7 +185,7 @@ double ApplyOperator(QChar op, double x, double y, int pos)
         return Checked(x * y, pos);
     case '/':
         if (y == 0)
-            return 0;  // a division by zero gives 0 by design of the formula language
+            return 0; // a division by zero gives 0 by design of the formula language
         return Checked(x / y, pos);
     case '^': {
         if (y == 0)
@@ -250,7 +251,7 @@ double EvalTokens(const QHash<QString, double> &constants, const std::vector<Tok
     return result;
 }
 
-}  // namespace
+} // namespace
 
 TFormula::TFormula()
 {

@@ -1,0 +1,1 @@
+add_dependencies(test_engine_cli fixture_engine rainledger-cli)
