@@ -36,6 +36,11 @@ class TestGuiWindow : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_home;
+    // Message boxes are modal; the watchdog closes any that opens and counts it, so that a test
+    // fails on an unexpected box instead of waiting for a click.
+    QTimer m_watchdog;
+    QStringList m_boxes;
+    bool m_expectBoxes = false;
 
     QString iniPath() const { return m_home.path() + QStringLiteral("/config/aqualune/RainLedger/options.ini"); }
 
@@ -98,8 +103,27 @@ private Q_SLOTS:
         qputenv("HOME", m_home.path().toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config")).toLocal8Bit());
         QVERIFY(QFile::exists(kFixture));
+        connect(&m_watchdog, &QTimer::timeout, this, [this] {
+            QWidget *m = QApplication::activeModalWidget();
+            if (m && m->inherits("QMessageBox")) {
+                m_boxes << m->objectName() + QLatin1Char(':') + m->property("text").toString();
+                m->close();
+            }
+        });
     }
-    void init() { QFile::remove(iniPath()); }
+    void init()
+    {
+        QFile::remove(iniPath());
+        m_boxes.clear();
+        m_watchdog.start(20);
+    }
+    void cleanup()
+    {
+        m_watchdog.stop();
+        if (!QTest::currentTestFailed() && !m_expectBoxes)
+            QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('|'))));
+        m_expectBoxes = false;
+    }
 
     // No settings file: mode 1 with its defaults, the first province, city and formula, a report.
     // Closing deletes the temporary catalogue and writes the settings file.
@@ -449,16 +473,8 @@ private Q_SLOTS:
         QFETCH(QString, flowArea);
         QFETCH(int, pipe);
         writeIni(ini);
-        int errorBoxes = 0;
         // A stored formula position beyond the list leaves no selection: the calculation says so in its box.
-        QTimer closer;
-        connect(&closer, &QTimer::timeout, this, [&] {
-            if (QWidget *m = QApplication::activeModalWidget(); m && m->objectName() == QLatin1String("ErrorBox")) {
-                ++errorBoxes;
-                m->close();
-            }
-        });
-        closer.start(20);
+        m_expectBoxes = formula < 0;
         auto w = start();
         QVERIFY(w->findChild<QRadioButton *>(QStringLiteral("RadioButton%1").arg(mode))->isChecked());
         QCOMPARE(find<QListWidget>(w.get(), "ListBoxProvince")->currentItem()->text(), province);
@@ -471,7 +487,7 @@ private Q_SLOTS:
         if (formula >= 0)
             QVERIFY(report(w.get()).startsWith(QStringLiteral("计算过程：")));
         else
-            QTRY_VERIFY(errorBoxes > 0);
+            QTRY_VERIFY(m_boxes.size() == 1 && m_boxes.first().startsWith(QStringLiteral("ErrorBox:出错：")));
         w->close();
     }
 
