@@ -1,0 +1,227 @@
+#include "detail/DetailCalc.h"
+
+#include "calc/Units.h"
+#include "catalogue/FindPipe.h"
+#include "common/Error.h"
+#include "common/NumberText.h"
+#include "detail/SegmentTable.h"
+
+#include <charconv>
+#include <cmath>
+
+QString SegmentTooBigMessage(const QString &segmentNumber)
+{
+    return QStringLiteral("管段\"") + segmentNumber + QStringLiteral("\"流量超出了所选管材的管径上限，\r\n请增加坡度或者更换管材！");
+}
+
+namespace {
+
+// The plain decimal texts the table writes ("-12.345"), read without the general parser's cost;
+// the conversion is correctly rounded like the general parser's, so the value is the same.
+bool plainDecimal(const QString &text, double &v)
+{
+    char buf[32];
+    const qsizetype n = text.size();
+    if (n == 0 || n >= qsizetype(sizeof buf))
+        return false;
+    int digits = 0, points = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '.')
+            ++points;
+        else if (!(c == '-' && i == 0))
+            return false;
+        buf[i] = char(c);
+    }
+    if (digits == 0 || points > 1)
+        return false;
+    const auto [end, ec] = std::from_chars(buf, buf + n, v);
+    return ec == std::errc() && end == buf + n;
+}
+
+// Reads a cell as a number; a cell that is none fails naming the segment and the column.
+double cellValue(const SegmentTable &table, int row, int column)
+{
+    double v = 0;
+    const QString text = table.cell(row, column);
+    if (plainDecimal(text, v))
+        return v;
+    if (!ParseNumber(text, &v))
+        throw RlError(QStringLiteral("管段\"%1\"的[%2]数值有误：\"%3\"")
+                          .arg(table.cell(row, SegmentColumn::Number).trimmed(), SegmentTable::headers().at(column), text),
+                      row, column);
+    return v;
+}
+
+QString segmentName(const SegmentTable &table, int row)
+{
+    return table.cell(row, SegmentColumn::Number);
+}
+
+} // namespace
+
+DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, StormCalcEngine &engine,
+                                   const CalcRequest &windowRequest)
+{
+    DetailCalcOutcome outcome;
+    if (table.isEmpty()) {
+        outcome.status = DetailCalcStatus::Empty;
+        return outcome;
+    }
+    CalcRequest request = windowRequest;
+    request.mode = 4;
+    request.Bool_Loading = false;
+
+    // t1 and the default slope are read before anything is written: a calculation on the
+    // intensity of an earlier run would fill the table with results that look right but are not.
+    double t1 = 0, defaultSlope = 0;
+    if (!ParseNumber(request.EditStormTime, &t1)) {
+        outcome.status = DetailCalcStatus::InputError;
+        outcome.errorField = QStringLiteral("EditStormTime");
+        outcome.balloonText = QStringLiteral("出错：[") + request.btn_StormTime + QStringLiteral("]数值有误，请检查！");
+        return outcome;
+    }
+    if (!ParseNumber(request.EditHengGuanPoDu, &defaultSlope)) {
+        outcome.status = DetailCalcStatus::InputError;
+        outcome.errorField = QStringLiteral("EditHengGuanPoDu");
+        outcome.balloonText = QStringLiteral("出错：[") + request.btn_HengGuanPoDu + QStringLiteral("]数值有误，请检查！");
+        return outcome;
+    }
+
+    const int n = table.rowCount() - 1;
+    TAllData &d = engine.AllData;
+    int row = -1;
+    try {
+        // Total length.
+        double length = 0;
+        for (row = 1; row <= n; ++row)
+            length += cellValue(table, row, SegmentColumn::Length);
+        totals.totalPipeLength = FloatToFixedStr(2, length);
+
+        // Transferred areas, each step reading the cell just written.
+        row = 1;
+        table.setCell(1, SegmentColumn::TransferredArea, FloatToFixedStr(4, 0));
+        for (row = 2; row <= n; ++row)
+            table.setCell(row, SegmentColumn::TransferredArea,
+                          FloatToFixedStr(4, cellValue(table, row - 1, SegmentColumn::TransferredArea)
+                                                 + cellValue(table, row - 1, SegmentColumn::OwnArea)));
+        row = n;
+        totals.totalArea = FloatToFixedStr(4, cellValue(table, n, SegmentColumn::TransferredArea)
+                                                  + cellValue(table, n, SegmentColumn::OwnArea));
+
+        // Blank slopes take the default slope.
+        for (row = 1; row <= n; ++row)
+            if (table.cell(row, SegmentColumn::Slope).trimmed().isEmpty())
+                table.setCell(row, SegmentColumn::Slope, FloatToFixedStr(1, defaultSlope));
+
+        // Falls.
+        for (row = 1; row <= n; ++row)
+            table.setCell(row, SegmentColumn::Fall,
+                          FloatToFixedStr(3, cellValue(table, row, SegmentColumn::Length)
+                                                 * cellValue(table, row, SegmentColumn::Slope) / 1000));
+
+        // Mean runoff coefficients, area-weighted down the line.
+        row = 1;
+        table.setCell(1, SegmentColumn::MeanRunoff, FloatToFixedStr(3, cellValue(table, 1, SegmentColumn::Runoff)));
+        for (row = 2; row <= n; ++row) {
+            const double a = cellValue(table, row, SegmentColumn::OwnArea);
+            const double t = cellValue(table, row, SegmentColumn::TransferredArea);
+            const double psi = cellValue(table, row, SegmentColumn::Runoff);
+            const double above = cellValue(table, row - 1, SegmentColumn::MeanRunoff);
+            if (a + t == 0)
+                throw RlError(QStringLiteral("管段\"%1\"的本段面积与转输面积之和为0，无法计算平均径流系数")
+                                  .arg(segmentName(table, row).trimmed()),
+                              row, SegmentColumn::OwnArea);
+            table.setCell(row, SegmentColumn::MeanRunoff, FloatToFixedStr(3, psi * a / (a + t) + above * t / (a + t)));
+        }
+
+        // The first confluence time is the ground collection time.
+        d.A_地面集水时间t1 = t1;
+        table.setCell(1, SegmentColumn::ConfluenceTime, FloatToFixedStr(3, d.A_地面集水时间t1));
+
+        FormulaCatalogue *db = engine.Catalogue();
+        for (row = 1; row <= n; ++row) {
+            const double a = cellValue(table, row, SegmentColumn::OwnArea);
+            const double t = cellValue(table, row, SegmentColumn::TransferredArea);
+            const double slope = cellValue(table, row, SegmentColumn::Slope);
+            const double meanRunoff = cellValue(table, row, SegmentColumn::MeanRunoff);
+            d.A_重现期 = cellValue(table, row, SegmentColumn::ReturnPeriod);
+            d.A_降雨历时 = cellValue(table, row, SegmentColumn::ConfluenceTime);
+            d.A_汇水面积 = (a + t) * 10000;
+            d.A_综合径流系数 = meanRunoff;
+            d.A_横管坡度 = slope;
+            d.A_管道数量 = 1;
+            d.A_管道材质 = table.cell(row, SegmentColumn::Material).trimmed();
+
+            const CalcResult run = engine.MyCalcFuncMain(request);
+            switch (run.status) {
+            case CalcStatus::Ok:
+                break;
+            case CalcStatus::InputError:
+                outcome.status = DetailCalcStatus::InputError;
+                outcome.failedRow = row;
+                outcome.errorField = run.errorField;
+                outcome.balloonText = run.balloonText;
+                return outcome;
+            case CalcStatus::NoFormula:
+                throw RlError(QStringLiteral("管段\"%1\"：没有对应的公式（重现期%2年，汇流时间%3分钟）")
+                                  .arg(segmentName(table, row).trimmed(), FormatGeneral(d.A_重现期),
+                                       FormatGeneral(d.A_降雨历时)),
+                              row, SegmentColumn::ReturnPeriod);
+            case CalcStatus::Loading:
+            case CalcStatus::Error:
+                throw RlError(QStringLiteral("管段\"%1\"：%2").arg(segmentName(table, row).trimmed(), run.errorMessage),
+                              row);
+            }
+            if (!std::isfinite(d.A_暴雨强度_LSha) || !std::isfinite(d.A_总雨水流量_m3s))
+                throw RlError(QStringLiteral("管段\"%1\"：暴雨强度计算结果无效").arg(segmentName(table, row).trimmed()),
+                              row, SegmentColumn::Intensity);
+
+            const double q = d.A_暴雨强度_LSha;
+            table.setCell(row, SegmentColumn::Intensity, FloatToFixedStr(2, q));
+            table.setCell(row, SegmentColumn::UnitFlow, FloatToFixedStr(2, meanRunoff * q));
+            table.setCell(row, SegmentColumn::DesignFlow, FloatToFixedStr(2, d.A_总雨水流量_ls));
+
+            PipeChoice pipe;
+            const bool found = db && FindPipeDiameter(*db, d.A_管道材质, d.A_按内径计算, slope, 1.0,
+                                                      d.A_总雨水流量_m3s, pipe);
+            d.A_横管状态 = found;
+            d.A_横管管径前缀 = pipe.prefix;
+            d.A_横管管径 = pipe.nominal;
+            d.A_横管计算管径 = pipe.calcDiameter;
+            d.A_横管流速_ms = pipe.velocity;
+            d.A_横管排水能力_ls = 0;
+            d.A_横管排水能力_m3h = 0;
+            d.A_横管排水能力_m3s = pipe.capacity;
+            ConvertFlowUnits(d.A_横管排水能力_ls, d.A_横管排水能力_m3s, d.A_横管排水能力_m3h);
+            if (!found) {
+                outcome.status = DetailCalcStatus::SegmentTooBig;
+                outcome.failedRow = row;
+                outcome.message = SegmentTooBigMessage(segmentName(table, row));
+                return outcome;
+            }
+
+            const double v = d.A_横管流速_ms;
+            const double length = cellValue(table, row, SegmentColumn::Length);
+            if (!(v > 0) || !std::isfinite(v))
+                throw RlError(QStringLiteral("管段\"%1\"的流速为0，无法计算管内流动时间").arg(segmentName(table, row).trimmed()),
+                              row, SegmentColumn::Slope);
+            table.setCell(row, SegmentColumn::PipeTime, FloatToFixedStr(3, length / v / 60));
+            if (row < n)
+                table.setCell(row + 1, SegmentColumn::ConfluenceTime,
+                              FloatToFixedStr(3, cellValue(table, row, SegmentColumn::ConfluenceTime)
+                                                     + cellValue(table, row, SegmentColumn::PipeTime)));
+            table.setCell(row, SegmentColumn::DesignDiameter, d.A_横管管径前缀 + FormatGeneral(d.A_横管管径));
+            table.setCell(row, SegmentColumn::CalcDiameter, FormatGeneral(d.A_横管计算管径));
+            table.setCell(row, SegmentColumn::Velocity, FloatToFixedStr(2, v));
+            table.setCell(row, SegmentColumn::Capacity, FloatToFixedStr(3, d.A_横管排水能力_ls));
+        }
+    } catch (const RlError &e) {
+        outcome.status = DetailCalcStatus::Error;
+        outcome.failedRow = e.line() >= 1 ? e.line() : row;
+        outcome.message = e.message();
+    }
+    return outcome;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The detailed storm-sewer calculation over the segment table: transferred areas, default
+// slopes, falls, mean runoff coefficients, then segment by segment the confluence time, the
+// intensity and design flow (through the engine's run in the detailed mode) and the smallest
+// pipe of the segment's material that carries the flow full at the segment's slope.
+#include "calc/StormCalcEngine.h"
+
+#include <QString>
+
+class SegmentTable;
+
+// The two read-only totals below the table.
+struct DetailTotals {
+    QString totalPipeLength; // edt_TotalPipeLength, m, 2 decimals
+    QString totalArea;       // edt_TotalAreaNum, ha, 4 decimals
+};
+
+enum class DetailCalcStatus {
+    Ok,
+    Empty,          // the table is empty: nothing done, no message
+    InputError,     // t1 or the default slope is no number: balloon at errorField, nothing written
+    SegmentTooBig,  // no diameter of the segment's material carries its flow: message box
+    Error,          // any other failure: "出错：" box
+};
+
+struct DetailCalcOutcome {
+    DetailCalcStatus status = DetailCalcStatus::Ok;
+    int failedRow = -1;    // table row of the failing segment, when there is one
+    QString errorField;    // InputError: objectName of the field (EditStormTime, EditHengGuanPoDu)
+    QString balloonText;   // InputError: "出错：[…]数值有误，请检查！"
+    QString message;       // SegmentTooBig: the whole box text; Error: the error's message
+    // The text of the message box, caption "错误" (SegmentTooBig, Error).
+    QString boxText() const
+    {
+        return status == DetailCalcStatus::Error ? QStringLiteral("出错：") + message : message;
+    }
+};
+
+// The message for a segment whose flow no diameter of its material carries.
+QString SegmentTooBigMessage(const QString &segmentNumber);
+
+// Runs the calculation. request holds the main window's detailed-mode inputs: EditStormTime
+// (t1), EditHengGuanPoDu (default slope), chk_CalcByInner, the selected province, city and
+// formula, and the captions used in the balloon; its mode is taken as 4 whatever it says. The
+// engine's AllData is set per segment and keeps the last segment's values afterwards.
+// Everything written before a failure stays written.
+DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, StormCalcEngine &engine,
+                                   const CalcRequest &request);

@@ -1,0 +1,148 @@
+#include "detail/DetailDataFile.h"
+
+#include "BuildSettings.h"
+#include "common/Error.h"
+#include "common/TextFile.h"
+#include "detail/SegmentTable.h"
+
+#include <QFileInfo>
+
+QString DetailDataFileHeader()
+{
+    return QStringLiteral("室外详细计算文件，版本号1.00，") + QString::fromUtf8(RAINLEDGER_SITE_NAME);
+}
+
+static bool isBlankCode(QChar c)
+{
+    return c.unicode() >= 1 && c.unicode() <= 32;
+}
+
+QString JoinDetailLine(const QStringList &items)
+{
+    QString line;
+    for (qsizetype k = 0; k < items.size(); ++k) {
+        if (k > 0)
+            line += QLatin1Char(',');
+        const QString &item = items.at(k);
+        bool quote = false;
+        for (QChar c : item) {
+            if (c == QLatin1Char('"') || c == QLatin1Char(',') || isBlankCode(c)) {
+                quote = true;
+                break;
+            }
+        }
+        if (!quote) {
+            line += item;
+            continue;
+        }
+        line += QLatin1Char('"');
+        for (QChar c : item) {
+            if (c == QLatin1Char('"'))
+                line += QLatin1Char('"');
+            line += c;
+        }
+        line += QLatin1Char('"');
+    }
+    return line;
+}
+
+QStringList SplitDetailLine(const QString &line)
+{
+    QStringList items;
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    auto skipBlanks = [&] {
+        while (i < n && isBlankCode(line.at(i)))
+            ++i;
+    };
+    skipBlanks();
+    while (i < n) {
+        QString item;
+        if (line.at(i) == QLatin1Char('"')) {
+            ++i;
+            while (i < n) {
+                if (line.at(i) == QLatin1Char('"')) {
+                    if (i + 1 < n && line.at(i + 1) == QLatin1Char('"')) {
+                        item += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i; // the closing quote
+                    break;
+                }
+                item += line.at(i++);
+            }
+        } else {
+            const qsizetype start = i;
+            while (i < n && line.at(i) != QLatin1Char(',') && !isBlankCode(line.at(i)))
+                ++i;
+            item = line.mid(start, i - start);
+        }
+        items.append(item);
+        skipBlanks();
+        if (i < n && line.at(i) == QLatin1Char(',')) {
+            if (i == n - 1)
+                items.append(QString());
+            ++i;
+            skipBlanks();
+        }
+    }
+    return items;
+}
+
+QString DetailDataFileName(const QString &chosen)
+{
+    const QFileInfo info(chosen);
+    const QString suffix = info.suffix();
+    QString base = chosen;
+    if (!suffix.isEmpty() && !info.completeBaseName().isEmpty())
+        base.chop(suffix.size() + 1);
+    return base + QStringLiteral(".txt");
+}
+
+void SaveDetailData(const SegmentTable &table, const QString &path)
+{
+    if (table.isEmpty())
+        throw RlError(QStringLiteral("没有数据可以保存！"));
+    QStringList lines;
+    lines.reserve(SegmentColumn::Count + 1);
+    lines.append(DetailDataFileHeader());
+    QStringList items;
+    for (int c = 0; c < SegmentColumn::Count; ++c) {
+        items.clear();
+        items.reserve(table.rowCount());
+        for (int r = 0; r < table.rowCount(); ++r)
+            items.append(table.cell(r, c));
+        lines.append(JoinDetailLine(items));
+    }
+    WriteTextFile(path, lines, TextEncoding::Gbk);
+}
+
+bool LoadWouldReplaceSegments(const SegmentTable &table)
+{
+    return table.rowCount() > 1 && !table.cell(1, SegmentColumn::Number).trimmed().isEmpty();
+}
+
+void LoadDetailLines(SegmentTable &table, const QStringList &lines)
+{
+    if (lines.isEmpty() || lines.first() != DetailDataFileHeader())
+        throw RlError(QStringLiteral("该文件不是室外详细计算数据文件！！"), 1);
+    const QStringList &headers = SegmentTable::headers();
+    for (const QString &line : lines) {
+        const QStringList items = SplitDetailLine(line);
+        if (items.isEmpty())
+            continue;
+        const int column = int(headers.indexOf(items.first()));
+        if (column < 0)
+            continue;
+        table.setRowCount(int(items.size()));
+        for (int k = 0; k < items.size(); ++k)
+            table.setCell(k, column, items.at(k));
+    }
+}
+
+void LoadDetailData(SegmentTable &table, const QString &path)
+{
+    const TextFileData data = ReadTextFile(path);
+    LoadDetailLines(table, data.lines);
+}

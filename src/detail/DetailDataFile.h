@@ -1,0 +1,36 @@
+#pragma once
+// The segment data file: a header line, then one line per table column (its header item first,
+// then one item per segment row), items separated by commas and quoted where needed. GBK without
+// BOM, CR LF, written atomically; read with BOM detection and any line end.
+#include <QString>
+#include <QStringList>
+
+class SegmentTable;
+
+// The first line of every segment data file.
+QString DetailDataFileHeader();
+
+// Joins items into a column line: an item holding a double quote, a comma or a character with
+// a code 1-32 is quoted, inner quotes doubled.
+QString JoinDetailLine(const QStringList &items);
+// Splits a column line back into its items.
+QStringList SplitDetailLine(const QString &line);
+
+// The chosen name with the extension ".txt" (replacing another extension, or added).
+QString DetailDataFileName(const QString &chosen);
+
+// Writes the whole table (header row and every segment row of all 19 columns). Throws RlError
+// when the table is empty ("没有数据可以保存！") or the file cannot be written; the old file is
+// then left as it was.
+void SaveDetailData(const SegmentTable &table, const QString &path);
+
+// Loading replaces segments the user would lose: more than one row and a number in row 1 (the
+// window then asks "载入数据会使现有的数据丢失，继续吗？" first).
+bool LoadWouldReplaceSegments(const SegmentTable &table);
+
+// Replaces the table's columns by those of the file. Throws RlError, leaving the table
+// unchanged, when the file cannot be read or its first line is not the header
+// ("该文件不是室外详细计算数据文件！！"). Lines whose first item names no column are ignored.
+void LoadDetailData(SegmentTable &table, const QString &path);
+// The same on lines already read (line 1 the header).
+void LoadDetailLines(SegmentTable &table, const QStringList &lines);

@@ -1,0 +1,268 @@
+#include "detail/XlsxExport.h"
+
+#include "common/Error.h"
+#include "common/NumberText.h"
+#include "common/ZipFolder.h"
+#include "detail/SegmentTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <vector>
+
+QByteArray CalcBookTemplate()
+{
+    QFile f(QStringLiteral(":/CALCBOOK"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw RlError(QStringLiteral("程序中缺少表格模板 CALCBOOK"));
+    return f.readAll();
+}
+
+QString DetailXlsxProposedName(const QString &province, const QString &city)
+{
+    return QStringLiteral("%1-%2 室外详算结果.xlsx").arg(province, city);
+}
+
+QString DetailXlsxFileName(const QString &chosen)
+{
+    const QFileInfo info(chosen);
+    const QString suffix = info.suffix();
+    QString base = chosen;
+    if (!suffix.isEmpty() && !info.completeBaseName().isEmpty())
+        base.chop(suffix.size() + 1);
+    return base + QStringLiteral(".xlsx");
+}
+
+QString XmlEscapeText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == '&')
+            out += QLatin1String("&amp;");
+        else if (u == '<')
+            out += QLatin1String("&lt;");
+        else if (u == '>')
+            out += QLatin1String("&gt;");
+        else if (u < 0x20 && u != '\t' && u != '\n' && u != '\r')
+            continue; // no XML 1.0 form exists for these
+        else if (u == 0xFFFE || u == 0xFFFF)
+            continue;
+        else
+            out += c;
+    }
+    return out;
+}
+
+static QString readUtf8(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw RlError(QStringLiteral("无法读取文件：%1（%2）").arg(QDir::toNativeSeparators(path), f.errorString()));
+    return QString::fromUtf8(f.readAll());
+}
+
+static void writeUtf8(const QString &path, const QString &text)
+{
+    QFile f(path);
+    const QByteArray bytes = text.toUtf8();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
+        throw RlError(QStringLiteral("无法写入文件：%1（%2）").arg(QDir::toNativeSeparators(path), f.errorString()));
+}
+
+static void removeFile(const QString &path)
+{
+    if (!QFile::remove(path))
+        throw RlError(QStringLiteral("无法删除文件：%1").arg(QDir::toNativeSeparators(path)));
+}
+
+namespace {
+
+// The sheet row template cut once at its markers, so that each segment row is written by
+// appending pieces instead of searching the template nineteen times.
+class SheetRowTemplate {
+public:
+    explicit SheetRowTemplate(const QString &text)
+    {
+        static const QRegularExpression marker(QStringLiteral("<!--(.*?)-->"));
+        qsizetype at = 0;
+        QRegularExpressionMatchIterator it = marker.globalMatch(text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            m_pieces.push_back({Piece::Literal, 0, text.mid(at, m.capturedStart() - at)});
+            at = m.capturedEnd();
+            const QString name = m.captured(1);
+            if (name == QLatin1String("id13+1")) {
+                m_pieces.push_back({Piece::RowNumber, 0, {}});
+            } else if (name.startsWith(QStringLiteral("字符串编号29+"))) {
+                m_pieces.push_back({Piece::StringIndex, name.mid(8).toInt(), {}});
+            } else {
+                bool ok = false;
+                const int c = name.toInt(&ok) - 1; // marker c+1 holds table column c
+                if (!ok || c < 1 || c >= SegmentColumn::Count)
+                    throw RlError(QStringLiteral("表格模板已损坏：未知的标记 %1").arg(m.captured(0)));
+                // A value element around the marker is written by the piece itself, so that an
+                // empty cell gets none and a text cell becomes an inline string.
+                QString &before = m_pieces.back().text;
+                const bool inValue = before.endsWith(QLatin1String("><v>")) && text.mid(at, 4) == QLatin1String("</v>");
+                if (inValue) {
+                    before.chop(4);
+                    at += 4;
+                }
+                m_pieces.push_back({inValue ? Piece::ValueCell : Piece::Text, c, {}});
+            }
+        }
+        m_pieces.push_back({Piece::Literal, 0, text.mid(at)});
+    }
+
+    void append(QString &out, const SegmentTable &table, int r) const
+    {
+        for (const Piece &p : m_pieces) {
+            switch (p.kind) {
+            case Piece::Literal:
+                out += p.text;
+                break;
+            case Piece::RowNumber:
+                out += QString::number(r + 13);
+                break;
+            case Piece::StringIndex:
+                out += QString::number(3 * r + 26 + p.value);
+                break;
+            case Piece::Text:
+                out += XmlEscapeText(table.cell(r, p.value));
+                break;
+            case Piece::ValueCell: {
+                const QString text = table.cell(r, p.value).trimmed();
+                double number = 0;
+                if (text.isEmpty()) {
+                    out += QLatin1Char('>'); // a blank cell with its format
+                } else if (ParseNumber(text, &number)) {
+                    out += QLatin1String("><v>");
+                    out += XmlEscapeText(text);
+                    out += QLatin1String("</v>");
+                } else {
+                    // No number (a hand-edited file): a numeric value holding text would make
+                    // the workbook unreadable, so it goes in as text.
+                    out += QLatin1String(" t=\"inlineStr\"><is><t xml:space=\"preserve\">");
+                    out += XmlEscapeText(table.cell(r, p.value));
+                    out += QLatin1String("</t></is>");
+                }
+                break;
+            }
+            }
+        }
+    }
+
+private:
+    struct Piece {
+        enum Kind { Literal, RowNumber, StringIndex, Text, ValueCell } kind;
+        int value; // StringIndex: 1..3; Text, ValueCell: table column
+        QString text;
+    };
+    std::vector<Piece> m_pieces;
+};
+
+} // namespace
+
+QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &info)
+{
+    if (table.isEmpty())
+        throw RlError(QStringLiteral("没有计算结果可以输出！"));
+    const int n = table.rowCount() - 1;
+
+    QTemporaryDir scratch(QDir(QDir::tempPath()).filePath(QStringLiteral("tmpXXXXXX")));
+    if (!scratch.isValid())
+        throw RlError(QStringLiteral("无法创建临时文件夹：%1").arg(scratch.errorString()));
+    const QDir dir(scratch.path());
+    UnpackZip(CalcBookTemplate(), scratch.path());
+
+    // Shared strings: the fixed ones with their markers, then three per segment.
+    const QString sstPath = dir.filePath(QStringLiteral("xl/sharedStrings.xml"));
+    const QString sstRowPath = dir.filePath(QStringLiteral("xl/Row_sharedStrings.xml"));
+    QString sst = readUtf8(sstPath);
+    const QString sstRow = readUtf8(sstRowPath);
+    sst.replace(QStringLiteral("<!--字符串数量30+1-->"), QString::number(3 * n + 30));
+    sst.replace(QStringLiteral("<!--重现期-->"), XmlEscapeText(FormatGeneral(info.returnPeriod)));
+    sst.replace(QStringLiteral("<!--暴雨强度公式-->"), XmlEscapeText(info.formulaText));
+    sst.replace(QStringLiteral("<!--地区-->"), XmlEscapeText(QStringLiteral("%1-%2   ").arg(info.province, info.city)));
+    sst.replace(QStringLiteral("<!--默认管材-->"), XmlEscapeText(info.defaultMaterial));
+    {
+        const QString marker = QStringLiteral("<!--文字-->");
+        const qsizetype at = sstRow.indexOf(marker);
+        if (at < 0)
+            throw RlError(QStringLiteral("表格模板已损坏：Row_sharedStrings.xml"));
+        const QString head = sstRow.left(at);
+        const QString tail = sstRow.mid(at + marker.size());
+        QString rows;
+        rows.reserve(qsizetype(n) * 3 * (sstRow.size() + 16));
+        for (int r = 1; r <= n; ++r) {
+            for (int c : {int(SegmentColumn::Number), int(SegmentColumn::Material), int(SegmentColumn::DesignDiameter)}) {
+                rows += head;
+                rows += XmlEscapeText(table.cell(r, c));
+                rows += tail;
+            }
+        }
+        sst.replace(QStringLiteral("<!--Row_sharedStrings-->"), rows);
+    }
+    writeUtf8(sstPath, sst);
+    removeFile(sstRowPath);
+
+    // The sheet: one row per segment from row 14 on.
+    const QString sheetPath = dir.filePath(QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QString sheetRowPath = dir.filePath(QStringLiteral("xl/worksheets/Row_sheet1.xml"));
+    QString sheet = readUtf8(sheetPath);
+    const QString sheetRow = readUtf8(sheetRowPath);
+    {
+        const SheetRowTemplate rowTemplate(sheetRow);
+        QString rows;
+        rows.reserve(qsizetype(n) * (sheetRow.size() + 64));
+        for (int r = 1; r <= n; ++r)
+            rowTemplate.append(rows, table, r);
+        sheet.replace(QStringLiteral("<!--Row_sheet1-->"), rows);
+    }
+    writeUtf8(sheetPath, sheet);
+    removeFile(sheetRowPath);
+
+    return PackFolder(scratch.path());
+}
+
+// Moves an existing workbook to the trash. Qt 6.4 on Linux reports success even when it cannot
+// set up a trash folder, having moved the file into "files/" below the current folder; the
+// file is then put back and the move counts as failed.
+static bool moveToTrash(const QString &path)
+{
+    QString where;
+    if (!QFile::moveToTrash(path, &where))
+        return false;
+    if (QFileInfo(where).isAbsolute())
+        return true;
+    const QDir cwd = QDir::current();
+    QFile::rename(cwd.absoluteFilePath(where), path);
+    cwd.rmdir(QStringLiteral("files"));
+    cwd.rmdir(QStringLiteral("info"));
+    return false;
+}
+
+QString ExportDetailXlsx(const SegmentTable &table, const DetailExportInfo &info, const QString &path)
+{
+    const QString target = DetailXlsxFileName(path);
+    // Build everything first: a failure on the way leaves an existing workbook where it is.
+    const QByteArray workbook = BuildDetailXlsx(table, info);
+
+    // Only a file is sent to the trash: a folder of that name is never moved away.
+    if (QFileInfo(target).isDir())
+        throw RlError(QStringLiteral("创建文件不成功，请确定文件是否被占用！"));
+    if (QFileInfo::exists(target) && !moveToTrash(target))
+        throw RlError(QStringLiteral("创建文件不成功，请确定文件是否被占用！"));
+
+    // Written beside the target under a unique name and renamed, so no other file is touched.
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(workbook) != workbook.size() || !out.commit())
+        throw RlError(QStringLiteral("无法写入文件：%1（%2）").arg(QDir::toNativeSeparators(target), out.errorString()));
+    return target;
+}

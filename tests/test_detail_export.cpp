@@ -1,0 +1,455 @@
+// The workbook export, read back by an independent reader (python3-openpyxl), the archive
+// helpers, and the detail command of rainledger-cli.
+#include "common/Error.h"
+#include "common/ZipFolder.h"
+#include "detail/DetailDataFile.h"
+#include "detail/SegmentTable.h"
+#include "detail/XlsxExport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <zip.h>
+
+namespace C = SegmentColumn;
+
+namespace {
+
+const QString kCatalogue = QStringLiteral(RL_BINARY_DIR "/fixtures/detail/detail.db");
+
+QString python()
+{
+    // Debian's interpreter carries python3-openpyxl even where another python3 comes first.
+    if (QFileInfo::exists(QStringLiteral("/usr/bin/python3")))
+        return QStringLiteral("/usr/bin/python3");
+    return QStandardPaths::findExecutable(QStringLiteral("python3"));
+}
+
+// What the independent reader sees in a workbook.
+QJsonObject readWorkbook(const QString &path)
+{
+    QProcess p;
+    p.start(python(), {QStringLiteral(RL_FIXTURES "/detail/read_xlsx.py"), path});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        qWarning().noquote() << "reader failed:" << p.readAllStandardError();
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+void addSegment(SegmentTable &t, const QString &length, const QString &area, const QString &material)
+{
+    SegmentEntry e{length, QStringLiteral("m"), area, QStringLiteral("ha"), QStringLiteral("3"), QStringLiteral("0.65"),
+                   material, QStringLiteral("3")};
+    QVERIFY(t.acceptEntry(SegmentEntryMode::Add, -1, e).accepted());
+}
+
+// A calculated-looking table of three segments, the third with a material full of markup.
+SegmentTable threeSegments()
+{
+    SegmentTable t;
+    addSegment(t, QStringLiteral("40"), QStringLiteral("1"), QStringLiteral("混凝土管"));
+    addSegment(t, QStringLiteral("60"), QStringLiteral("0.5"), QStringLiteral("混凝土管"));
+    addSegment(t, QStringLiteral("50"), QStringLiteral("0.6"), QStringLiteral("PE<&>管"));
+    const QStringList results[] = {
+        {"0.0000", "10.000", "0.507", "355.47", "0.900", "319.93", "319.93", "d800", "800", "1.32", "661.175", "0.100"},
+        {"1.0000", "10.507", "0.694", "348.52", "0.767", "267.32", "400.97", "d800", "800", "1.44", "724.281", "0.180"},
+        {"1.5000", "11.201", "0.512", "339.52", "0.748", "253.96", "533.32", "DN<500>", "500", "1.63", "560.100", "0.200"},
+    };
+    const int cols[] = {C::TransferredArea, C::ConfluenceTime, C::PipeTime, C::Intensity, C::MeanRunoff, C::UnitFlow,
+                        C::DesignFlow, C::DesignDiameter, C::CalcDiameter, C::Velocity, C::Capacity, C::Fall};
+    for (int r = 1; r <= 3; ++r)
+        for (int k = 0; k < 12; ++k)
+            t.setCell(r, cols[k], results[r - 1].at(k));
+    return t;
+}
+
+DetailExportInfo info()
+{
+    DetailExportInfo i;
+    i.province = QStringLiteral("测试省");
+    i.city = QStringLiteral("A&B<市>");
+    i.formulaText = QStringLiteral("q=2001(1+0.811lgP)/(t+8)^0.711");
+    i.returnPeriod = 3;
+    i.defaultMaterial = QStringLiteral("混凝土管");
+    return i;
+}
+
+QByteArray zipWith(const QList<QPair<QByteArray, QByteArray>> &entries)
+{
+    QTemporaryDir dir;
+    const QByteArray path = dir.filePath(QStringLiteral("a.zip")).toUtf8();
+    int err = 0;
+    zip_t *za = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    for (const auto &e : entries)
+        zip_file_add(za, e.first.constData(), zip_source_buffer(za, e.second.constData(), zip_uint64_t(e.second.size()), 0),
+                     ZIP_FL_ENC_RAW);
+    zip_close(za);
+    QFile f(QString::fromUtf8(path));
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+struct CliRun {
+    int exitCode = -1;
+    QString out, err;
+};
+
+CliRun runCli(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(RL_BINARY_DIR "/rainledger-cli"), QStringList{QStringLiteral("detail")} + args);
+    CliRun r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+} // namespace
+
+class TestDetailExport : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The trash of this test lives in a scratch folder, not in the user's.
+        static QTemporaryDir home;
+        QVERIFY(home.isValid());
+        qputenv("XDG_DATA_HOME", home.path().toUtf8());
+        qputenv("HOME", home.path().toUtf8()); // same volume as the workbooks: the home trash is used
+        QVERIFY2(!python().isEmpty(), "python3 is needed to read the workbook");
+    }
+
+    void threeSegmentsReadBack()
+    {
+        const SegmentTable t = threeSegments();
+        QTemporaryDir dir;
+        const QString written = ExportDetailXlsx(t, info(), dir.filePath(QStringLiteral("x.dat")));
+        QCOMPARE(written, dir.filePath(QStringLiteral("x.xlsx")));
+        const QJsonObject wb = readWorkbook(written);
+        QVERIFY(!wb.isEmpty());
+
+        // The archive: deflate entries with forward slashes, no folders, no row templates.
+        QStringList names;
+        for (const QJsonValue &e : wb.value(QStringLiteral("entries")).toArray()) {
+            const QString name = e.toArray().at(0).toString();
+            names << name;
+            QCOMPARE(e.toArray().at(1).toInt(), 8);
+            QVERIFY(!name.endsWith(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')));
+        }
+        QVERIFY(names.contains(QStringLiteral("xl/worksheets/sheet1.xml")));
+        QVERIFY(names.contains(QStringLiteral("_rels/.rels")));
+        QVERIFY(!names.contains(QStringLiteral("xl/Row_sharedStrings.xml")));
+        QVERIFY(!names.contains(QStringLiteral("xl/worksheets/Row_sheet1.xml")));
+        QCOMPARE(wb.value(QStringLiteral("comments")).toInt(), 0); // every marker replaced
+
+        QCOMPARE(wb.value(QStringLiteral("sstCount")).toString(), QStringLiteral("39"));
+        QCOMPARE(wb.value(QStringLiteral("sstUnique")).toString(), QStringLiteral("39"));
+        QCOMPARE(wb.value(QStringLiteral("sstItems")).toInt(), 39);
+        QCOMPARE(wb.value(QStringLiteral("maxRow")).toInt(), 16);
+        const QJsonObject raw = wb.value(QStringLiteral("rawShared")).toObject();
+        QCOMPARE(raw.value(QStringLiteral("A14")).toString(), QStringLiteral("30"));
+        QCOMPARE(raw.value(QStringLiteral("M14")).toString(), QStringLiteral("31"));
+        QCOMPARE(raw.value(QStringLiteral("N14")).toString(), QStringLiteral("32"));
+        QCOMPARE(raw.value(QStringLiteral("A16")).toString(), QStringLiteral("36"));
+        QCOMPARE(raw.value(QStringLiteral("M16")).toString(), QStringLiteral("37"));
+        QCOMPARE(raw.value(QStringLiteral("N16")).toString(), QStringLiteral("38"));
+        QCOMPARE(raw.value(QStringLiteral("S13")).toString(), QStringLiteral("29"));
+
+        const QJsonObject rows = wb.value(QStringLiteral("rows")).toObject();
+        const QStringList red2{"0.00_);[Red]\\(0.00\\)"}, red4{"0.0000_);[Red]\\(0.0000\\)"},
+            red3{"0.000_);[Red]\\(0.000\\)"}, red1{"0.0_);[Red]\\(0.0\\)"};
+        const QStringList formats = QStringList{"@"} + red2 + red4 + red3 + red1 + red3 + red3 + red2 + red3 + red3 + red2
+                                    + red2 + QStringList{"General", "General"} + red1 + red1 + red2 + red3 + red3;
+        for (int r = 1; r <= 3; ++r) {
+            const QJsonObject row = rows.value(QString::number(13 + r)).toObject();
+            const QJsonArray values = row.value(QStringLiteral("values")).toArray();
+            QCOMPARE(values.size(), 19);
+            for (int c = 0; c < 19; ++c) {
+                const QString cell = t.cell(r, c);
+                if (c == C::Number || c == C::Material || c == C::DesignDiameter)
+                    QCOMPARE(values.at(c).toString(), cell);
+                else
+                    QCOMPARE(values.at(c).toDouble(), cell.toDouble());
+            }
+            QStringList got;
+            for (const QJsonValue &f : row.value(QStringLiteral("formats")).toArray())
+                got << f.toString();
+            QCOMPARE(got, formats);
+        }
+        QCOMPARE(rows.value(QStringLiteral("16")).toObject().value(QStringLiteral("values")).toArray().at(12).toString(),
+                 QStringLiteral("PE<&>管"));
+
+        // The fixed part: texts with their markers replaced, headers, layout and print set-up.
+        const QJsonArray fixed = wb.value(QStringLiteral("fixed")).toArray();
+        QCOMPARE(fixed.at(0).toString(), QStringLiteral("排水管道计算表"));
+        QCOMPARE(fixed.at(4).toString(), QStringLiteral("  默认重现期P(年): P=3年  "));
+        QCOMPARE(fixed.at(6).toString(), QStringLiteral("  地区: 测试省-A&B<市>      默认管材: 混凝土管"));
+        QCOMPARE(fixed.at(7).toString(), QStringLiteral("  暴雨强度公式: q=2001(1+0.811lgP)/(t+8)^0.711 "));
+        QVERIFY(fixed.at(1).toString().startsWith(QStringLiteral("编制单位:         股份有限公司    编制日期:    年  月")));
+        QVERIFY(fixed.at(9).isNull());
+        QCOMPARE(fixed.at(12).toString(), QStringLiteral("设计管段\n编号"));
+        const QJsonArray header = wb.value(QStringLiteral("header")).toArray();
+        QCOMPARE(header.at(18).toString(), QStringLiteral("管道坡降I*L\n（m）"));
+        QCOMPARE(header.at(11).toString(), QStringLiteral("设计流量Q\n（升·秒）"));
+        QCOMPARE(wb.value(QStringLiteral("title")).toString(), QStringLiteral("雨水水力计算表"));
+        QCOMPARE(wb.value(QStringLiteral("subject")).toString(), QStringLiteral("雨水水力计算表"));
+        QVERIFY(wb.value(QStringLiteral("printArea")).toString().endsWith(QLatin1String("$A$1:$S$13")));
+        QStringList merged;
+        for (int r = 1; r <= 12; ++r)
+            merged << QStringLiteral("A%1:S%1").arg(r);
+        merged.sort();
+        QStringList gotMerged;
+        for (const QJsonValue &m : wb.value(QStringLiteral("merged")).toArray())
+            gotMerged << m.toString();
+        QCOMPARE(gotMerged, merged);
+        QCOMPARE(wb.value(QStringLiteral("orientation")).toString(), QStringLiteral("landscape"));
+        QCOMPARE(wb.value(QStringLiteral("paperSize")).toInt(), 9);
+        QVERIFY(wb.value(QStringLiteral("fitToPage")).toBool());
+        QCOMPARE(wb.value(QStringLiteral("widths")).toObject().value(QStringLiteral("M")).toDouble(), 14.75);
+        QCOMPARE(wb.value(QStringLiteral("widths")).toObject().value(QStringLiteral("E")).toDouble(), 5.625);
+    }
+
+    void oneUncalculatedSegment()
+    {
+        SegmentTable t;
+        addSegment(t, QStringLiteral("30"), QStringLiteral("0.25"), QStringLiteral("混凝土管"));
+        t.setCell(1, C::Velocity, QStringLiteral("约<1>")); // a hand-edited file: text, not a number
+        QTemporaryDir dir;
+        const QJsonObject wb = readWorkbook(ExportDetailXlsx(t, info(), dir.filePath(QStringLiteral("one"))));
+        QVERIFY(!wb.isEmpty());
+        QCOMPARE(wb.value(QStringLiteral("sstCount")).toString(), QStringLiteral("33"));
+        QCOMPARE(wb.value(QStringLiteral("maxRow")).toInt(), 14);
+        const QJsonObject raw = wb.value(QStringLiteral("rawShared")).toObject();
+        QCOMPARE(raw.value(QStringLiteral("A14")).toString(), QStringLiteral("30"));
+        QCOMPARE(raw.value(QStringLiteral("M14")).toString(), QStringLiteral("31"));
+        QCOMPARE(raw.value(QStringLiteral("N14")).toString(), QStringLiteral("32"));
+        const QJsonArray v = wb.value(QStringLiteral("rows")).toObject().value(QStringLiteral("14")).toObject()
+                                 .value(QStringLiteral("values")).toArray();
+        // Inputs are there, results empty.
+        QCOMPARE(v.at(C::Length).toDouble(), 30.0);
+        QCOMPARE(v.at(C::OwnArea).toDouble(), 0.25);
+        QCOMPARE(v.at(C::ReturnPeriod).toDouble(), 3.0);
+        QCOMPARE(v.at(C::Runoff).toDouble(), 0.65);
+        QCOMPARE(v.at(C::Slope).toDouble(), 3.0);
+        QCOMPARE(v.at(C::Material).toString(), QStringLiteral("混凝土管"));
+        for (int c : {C::TransferredArea, C::ConfluenceTime, C::Intensity, C::DesignFlow, C::CalcDiameter, C::Fall})
+            QVERIFY(v.at(c).isNull());
+        QCOMPARE(v.at(C::Velocity).toString(), QStringLiteral("约<1>"));
+    }
+
+    void emptyTableAndExistingWorkbook()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("old.xlsx"));
+        try {
+            ExportDetailXlsx(SegmentTable(), info(), target);
+            QFAIL("exported an empty table");
+        } catch (const RlError &e) {
+            QCOMPARE(e.message(), QStringLiteral("没有计算结果可以输出！"));
+        }
+        QVERIFY(!QFileInfo::exists(target));
+
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the earlier workbook");
+        old.close();
+        ExportDetailXlsx(threeSegments(), info(), target);
+        QVERIFY(QFileInfo(target).size() > 1000);
+        // The earlier workbook is in the trash, not lost.
+        bool found = false;
+        QDirIterator it(QString::fromUtf8(qgetenv("XDG_DATA_HOME")), {QStringLiteral("old*.xlsx")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            found = found || (f.open(QIODevice::ReadOnly) && f.readAll() == "the earlier workbook");
+        }
+        QVERIFY(found);
+
+        // A folder of the chosen name is never sent to the trash.
+        const QString folder = dir.filePath(QStringLiteral("folder.xlsx"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/inside")));
+        QVERIFY_THROWS_EXCEPTION(RlError, ExportDetailXlsx(threeSegments(), info(), folder));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/inside")));
+    }
+
+    void workbookThatCannotBeMoved()
+    {
+        // A trash that cannot take the file (its folder name is taken by a file) stands for a
+        // workbook held open by another program: whoever runs the test, the move fails.
+        QTemporaryDir home;
+        QFile blocker(home.filePath(QStringLiteral("Trash")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QByteArray oldData = qgetenv("XDG_DATA_HOME"), oldHome = qgetenv("HOME");
+        qputenv("XDG_DATA_HOME", home.path().toUtf8());
+        qputenv("HOME", home.path().toUtf8());
+        const QString target = home.filePath(QStringLiteral("book.xlsx"));
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+        f.close();
+        QString message;
+        try {
+            ExportDetailXlsx(threeSegments(), info(), target);
+        } catch (const RlError &e) {
+            message = e.message();
+        }
+        qputenv("XDG_DATA_HOME", oldData);
+        qputenv("HOME", oldHome);
+        QCOMPARE(message, QStringLiteral("创建文件不成功，请确定文件是否被占用！"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("kept"));
+    }
+
+    void unsafeArchiveEntries_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("safe");
+        QTest::newRow("plain") << "xl/styles.xml" << true;
+        QTest::newRow("dot file") << "_rels/.rels" << true;
+        QTest::newRow("folder") << "xl/theme/" << true;
+        QTest::newRow("parent") << "../evil.txt" << false;
+        QTest::newRow("inner parent") << "xl/../../evil.txt" << false;
+        QTest::newRow("absolute") << "/tmp/evil.txt" << false;
+        QTest::newRow("drive") << "C:/evil.txt" << false;
+        QTest::newRow("backslash") << "xl\\..\\..\\evil.txt" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void unsafeArchiveEntries()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, safe);
+        QCOMPARE(IsSafeZipEntryName(name), safe);
+    }
+
+    void unpackRefusesEscapingArchive()
+    {
+        QTemporaryDir dir;
+        const QString inner = dir.filePath(QStringLiteral("inner"));
+        QVERIFY(QDir().mkpath(inner));
+        const QByteArray bad = zipWith({{"ok.txt", "fine"}, {"../evil.txt", "escaped"}});
+        QVERIFY_THROWS_EXCEPTION(RlError, UnpackZip(bad, inner));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("evil.txt"))));
+        QVERIFY(!QFileInfo::exists(inner + QStringLiteral("/ok.txt"))); // nothing at all is written
+
+        // A sound archive round-trips through a folder.
+        UnpackZip(zipWith({{"a/b.txt", "B"}, {"c.txt", "C"}}), inner);
+        const QString again = dir.filePath(QStringLiteral("again"));
+        QVERIFY(QDir().mkpath(again));
+        UnpackZip(PackFolder(inner), again);
+        QFile b(again + QStringLiteral("/a/b.txt"));
+        QVERIFY(b.open(QIODevice::ReadOnly));
+        QCOMPARE(b.readAll(), QByteArray("B"));
+    }
+
+    // ---- rainledger-cli detail ----
+
+    void cliFailureAtSegmentThree()
+    {
+        QTemporaryDir dir;
+        const QString csv = dir.filePath(QStringLiteral("line.csv"));
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("\xEF\xBB\xBF管道材质,管段长度m,本段面积ha,重现期Y,径流系数,管道坡度‰\r\n"
+                ",40,1,3,0.9,2.5\r\n"
+                "混凝土管,60,0.5,3,0.5,\r\n"
+                "小管,50,0.6,3,0.7,4\r\n"
+                ",50,0.6,3,0.7,4\r\n"
+                "\"PE<&>管\",50,0.6,3,0.7,4\r\n");
+        f.close();
+        const CliRun r = runCli({csv, QStringLiteral("--province"), QStringLiteral("测试省"), QStringLiteral("--city"),
+                                 QStringLiteral("测试市"), QStringLiteral("--catalogue"), kCatalogue,
+                                 QStringLiteral("--material"), QStringLiteral("混凝土管"), QStringLiteral("--slope"),
+                                 QStringLiteral("2"), QStringLiteral("--json"), QStringLiteral("--out"),
+                                 dir.filePath(QStringLiteral("saved.dat")), QStringLiteral("--xlsx"),
+                                 dir.filePath(QStringLiteral("book"))});
+        QCOMPARE(r.exitCode, 4);
+        QCOMPARE(r.err.trimmed(), QStringLiteral("管段\"3-4\"流量超出了所选管材的管径上限，\r\n请增加坡度或者更换管材！"));
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QCOMPARE(o.value(QStringLiteral("header")).toArray().size(), 19);
+        const QJsonArray rows = o.value(QStringLiteral("rows")).toArray();
+        QCOMPARE(rows.size(), 5);
+        QCOMPARE(o.value(QStringLiteral("edt_TotalPipeLength")).toString(), QStringLiteral("250.00"));
+        QCOMPARE(o.value(QStringLiteral("edt_TotalAreaNum")).toString(), QStringLiteral("3.3000"));
+        const QJsonArray second = rows.at(1).toArray();
+        QCOMPARE(second.at(C::MeanRunoff).toString(), QStringLiteral("0.767"));
+        QCOMPARE(second.at(C::Slope).toString(), QStringLiteral("2.0")); // the default slope
+        QVERIFY(!second.at(C::Capacity).toString().isEmpty());
+        QCOMPARE(rows.at(0).toArray().at(C::Material).toString(), QStringLiteral("混凝土管")); // the default material
+        QCOMPARE(rows.at(4).toArray().at(C::Material).toString(), QStringLiteral("PE<&>管"));
+        QVERIFY(!rows.at(2).toArray().at(C::DesignFlow).toString().isEmpty());
+        QVERIFY(rows.at(2).toArray().at(C::Velocity).toString().isEmpty());
+        QVERIFY(rows.at(3).toArray().at(C::Intensity).toString().isEmpty());
+
+        // What stays written is in the segment file and the workbook.
+        SegmentTable saved;
+        LoadDetailData(saved, dir.filePath(QStringLiteral("saved.txt")));
+        QCOMPARE(saved.rowCount(), 6);
+        for (int row = 1; row <= 5; ++row) {
+            QStringList cells;
+            for (const QJsonValue &v : rows.at(row - 1).toArray())
+                cells << v.toString();
+            QCOMPARE(saved.rowCells(row), cells);
+        }
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("book.xlsx"))));
+
+        // The saved file runs again as input, printed as a table.
+        const CliRun again = runCli({dir.filePath(QStringLiteral("saved.txt")), QStringLiteral("--province"),
+                                     QStringLiteral("测试省"), QStringLiteral("--city"), QStringLiteral("测试市"),
+                                     QStringLiteral("--catalogue"), kCatalogue, QStringLiteral("--material-index"),
+                                     QStringLiteral("1")});
+        QCOMPARE(again.exitCode, 4);
+        QVERIFY(again.out.startsWith(QStringLiteral("管段编号  管段长度m")));
+        QVERIFY(again.out.contains(QStringLiteral("管段总长度：250.00 m")));
+        QVERIFY(again.out.contains(QStringLiteral("区域总面积：3.3000 ha")));
+    }
+
+    void cliErrors_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QString>("csvText");
+        QTest::addColumn<QString>("message");
+        const QString good = QStringLiteral("管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n40,1,3,0.9,混凝土管,2\n");
+        QTest::newRow("t1") << QStringList{"--t1", "abc", "--material-index", "1"} << good << "出错：[地面集水t1(分钟)]数值有误，请检查！";
+        QTest::newRow("material") << QStringList{"--material", "木管"} << good << "出错：没有管道材质“木管”";
+        QTest::newRow("csv column") << QStringList{"--material-index", "1"} << QStringLiteral("管段长度m,本段面积ha\n1,2\n")
+                                    << "出错：文件“%1”的标题行缺少列“重现期Y”";
+        QTest::newRow("csv value") << QStringList{"--material-index", "1"}
+                                   << QStringLiteral("管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n40,x,3,0.9,混凝土管,2\n")
+                                   << "出错：第2行：[汇水面积]数值有误，请检查！";
+    }
+    void cliErrors()
+    {
+        QFETCH(QStringList, extra);
+        QFETCH(QString, csvText);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString csv = dir.filePath(QStringLiteral("in.csv"));
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(csvText.toUtf8());
+        f.close();
+        const CliRun r = runCli(QStringList{csv, QStringLiteral("--province"), QStringLiteral("测试省"), QStringLiteral("--city"),
+                                            QStringLiteral("测试市"), QStringLiteral("--catalogue"), kCatalogue}
+                                + extra);
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err.trimmed(), message.contains(QLatin1String("%1")) ? message.arg(csv) : message);
+        QVERIFY(r.out.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDetailExport)
+#include "test_detail_export.moc"
