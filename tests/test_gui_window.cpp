@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -252,6 +253,63 @@ private Q_SLOTS:
             QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("btn_XiangSuan%1").arg(tag))->isEnabled());
         QVERIFY(find<QLineEdit>(w.get(), "edt_TotalPipeLength")->isReadOnly());
         QVERIFY(find<QLineEdit>(w.get(), "edt_TotalAreaNum")->isReadOnly());
+        w->close();
+    }
+
+    // F11 in the segment table opens the enlarged window; F11 inside it closes it and the panel
+    // is back in the main window.
+    void enlargedSegmentTable()
+    {
+        auto w = start();
+        QTest::mouseClick(find<QRadioButton>(w.get(), "RadioButton4"), Qt::LeftButton);
+        auto *panel = w->findChild<DetailCalcPanel *>(QStringLiteral("Panel_CalcDetail"));
+        QTableWidget *table = panel->table();
+        const QRect before = panel->geometry();
+        QWidget *home = panel->parentWidget();
+        int expectedWidth = 10;
+        for (int c = 0; c < table->columnCount(); ++c)
+            expectedWidth += table->columnWidth(c) + 4;
+        QString title;
+        QSize size;
+        bool inside = false;
+        bool closedByKey = false;
+        bool seen = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QDialog *window = panel->enlargedWindow();
+            if (seen || !window || !window->isVisible())
+                return;
+            seen = true;
+            title = window->windowTitle();
+            size = window->size();
+            inside = panel->window() == window && panel->isVisible();
+            QVERIFY(panel->maximiseAction()->isChecked());
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            table->setFocus();
+            // Through the window system, as a real key press, so that the shortcut map sees it.
+            QTest::keyClick(window->windowHandle(), Qt::Key_F11);
+            QTest::qWait(50);
+            closedByKey = !window->isVisible(); // exec() returns once this handler is done
+            if (!closedByKey)
+                window->close();
+        });
+        poll.start(20);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        table->setFocus();
+        QTest::keyClick(w->windowHandle(), Qt::Key_F11);
+        QTRY_VERIFY(seen && !panel->enlargedWindow());
+        poll.stop();
+        QCOMPARE(title, QStringLiteral("室外详算"));
+        QCOMPARE(size, QSize(expectedWidth, 518));
+        QVERIFY(inside);
+        QVERIFY(closedByKey);
+        QVERIFY(!panel->enlargedWindow());
+        QCOMPARE(panel->parentWidget(), home);
+        QCOMPARE(panel->geometry(), before);
+        QVERIFY(panel->isVisible());
+        QVERIFY(!panel->maximiseAction()->isChecked());
         w->close();
     }
 

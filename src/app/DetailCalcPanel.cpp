@@ -1,8 +1,15 @@
 #include "app/DetailCalcPanel.h"
 
 #include "app/UiFonts.h"
+#include "detail/SegmentTable.h"
 
+#include <QAction>
+#include <QDialog>
 #include <QFontMetrics>
+#include <QMenu>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,13 +18,7 @@
 
 const QStringList &SegmentTableHeaders()
 {
-    static const QStringList headers{
-        QStringLiteral("管段编号"), QStringLiteral("管段长度m"), QStringLiteral("本段面积ha"), QStringLiteral("转输面积ha"),
-        QStringLiteral("重现期Y"), QStringLiteral("汇流时间min"), QStringLiteral("管内时间min"), QStringLiteral("暴雨强度L/s.ha"),
-        QStringLiteral("径流系数"), QStringLiteral("平均径流系数"), QStringLiteral("单位流量L/s.ha"), QStringLiteral("设计流量L/s"),
-        QStringLiteral("管道材质"), QStringLiteral("设计管径"), QStringLiteral("计算内径mm"), QStringLiteral("管道坡度‰"),
-        QStringLiteral("流速m/s"), QStringLiteral("排水能力L/s"), QStringLiteral("管道坡降m")};
-    return headers;
+    return SegmentTable::headers();
 }
 
 namespace {
@@ -75,6 +76,23 @@ DetailCalcPanel::DetailCalcPanel(QWidget *parent) : QFrame(parent)
         m_table->setColumnWidth(c, fm.horizontalAdvance(SegmentTableHeaders()[c]) + 10);
     m_table->setColumnWidth(12, 120);
 
+    // The table's popup menu; the segment operations add their entries before the last one.
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("PopupMenu_StringGrid"));
+    m_maximise = new QAction(QStringLiteral("最大化计算区"), this);
+    m_maximise->setObjectName(QStringLiteral("mni_MaxXiangSuanArea"));
+    m_maximise->setCheckable(true);
+    m_maximise->setShortcut(QKeySequence(Qt::Key_F11));
+    m_maximise->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(m_maximise); // F11 works wherever the panel is, in the main window or enlarged
+    m_popup->addAction(m_maximise);
+    // Queued: the modal window opens after the key press that asked for it has been handled, so
+    // that the same key (F11) is recognised again inside that window.
+    connect(m_maximise, &QAction::triggered, this, &DetailCalcPanel::mni_MaxXiangSuanAreaClick, Qt::QueuedConnection);
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_table, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { m_popup->popup(m_table->viewport()->mapToGlobal(at)); });
+
     m_lengthLabel = makeLabel(this, QStringLiteral("管段总长度："));
     m_lengthUnit = makeLabel(this, QStringLiteral("m"));
     m_areaLabel = makeLabel(this, QStringLiteral("区域总面积："));
@@ -120,4 +138,50 @@ void DetailCalcPanel::layoutChildren()
     m_areaLabel->setGeometry(x, totalsTop, labelW, kTotalsHeight);
     m_totalArea->setGeometry(x + labelW, totalsTop, editW, kTotalsHeight);
     m_areaUnit->setGeometry(x + labelW + editW + 3, totalsTop, unitW, kTotalsHeight);
+}
+
+void DetailCalcPanel::mni_MaxXiangSuanAreaClick(bool ticked)
+{
+    if (!ticked) {
+        if (m_window)
+            m_window->close();
+        return;
+    }
+    if (m_window)
+        return;
+    int width = 10;
+    for (int c = 0; c < m_table->columnCount(); ++c)
+        width += m_table->columnWidth(c) + 4;
+
+    QPointer<QWidget> parent = parentWidget();
+    const QRect geometry = this->geometry();
+    auto *window = new QDialog(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    window->setObjectName(QStringLiteral("FormDetailArea"));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->setWindowModality(Qt::ApplicationModal);
+    window->setWindowTitle(QStringLiteral("室外详算"));
+    window->resize(width, 518);
+    if (const QScreen *s = screen())
+        window->move(s->availableGeometry().center() - QPoint(width / 2, 518 / 2));
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_window = window;
+    setParent(window);
+    layout->addWidget(this);
+    show();
+    m_table->setFont(YaHeiPointFont(9));
+
+    window->exec();
+
+    // Back into the main window, as it was; the table keeps its new font.
+    layout->removeWidget(this);
+    setParent(parent);
+    setGeometry(geometry);
+    show();
+    {
+        const QSignalBlocker block(m_maximise);
+        m_maximise->setChecked(false);
+    }
+    m_window = nullptr;
+    delete window;
 }
