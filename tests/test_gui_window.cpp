@@ -12,6 +12,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
+#include <QHelpEvent>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -150,6 +153,9 @@ private Q_SLOTS:
         QCOMPARE(find<QListWidget>(w.get(), "ListBoxCity")->currentRow(), 0);
         QCOMPARE(find<QComboBox>(w.get(), "ComboBoxFormulaInCity")->currentIndex(), 0);
         QVERIFY(report(w.get()).startsWith(QStringLiteral("计算过程：")));
+        QScrollBar *bar = find<QPlainTextEdit>(w.get(), "Memo_Result")->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0); // the report is longer than the box and shows its end
+        QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(w->findChild<QAction *>(QStringLiteral("menu_ShowAreaDefine"))->isChecked());
         QVERIFY(!find<QLabel>(w.get(), "LabelFormulaTop")->text().isEmpty());
 
@@ -424,6 +430,31 @@ private Q_SLOTS:
         Q_EMIT selector->activated(2);
         QCOMPARE(find<QLabel>(w.get(), "LabelFormulaTop")->text(), QStringLiteral("1000"));
         QVERIFY(report(w.get()).contains(QStringLiteral("1000/(t+10)^0.7")));
+        w->close();
+    }
+
+    // A list's tooltip is the full text of the item under the pointer and follows the pointer
+    // from item to item; below the last item there is none.
+    void listTooltipsFollowPointer()
+    {
+        auto w = start();
+        QListWidget *list = find<QListWidget>(w.get(), "ListBoxProvince");
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCOMPARE(list->sizeHintForRow(0), 18);
+        QWidget *viewport = list->viewport();
+        const QPoint first = list->visualItemRect(list->item(0)).center();
+        const QPoint second = list->visualItemRect(list->item(1)).center();
+        QCursor::setPos(viewport->mapToGlobal(first));
+        QHelpEvent help(QEvent::ToolTip, first, viewport->mapToGlobal(first));
+        QApplication::sendEvent(viewport, &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), list->item(0)->text());
+        QCursor::setPos(viewport->mapToGlobal(second));
+        QTRY_COMPARE(QToolTip::text(), list->item(1)->text());
+        const QPoint below(first.x(), list->visualItemRect(list->item(list->count() - 1)).bottom() + 10);
+        QVERIFY(below.y() < viewport->height());
+        QCursor::setPos(viewport->mapToGlobal(below));
+        QTRY_VERIFY(!QToolTip::isVisible());
         w->close();
     }
 
