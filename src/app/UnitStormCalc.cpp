@@ -431,7 +431,6 @@ void TFormStormCalc::MyCalcFuncMain()
             memo->setPlainText(text);
             memo->moveCursor(QTextCursor::End);
             memo->ensureCursorVisible();
-            Q_EMIT reportShown();
         }
         break;
     case CalcStatus::InputError:

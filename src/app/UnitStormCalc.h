@@ -66,7 +66,6 @@ public:
 
 Q_SIGNALS:
     void started();  // the deferred start has run
-    void reportShown();  // a calculation has put its report into Memo_Result
 
 protected:
     void closeEvent(QCloseEvent *e) override;
