@@ -118,7 +118,24 @@ class TestCatalogue : public QObject
 {
     Q_OBJECT
 
+    // Opening derives the key, which is slow in sanitizer builds: tests that only read share
+    // one connection to the built-in catalogue and one to the small fixture.
+    std::unique_ptr<OpenCopy> m_builtIn, m_small;
+
   private Q_SLOTS:
+    void initTestCase()
+    {
+        m_builtIn = std::make_unique<OpenCopy>(QStringLiteral(":/STORM"));
+        QVERIFY(m_builtIn->result.ok());
+        m_small = std::make_unique<OpenCopy>(kFixtureDbs + QStringLiteral("/small.db"));
+        QVERIFY(m_small->result.ok());
+    }
+    void cleanupTestCase()
+    {
+        m_builtIn.reset();
+        m_small.reset();
+    }
+
     // --- the built-in catalogue -------------------------------------------------------------
     void extractionMakesAUniqueTempFileAndDeletes()
     {
@@ -171,7 +188,7 @@ class TestCatalogue : public QObject
         QFETCH(QStringList, realColumns);
         const QList<QStringList> src = readTsv(kSourceTables + QLatin1Char('/') + file);
         QVERIFY(!src.isEmpty());
-        OpenCopy c(QStringLiteral(":/STORM"));
+        OpenCopy &c = *m_builtIn;
         QVERIFY(c.result.ok());
         const SqlResult db = c.db.Query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
         QCOMPARE(qsizetype(db.rows.size()), src.size() - 1);
@@ -194,7 +211,7 @@ class TestCatalogue : public QObject
 
     void everyFormulaGivesAPlausibleIntensity()
     {
-        OpenCopy c(QStringLiteral(":/STORM"));
+        OpenCopy &c = *m_builtIn;
         QVERIFY(c.result.ok());
         const double Ps[] = {1, 1.5, 2, 3, 5, 7, 10, 15, 20, 30, 50, 75, 100};
         const double ts[] = {5, 10, 15, 20, 30, 45, 60, 90, 120};
@@ -245,7 +262,7 @@ class TestCatalogue : public QObject
 
     void pipesAndRisersOfTheCatalogue()
     {
-        OpenCopy c(QStringLiteral(":/STORM"));
+        OpenCopy &c = *m_builtIn;
         QVERIFY(c.result.ok());
         const QStringList pipes = c.db.LoadPipeList();
         QCOMPARE(pipes.size(), 8);
@@ -339,7 +356,7 @@ class TestCatalogue : public QObject
 
     void queryParametersAreNeverSql()
     {
-        OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
+        OpenCopy &c = *m_small;
         const QString hostile = QStringLiteral("北京' OR '1'='1");
         QVERIFY(SelectProvince(c.db, {}, hostile).isEmpty());
         QVERIFY(SelectCity(c.db, {}, hostile, hostile).FormulaList.empty());
@@ -372,7 +389,7 @@ class TestCatalogue : public QObject
     {
         QFETCH(QStringList, userLines);
         QFETCH(QStringList, expected);
-        OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
+        OpenCopy &c = *m_small;
         QVERIFY(c.result.ok());
         QCOMPARE(ListProvinces(c.db, userLines, kChinese), expected);
     }
@@ -402,7 +419,7 @@ class TestCatalogue : public QObject
         QFETCH(QString, province);
         QFETCH(QStringList, userLines);
         QFETCH(QStringList, expected);
-        OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
+        OpenCopy &c = *m_small;
         QCOMPARE(SelectProvince(c.db, userLines, province, kChinese), expected);
         if (province == QLatin1String("山东")) // the hidden-ids line adds no province, and hides none
             QVERIFY(ListProvinces(c.db, userLines, kChinese).contains(province));
@@ -410,7 +427,7 @@ class TestCatalogue : public QObject
 
     void cityFormulas()
     {
-        OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
+        OpenCopy &c = *m_small;
         const CitySelection plain = SelectCity(c.db, {}, QStringLiteral("北京"), QStringLiteral("北京"));
         QCOMPARE(plain.FormulaList.size(), size_t(2));
         const TFormulaObject &f = *plain.FormulaList[0].record;
@@ -457,7 +474,7 @@ class TestCatalogue : public QObject
 
     void automaticCities()
     {
-        OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
+        OpenCopy &c = *m_small;
         const CitySelection a = SelectCity(c.db, {}, QStringLiteral("重庆"), QStringLiteral("自动城"));
         QVERIFY(a.isAuto);
         QCOMPARE(a.calc_type, 2);
@@ -496,7 +513,7 @@ class TestCatalogue : public QObject
     {
         QFETCH(QString, line);
         QFETCH(int, failsAt);
-        OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
+        OpenCopy &c = *m_small;
         const QStringList lines = {"// 注释", line};
         const QString bj = QStringLiteral("北京");
         const std::function<void()> steps[] = {
@@ -545,7 +562,7 @@ class TestCatalogue : public QObject
     // --- FindPipeDiameter -----------------------------------------------------------------
     void findPipeDiameter()
     {
-        OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
+        OpenCopy &c = *m_small;
         const QString pipe = QStringLiteral("测试管"); // 100|200|300, inner 90|190|290, n 0.013
         auto capacity = [](double d) {
             double A, chi, R, V, Q;
@@ -595,7 +612,7 @@ class TestCatalogue : public QObject
     {
         QFETCH(QString, pipe);
         QFETCH(QString, prefix);
-        OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
+        OpenCopy &c = *m_small;
         PipeChoice out;
         QVERIFY(!FindPipeDiameter(c.db, pipe, false, 3, 1.0, 1.0, out));
         QCOMPARE(out.prefix, prefix);
@@ -603,7 +620,7 @@ class TestCatalogue : public QObject
 
     void findPipeDiameterSkipsAnUncomputableSize()
     {
-        OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
+        OpenCopy &c = *m_small;
         PipeChoice out;
         QVERIFY(FindPipeDiameter(c.db, QStringLiteral("零管"), false, 3, 1.0, 0.001, out)); // 0|100
         QCOMPARE(out.nominal, 100.0);
@@ -616,7 +633,7 @@ class TestCatalogue : public QObject
 
     void risersByClass()
     {
-        OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
+        OpenCopy &c = *m_small;
         const std::vector<RiserRow> r = c.db.Risers(QStringLiteral("测试类"));
         QCOMPARE(r.size(), size_t(2));
         QCOMPARE(r[0].flow, 9.2); // by flow ascending, not stored order
