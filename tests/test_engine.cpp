@@ -180,6 +180,42 @@ private Q_SLOTS:
         QVERIFY(res.report.contains(QStringLiteral("  最小管径 = De%1").arg(d.A_横管管径)));
     }
 
+    void paddingReachesTheWidthWithTheFewestSpaces_data()
+    {
+        QTest::addColumn<int>("measureKind");
+        QTest::newRow("proportional font") << 0;
+        QTest::newRow("spaces narrower after text") << 1;
+        QTest::newRow("spaces measure nothing alone") << 2;
+    }
+
+    void paddingReachesTheWidthWithTheFewestSpaces()
+    {
+        QFETCH(int, measureKind);
+        const TextWidthFn measure = [measureKind](const QString &s) {
+            int w = 0;
+            for (QChar c : s)
+                w += c == QLatin1Char(' ') ? 3 : c.unicode() < 0x80 ? 7 : 12;
+            if (measureKind == 1 && s.endsWith(QLatin1Char(' ')) && s.trimmed().size() > 0)
+                w -= 2;  // not additive: a run of trailing spaces measures less than its parts
+            if (measureKind == 2 && s.trimmed().isEmpty())
+                w = 0;
+            return w;
+        };
+        m_engine.SetTextMeasure(measure);
+        const CalcResult res = m_engine.MyCalcFuncMain(request(QStringLiteral("平城"), 1));
+        m_engine.SetTextMeasure(CharMeasure);
+        QCOMPARE(int(res.status), int(CalcStatus::Ok));
+        // The padded line: the first text followed by the fewest spaces whose width reaches 180.
+        QString expected = QStringLiteral("     按内径计算 = 否");
+        while (measure(expected) < 180)
+            expected += QLatin1Char(' ');
+        QVERIFY(res.report.split(CRLF).contains(expected));
+        expected = QStringLiteral("  最小管径 = De160");
+        while (measure(expected) < 145)
+            expected += QLatin1Char(' ');
+        QVERIFY(res.report.contains(CRLF + expected + QStringLiteral("排水能力 = 30(L/s)")));
+    }
+
     void inputErrors_data()
     {
         QTest::addColumn<QString>("city");
