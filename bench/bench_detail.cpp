@@ -65,8 +65,14 @@ int main(int argc, char **argv)
         };
         SegmentTable table;
         for (int k = 0; k < segments; ++k) {
-            SegmentEntry e{QStringLiteral("30"), QStringLiteral("m"), QStringLiteral("1"), QStringLiteral("m2"),
-                           QStringLiteral("3"), QStringLiteral("0.65"), material, QStringLiteral("5")};
+            SegmentEntry e{QStringLiteral("30"),
+                           QStringLiteral("m"),
+                           QStringLiteral("1"),
+                           QStringLiteral("m2"),
+                           QStringLiteral("3"),
+                           QStringLiteral("0.65"),
+                           material,
+                           QStringLiteral("5")};
             if (!table.acceptEntry(SegmentEntryMode::Add, -1, e).accepted())
                 throw RlError(QStringLiteral("entry refused"));
         }
@@ -87,7 +93,8 @@ int main(int argc, char **argv)
         const qint64 calcMs = timer.restart();
         const double calcCpu = cpuLap();
         if (outcome.status != DetailCalcStatus::Ok) {
-            std::fprintf(stderr, "calculation stopped: %s\n", qPrintable(outcome.boxText() + outcome.balloonText));
+            std::fprintf(stderr, "calculation stopped: %s\n",
+                         qPrintable(outcome.boxText() + outcome.balloonText));
             return 1;
         }
 
@@ -104,10 +111,13 @@ int main(int argc, char **argv)
 
         std::printf("segments            %d (%s %s, %s)\n", segments, qPrintable(province), qPrintable(city),
                     qPrintable(material));
-        std::printf("entry (添加)        %lld ms (processor %.0f ms)\n", static_cast<long long>(entryMs), entryCpu);
-        std::printf("calculation         %lld ms (processor %.0f ms)\n", static_cast<long long>(calcMs), calcCpu);
-        std::printf("xlsx export         %lld ms (processor %.0f ms), %lld bytes\n", static_cast<long long>(exportMs),
-                    exportCpu, static_cast<long long>(QFileInfo(xlsx).size()));
+        std::printf("entry (添加)        %lld ms (processor %.0f ms)\n", static_cast<long long>(entryMs),
+                    entryCpu);
+        std::printf("calculation         %lld ms (processor %.0f ms)\n", static_cast<long long>(calcMs),
+                    calcCpu);
+        std::printf("xlsx export         %lld ms (processor %.0f ms), %lld bytes\n",
+                    static_cast<long long>(exportMs), exportCpu,
+                    static_cast<long long>(QFileInfo(xlsx).size()));
         std::printf("segment file save   %lld ms, load %lld ms\n", static_cast<long long>(saveMs),
                     static_cast<long long>(loadMs));
         std::printf("peak memory         %ld KiB\n", peakKiB());

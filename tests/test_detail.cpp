@@ -18,7 +18,8 @@
 
 namespace C = SegmentColumn;
 
-namespace {
+namespace
+{
 
 struct Seg {
     QString length, area, period, runoff, material, slope;
@@ -70,14 +71,15 @@ double num(const QString &s)
 
 } // namespace
 
-class TestDetail : public QObject {
+class TestDetail : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir m_dir;
     std::unique_ptr<StormCalcEngine> m_engine;
 
-    CalcRequest request(const QString &t1 = QStringLiteral("10"), const QString &slope = QStringLiteral("3.0"),
-                        bool inner = false) const
+    CalcRequest request(const QString &t1 = QStringLiteral("10"),
+                        const QString &slope = QStringLiteral("3.0"), bool inner = false) const
     {
         const ModeDefaults &m = DefaultsOfMode(4);
         CalcRequest r;
@@ -94,14 +96,15 @@ class TestDetail : public QObject {
         return r;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
         const QString db = m_dir.filePath(QStringLiteral("detail.db"));
         QVERIFY(QFile::copy(QStringLiteral(RL_BINARY_DIR "/fixtures/detail/detail.db"), db));
         m_engine = std::make_unique<StormCalcEngine>();
-        const CatalogueOpenResult opened = m_engine->OpenCatalogue(db, m_dir.filePath(QStringLiteral("user.txt")));
+        const CatalogueOpenResult opened =
+            m_engine->OpenCatalogue(db, m_dir.filePath(QStringLiteral("user.txt")));
         QVERIFY2(opened.ok(), qPrintable(opened.message));
         m_engine->SelectCity(QStringLiteral("测试省"), QStringLiteral("测试市"));
     }
@@ -119,13 +122,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("runoff");
         QTest::addColumn<QString>("slope");
         QTest::addColumn<QStringList>("cells"); // columns 1, 2, 4, 8, 15
-        QTest::newRow("km and m2") << "0.5" << "km" << "1000" << "m2" << "3" << "0.65" << "10"
-                                   << QStringList{"500.00", "0.1000", "3.0", "0.650", "10.0"};
-        QTest::newRow("m and ha") << "030" << "m" << "2.5" << "ha" << "2" << "0.6" << "3"
-                                  << QStringList{"30.00", "2.5000", "2.0", "0.600", "3.0"};
+        QTest::newRow("km and m2") << "0.5"
+                                   << "km"
+                                   << "1000"
+                                   << "m2"
+                                   << "3"
+                                   << "0.65"
+                                   << "10" << QStringList{"500.00", "0.1000", "3.0", "0.650", "10.0"};
+        QTest::newRow("m and ha") << "030"
+                                  << "m"
+                                  << "2.5"
+                                  << "ha"
+                                  << "2"
+                                  << "0.6"
+                                  << "3" << QStringList{"30.00", "2.5000", "2.0", "0.600", "3.0"};
         // Exact binary halves: rounded up, not to even.
-        QTest::newRow("half up") << "12.125" << "m" << "1.03125" << "ha" << "2.25" << "0.0625" << "2.25"
-                                 << QStringList{"12.13", "1.0313", "2.3", "0.063", "2.3"};
+        QTest::newRow("half up") << "12.125"
+                                 << "m"
+                                 << "1.03125"
+                                 << "ha"
+                                 << "2.25"
+                                 << "0.0625"
+                                 << "2.25" << QStringList{"12.13", "1.0313", "2.3", "0.063", "2.3"};
     }
     void entryNumberForms()
     {
@@ -184,7 +202,8 @@ private Q_SLOTS:
         addSegment(t, {"30", "1", "3", "0.9", "混凝土管", "3"});
         addSegment(t, {"40", "2", "3", "0.5", "混凝土管", "3"});
         const SegmentTable before = t;
-        for (SegmentEntryMode mode : {SegmentEntryMode::Add, SegmentEntryMode::Modify, SegmentEntryMode::Insert}) {
+        for (SegmentEntryMode mode :
+             {SegmentEntryMode::Add, SegmentEntryMode::Modify, SegmentEntryMode::Insert}) {
             SegmentEntry e;
             e.material = QStringLiteral("混凝土管");
             QString *texts[] = {&e.length, &e.area, &e.runoff, &e.slope, &e.returnPeriod};
@@ -202,7 +221,8 @@ private Q_SLOTS:
     {
         SegmentTable t;
         for (int k = 1; k <= 4; ++k)
-            addSegment(t, {QString::number(10 * k), "1", QString::number(k), "0.5", "混凝土管", QString::number(k)});
+            addSegment(
+                t, {QString::number(10 * k), "1", QString::number(k), "0.5", "混凝土管", QString::number(k)});
         t.setCell(3, C::Intensity, QStringLiteral("123.45")); // a result moves with its segment
         SegmentEntry e{"99", "m", "2", "ha", "7", "0.8", "塑料管", "5"};
         const SegmentEntryResult r = t.acceptEntry(SegmentEntryMode::Insert, 2, e);
@@ -211,7 +231,8 @@ private Q_SLOTS:
         QCOMPARE(column(t, C::Number), (QStringList{"1-2", "2-3", "3-4", "4-5", "5-6"}));
         QCOMPARE(column(t, C::Length), (QStringList{"10.00", "99.00", "20.00", "30.00", "40.00"}));
         QCOMPARE(column(t, C::ReturnPeriod), (QStringList{"1.0", "7.0", "2.0", "3.0", "4.0"}));
-        QCOMPARE(column(t, C::Material), (QStringList{"混凝土管", "塑料管", "混凝土管", "混凝土管", "混凝土管"}));
+        QCOMPARE(column(t, C::Material),
+                 (QStringList{"混凝土管", "塑料管", "混凝土管", "混凝土管", "混凝土管"}));
         QCOMPARE(column(t, C::Intensity), (QStringList{"", "", "", "123.45", ""}));
         // Without a selected segment, or on an empty table, inserting appends.
         SegmentTable empty;
@@ -256,7 +277,8 @@ private Q_SLOTS:
     {
         SegmentTable t;
         for (int k = 1; k <= 3; ++k)
-            addSegment(t, {QString::number(10 * k), "1", QString::number(k), QString::number(0.1 * k), "混凝土管", "3"});
+            addSegment(t, {QString::number(10 * k), "1", QString::number(k), QString::number(0.1 * k),
+                           "混凝土管", "3"});
         t.setCell(3, C::Velocity, QStringLiteral("1.23"));
 
         QCOMPARE(t.moveRowUp(1), -1);
@@ -319,7 +341,7 @@ private Q_SLOTS:
         addSegment(t, {"30", "1", "3", "0.9", "混凝土管", "3"});
         addSegment(t, {"40", "2", "3", "0.5", "混凝土管", "3"});
         addSegment(t, {"50", "0.5", "2", "0.6", "混凝土管", "2"});
-        t.setCell(1, C::Material, QStringLiteral("钢筋 混凝土,管"));  // a space and a comma
+        t.setCell(1, C::Material, QStringLiteral("钢筋 混凝土,管")); // a space and a comma
         t.setCell(2, C::Material, QStringLiteral("\"引号\"管"));
         t.setCell(1, C::DesignDiameter, QStringLiteral("d300"));
         QTemporaryDir dir;
@@ -330,11 +352,13 @@ private Q_SLOTS:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
-        const QByteArray expectedStart = ToGbk(DetailDataFileHeader()) + "\r\n" + ToGbk(QStringLiteral("管段编号,1-2,2-3,3-4\r\n"));
+        const QByteArray expectedStart =
+            ToGbk(DetailDataFileHeader()) + "\r\n" + ToGbk(QStringLiteral("管段编号,1-2,2-3,3-4\r\n"));
         QVERIFY(bytes.startsWith(expectedStart)); // GBK, no BOM, CR LF
         QVERIFY(bytes.endsWith("\r\n"));
         QCOMPARE(bytes.count("\r\n"), 20);
-        QVERIFY(bytes.contains(ToGbk(QStringLiteral("管道材质,\"钢筋 混凝土,管\",\"\"\"引号\"\"管\",混凝土管\r\n"))));
+        QVERIFY(bytes.contains(
+            ToGbk(QStringLiteral("管道材质,\"钢筋 混凝土,管\",\"\"\"引号\"\"管\",混凝土管\r\n"))));
         QVERIFY(bytes.contains(ToGbk(QStringLiteral("暴雨强度L/s.ha,,,\r\n"))));
         QVERIFY(DetailDataFileHeader().endsWith(QString::fromUtf8(RAINLEDGER_SITE_NAME)));
 
@@ -473,7 +497,8 @@ private Q_SLOTS:
         addSegment(t, {"60", "0.5", "3", "0.5", "混凝土管", "9"});
         t.setCell(2, C::Slope, QStringLiteral(" ")); // blank slope: the default
         DetailTotals totals;
-        const DetailCalcOutcome out = MyCalcFuncDetail(t, totals, *m_engine, request(QStringLiteral("10"), QStringLiteral("2.25")));
+        const DetailCalcOutcome out =
+            MyCalcFuncDetail(t, totals, *m_engine, request(QStringLiteral("10"), QStringLiteral("2.25")));
         QCOMPARE(int(out.status), int(DetailCalcStatus::Ok));
         QCOMPARE(column(t, C::TransferredArea), (QStringList{"0.0000", "1.0000"}));
         QCOMPARE(column(t, C::MeanRunoff), (QStringList{"0.900", "0.767"}));
@@ -496,12 +521,15 @@ private Q_SLOTS:
         SegmentTable t;
         addSegment(t, {"30", "0.3", "3", "0.7", "塑料管", "5"});
         DetailTotals totals;
-        QCOMPARE(int(MyCalcFuncDetail(t, totals, *m_engine, request(QStringLiteral("10"), QStringLiteral("3"), true)).status),
+        QCOMPARE(int(MyCalcFuncDetail(t, totals, *m_engine,
+                                      request(QStringLiteral("10"), QStringLiteral("3"), true))
+                         .status),
                  int(DetailCalcStatus::Ok));
         const QString nominal = t.cell(1, C::DesignDiameter);
         const QString inner = t.cell(1, C::CalcDiameter);
         QVERIFY(nominal.startsWith(QLatin1String("De")));
-        const QStringList nominals{"200", "300", "400", "500", "600"}, inners{"180", "270", "360", "450", "540"};
+        const QStringList nominals{"200", "300", "400", "500", "600"},
+            inners{"180", "270", "360", "450", "540"};
         const int k = int(nominals.indexOf(nominal.mid(2)));
         QVERIFY(k >= 0);
         QCOMPARE(inner, inners.at(k));
@@ -521,7 +549,8 @@ private Q_SLOTS:
         for (int k = 1; k <= 5; ++k)
             addSegment(t, {"50", "0.6", "3", "0.7", "混凝土管", "3"});
         DetailTotals totals;
-        QCOMPARE(int(MyCalcFuncDetail(t, totals, *m_engine, request(QStringLiteral("5"))).status), int(DetailCalcStatus::Ok));
+        QCOMPARE(int(MyCalcFuncDetail(t, totals, *m_engine, request(QStringLiteral("5"))).status),
+                 int(DetailCalcStatus::Ok));
         const SegmentTable earlier = t;
 
         // A material too small for segment 3's flow, and a longer t1 so new results differ.
@@ -530,7 +559,8 @@ private Q_SLOTS:
         const DetailCalcOutcome out = MyCalcFuncDetail(t, totals, *m_engine, request(QStringLiteral("15")));
         QCOMPARE(int(out.status), int(DetailCalcStatus::SegmentTooBig));
         QCOMPARE(out.failedRow, 3);
-        QCOMPARE(out.boxText(), QStringLiteral("管段\"3-4\"流量超出了所选管材的管径上限，\r\n请增加坡度或者更换管材！"));
+        QCOMPARE(out.boxText(),
+                 QStringLiteral("管段\"3-4\"流量超出了所选管材的管径上限，\r\n请增加坡度或者更换管材！"));
         QCOMPARE(totals.totalPipeLength, QStringLiteral("280.00"));
         QCOMPARE(column(t, C::Fall), (QStringList{"0.150", "0.240", "0.150", "0.150", "0.150"}));
         QCOMPARE(t.cell(1, C::ConfluenceTime), QStringLiteral("15.000"));
@@ -538,13 +568,14 @@ private Q_SLOTS:
         for (int r = 1; r <= 3; ++r)
             QVERIFY(t.cell(r, C::Intensity) != earlier.cell(r, C::Intensity));
         QVERIFY(t.cell(3, C::ConfluenceTime) != earlier.cell(3, C::ConfluenceTime));
-        QCOMPARE(t.cell(3, C::Intensity), FloatToFixedStr(2, fixtureIntensity(3, num(t.cell(3, C::ConfluenceTime)))));
+        QCOMPARE(t.cell(3, C::Intensity),
+                 FloatToFixedStr(2, fixtureIntensity(3, num(t.cell(3, C::ConfluenceTime)))));
         for (int c : {C::PipeTime, C::DesignDiameter, C::CalcDiameter, C::Velocity, C::Capacity})
             QCOMPARE(t.cell(3, c), earlier.cell(3, c));
         // Rows 4 and 5 keep the earlier run's results, confluence time included.
         for (int r = 4; r <= 5; ++r)
-            for (int c : {C::ConfluenceTime, C::PipeTime, C::Intensity, C::UnitFlow, C::DesignFlow, C::DesignDiameter,
-                          C::CalcDiameter, C::Velocity, C::Capacity})
+            for (int c : {C::ConfluenceTime, C::PipeTime, C::Intensity, C::UnitFlow, C::DesignFlow,
+                          C::DesignDiameter, C::CalcDiameter, C::Velocity, C::Capacity})
                 QCOMPARE(t.cell(r, c), earlier.cell(r, c));
     }
 
@@ -554,8 +585,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("slope");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("balloon");
-        QTest::newRow("t1") << "1..0" << "3" << "EditStormTime" << "出错：[地面集水t1(分钟)]数值有误，请检查！";
-        QTest::newRow("slope") << "10" << "" << "EditHengGuanPoDu" << "出错：[默认坡度(‰)：]数值有误，请检查！";
+        QTest::newRow("t1") << "1..0"
+                            << "3"
+                            << "EditStormTime"
+                            << "出错：[地面集水t1(分钟)]数值有误，请检查！";
+        QTest::newRow("slope") << "10"
+                               << ""
+                               << "EditHengGuanPoDu"
+                               << "出错：[默认坡度(‰)：]数值有误，请检查！";
     }
     void badInputsStop()
     {
@@ -600,7 +637,8 @@ private Q_SLOTS:
         QCOMPARE(z.cell(2, C::Fall), QStringLiteral("0.150"));
 
         SegmentTable empty;
-        QCOMPARE(int(MyCalcFuncDetail(empty, totals, *m_engine, request()).status), int(DetailCalcStatus::Empty));
+        QCOMPARE(int(MyCalcFuncDetail(empty, totals, *m_engine, request()).status),
+                 int(DetailCalcStatus::Empty));
     }
 };
 

@@ -21,7 +21,8 @@
 
 namespace C = SegmentColumn;
 
-namespace {
+namespace
+{
 
 const QString kCatalogue = QStringLiteral(RL_BINARY_DIR "/fixtures/detail/detail.db");
 
@@ -47,8 +48,14 @@ QJsonObject readWorkbook(const QString &path)
 
 void addSegment(SegmentTable &t, const QString &length, const QString &area, const QString &material)
 {
-    SegmentEntry e{length, QStringLiteral("m"), area, QStringLiteral("ha"), QStringLiteral("3"), QStringLiteral("0.65"),
-                   material, QStringLiteral("3")};
+    SegmentEntry e{length,
+                   QStringLiteral("m"),
+                   area,
+                   QStringLiteral("ha"),
+                   QStringLiteral("3"),
+                   QStringLiteral("0.65"),
+                   material,
+                   QStringLiteral("3")};
     QVERIFY(t.acceptEntry(SegmentEntryMode::Add, -1, e).accepted());
 }
 
@@ -60,12 +67,16 @@ SegmentTable threeSegments()
     addSegment(t, QStringLiteral("60"), QStringLiteral("0.5"), QStringLiteral("混凝土管"));
     addSegment(t, QStringLiteral("50"), QStringLiteral("0.6"), QStringLiteral("PE<&>管"));
     const QStringList results[] = {
-        {"0.0000", "10.000", "0.507", "355.47", "0.900", "319.93", "319.93", "d800", "800", "1.32", "661.175", "0.100"},
-        {"1.0000", "10.507", "0.694", "348.52", "0.767", "267.32", "400.97", "d800", "800", "1.44", "724.281", "0.180"},
-        {"1.5000", "11.201", "0.512", "339.52", "0.748", "253.96", "533.32", "DN<500>", "500", "1.63", "560.100", "0.200"},
+        {"0.0000", "10.000", "0.507", "355.47", "0.900", "319.93", "319.93", "d800", "800", "1.32", "661.175",
+         "0.100"},
+        {"1.0000", "10.507", "0.694", "348.52", "0.767", "267.32", "400.97", "d800", "800", "1.44", "724.281",
+         "0.180"},
+        {"1.5000", "11.201", "0.512", "339.52", "0.748", "253.96", "533.32", "DN<500>", "500", "1.63",
+         "560.100", "0.200"},
     };
-    const int cols[] = {C::TransferredArea, C::ConfluenceTime, C::PipeTime, C::Intensity, C::MeanRunoff, C::UnitFlow,
-                        C::DesignFlow, C::DesignDiameter, C::CalcDiameter, C::Velocity, C::Capacity, C::Fall};
+    const int cols[] = {C::TransferredArea, C::ConfluenceTime, C::PipeTime,   C::Intensity,
+                        C::MeanRunoff,      C::UnitFlow,       C::DesignFlow, C::DesignDiameter,
+                        C::CalcDiameter,    C::Velocity,       C::Capacity,   C::Fall};
     for (int r = 1; r <= 3; ++r)
         for (int k = 0; k < 12; ++k)
             t.setCell(r, cols[k], results[r - 1].at(k));
@@ -90,7 +101,8 @@ QByteArray zipWith(const QList<QPair<QByteArray, QByteArray>> &entries)
     int err = 0;
     zip_t *za = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     for (const auto &e : entries)
-        zip_file_add(za, e.first.constData(), zip_source_buffer(za, e.second.constData(), zip_uint64_t(e.second.size()), 0),
+        zip_file_add(za, e.first.constData(),
+                     zip_source_buffer(za, e.second.constData(), zip_uint64_t(e.second.size()), 0),
                      ZIP_FL_ENC_RAW);
     zip_close(za);
     QFile f(QString::fromUtf8(path));
@@ -118,10 +130,11 @@ CliRun runCli(const QStringList &args)
 
 } // namespace
 
-class TestDetailExport : public QObject {
+class TestDetailExport : public QObject
+{
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase()
     {
         // The trash of this test lives in a scratch folder, not in the user's.
@@ -171,8 +184,9 @@ private Q_SLOTS:
         const QJsonObject rows = wb.value(QStringLiteral("rows")).toObject();
         const QStringList red2{"0.00_);[Red]\\(0.00\\)"}, red4{"0.0000_);[Red]\\(0.0000\\)"},
             red3{"0.000_);[Red]\\(0.000\\)"}, red1{"0.0_);[Red]\\(0.0\\)"};
-        const QStringList formats = QStringList{"@"} + red2 + red4 + red3 + red1 + red3 + red3 + red2 + red3 + red3 + red2
-                                    + red2 + QStringList{"General", "General"} + red1 + red1 + red2 + red3 + red3;
+        const QStringList formats = QStringList{"@"} + red2 + red4 + red3 + red1 + red3 + red3 + red2 + red3 +
+                                    red3 + red2 + red2 + QStringList{"General", "General"} + red1 + red1 +
+                                    red2 + red3 + red3;
         for (int r = 1; r <= 3; ++r) {
             const QJsonObject row = rows.value(QString::number(13 + r)).toObject();
             const QJsonArray values = row.value(QStringLiteral("values")).toArray();
@@ -189,7 +203,12 @@ private Q_SLOTS:
                 got << f.toString();
             QCOMPARE(got, formats);
         }
-        QCOMPARE(rows.value(QStringLiteral("16")).toObject().value(QStringLiteral("values")).toArray().at(12).toString(),
+        QCOMPARE(rows.value(QStringLiteral("16"))
+                     .toObject()
+                     .value(QStringLiteral("values"))
+                     .toArray()
+                     .at(12)
+                     .toString(),
                  QStringLiteral("PE<&>管"));
 
         // The fixed part: texts with their markers replaced, headers, layout and print set-up.
@@ -198,7 +217,8 @@ private Q_SLOTS:
         QCOMPARE(fixed.at(4).toString(), QStringLiteral("  默认重现期P(年): P=3年  "));
         QCOMPARE(fixed.at(6).toString(), QStringLiteral("  地区: 测试省-A&B<市>      默认管材: 混凝土管"));
         QCOMPARE(fixed.at(7).toString(), QStringLiteral("  暴雨强度公式: q=2001(1+0.811lgP)/(t+8)^0.711 "));
-        QVERIFY(fixed.at(1).toString().startsWith(QStringLiteral("编制单位:         股份有限公司    编制日期:    年  月")));
+        QVERIFY(fixed.at(1).toString().startsWith(
+            QStringLiteral("编制单位:         股份有限公司    编制日期:    年  月")));
         QVERIFY(fixed.at(9).isNull());
         QCOMPARE(fixed.at(12).toString(), QStringLiteral("设计管段\n编号"));
         const QJsonArray header = wb.value(QStringLiteral("header")).toArray();
@@ -236,8 +256,12 @@ private Q_SLOTS:
         QCOMPARE(raw.value(QStringLiteral("A14")).toString(), QStringLiteral("30"));
         QCOMPARE(raw.value(QStringLiteral("M14")).toString(), QStringLiteral("31"));
         QCOMPARE(raw.value(QStringLiteral("N14")).toString(), QStringLiteral("32"));
-        const QJsonArray v = wb.value(QStringLiteral("rows")).toObject().value(QStringLiteral("14")).toObject()
-                                 .value(QStringLiteral("values")).toArray();
+        const QJsonArray v = wb.value(QStringLiteral("rows"))
+                                 .toObject()
+                                 .value(QStringLiteral("14"))
+                                 .toObject()
+                                 .value(QStringLiteral("values"))
+                                 .toArray();
         // Inputs are there, results empty.
         QCOMPARE(v.at(C::Length).toDouble(), 30.0);
         QCOMPARE(v.at(C::OwnArea).toDouble(), 0.25);
@@ -245,7 +269,8 @@ private Q_SLOTS:
         QCOMPARE(v.at(C::Runoff).toDouble(), 0.65);
         QCOMPARE(v.at(C::Slope).toDouble(), 3.0);
         QCOMPARE(v.at(C::Material).toString(), QStringLiteral("混凝土管"));
-        for (int c : {C::TransferredArea, C::ConfluenceTime, C::Intensity, C::DesignFlow, C::CalcDiameter, C::Fall})
+        for (int c :
+             {C::TransferredArea, C::ConfluenceTime, C::Intensity, C::DesignFlow, C::CalcDiameter, C::Fall})
             QVERIFY(v.at(c).isNull());
         QCOMPARE(v.at(C::Velocity).toString(), QStringLiteral("约<1>"));
     }
@@ -270,8 +295,8 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(target).size() > 1000);
         // The earlier workbook is in the trash, not lost.
         bool found = false;
-        QDirIterator it(QString::fromUtf8(qgetenv("XDG_DATA_HOME")), {QStringLiteral("old*.xlsx")}, QDir::Files,
-                        QDirIterator::Subdirectories);
+        QDirIterator it(QString::fromUtf8(qgetenv("XDG_DATA_HOME")), {QStringLiteral("old*.xlsx")},
+                        QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile f(it.next());
             found = found || (f.open(QIODevice::ReadOnly) && f.readAll() == "the earlier workbook");
@@ -370,14 +395,16 @@ private Q_SLOTS:
                 ",50,0.6,3,0.7,4\r\n"
                 "\"PE<&>管\",50,0.6,3,0.7,4\r\n");
         f.close();
-        const CliRun r = runCli({csv, QStringLiteral("--province"), QStringLiteral("测试省"), QStringLiteral("--city"),
-                                 QStringLiteral("测试市"), QStringLiteral("--catalogue"), kCatalogue,
-                                 QStringLiteral("--material"), QStringLiteral("混凝土管"), QStringLiteral("--slope"),
-                                 QStringLiteral("2"), QStringLiteral("--json"), QStringLiteral("--out"),
-                                 dir.filePath(QStringLiteral("saved.dat")), QStringLiteral("--xlsx"),
-                                 dir.filePath(QStringLiteral("book"))});
+        const CliRun r =
+            runCli({csv, QStringLiteral("--province"), QStringLiteral("测试省"), QStringLiteral("--city"),
+                    QStringLiteral("测试市"), QStringLiteral("--catalogue"), kCatalogue,
+                    QStringLiteral("--material"), QStringLiteral("混凝土管"), QStringLiteral("--slope"),
+                    QStringLiteral("2"), QStringLiteral("--json"), QStringLiteral("--out"),
+                    dir.filePath(QStringLiteral("saved.dat")), QStringLiteral("--xlsx"),
+                    dir.filePath(QStringLiteral("book"))});
         QCOMPARE(r.exitCode, 4);
-        QCOMPARE(r.err.trimmed(), QStringLiteral("管段\"3-4\"流量超出了所选管材的管径上限，\r\n请增加坡度或者更换管材！"));
+        QCOMPARE(r.err.trimmed(),
+                 QStringLiteral("管段\"3-4\"流量超出了所选管材的管径上限，\r\n请增加坡度或者更换管材！"));
         const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
         QCOMPARE(o.value(QStringLiteral("header")).toArray().size(), 19);
         const QJsonArray rows = o.value(QStringLiteral("rows")).toArray();
@@ -388,7 +415,8 @@ private Q_SLOTS:
         QCOMPARE(second.at(C::MeanRunoff).toString(), QStringLiteral("0.767"));
         QCOMPARE(second.at(C::Slope).toString(), QStringLiteral("2.0")); // the default slope
         QVERIFY(!second.at(C::Capacity).toString().isEmpty());
-        QCOMPARE(rows.at(0).toArray().at(C::Material).toString(), QStringLiteral("混凝土管")); // the default material
+        QCOMPARE(rows.at(0).toArray().at(C::Material).toString(),
+                 QStringLiteral("混凝土管")); // the default material
         QCOMPARE(rows.at(4).toArray().at(C::Material).toString(), QStringLiteral("PE<&>管"));
         QVERIFY(!rows.at(2).toArray().at(C::DesignFlow).toString().isEmpty());
         QVERIFY(rows.at(2).toArray().at(C::Velocity).toString().isEmpty());
@@ -408,9 +436,9 @@ private Q_SLOTS:
 
         // The saved file runs again as input, printed as a table.
         const CliRun again = runCli({dir.filePath(QStringLiteral("saved.txt")), QStringLiteral("--province"),
-                                     QStringLiteral("测试省"), QStringLiteral("--city"), QStringLiteral("测试市"),
-                                     QStringLiteral("--catalogue"), kCatalogue, QStringLiteral("--material-index"),
-                                     QStringLiteral("1")});
+                                     QStringLiteral("测试省"), QStringLiteral("--city"),
+                                     QStringLiteral("测试市"), QStringLiteral("--catalogue"), kCatalogue,
+                                     QStringLiteral("--material-index"), QStringLiteral("1")});
         QCOMPARE(again.exitCode, 4);
         QVERIFY(again.out.startsWith(QStringLiteral("管段编号  管段长度m")));
         QVERIFY(again.out.contains(QStringLiteral("管段总长度：250.00 m")));
@@ -422,14 +450,19 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("extra");
         QTest::addColumn<QString>("csvText");
         QTest::addColumn<QString>("message");
-        const QString good = QStringLiteral("管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n40,1,3,0.9,混凝土管,2\n");
-        QTest::newRow("t1") << QStringList{"--t1", "abc", "--material-index", "1"} << good << "出错：[地面集水t1(分钟)]数值有误，请检查！";
+        const QString good = QStringLiteral(
+            "管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n40,1,3,0.9,混凝土管,2\n");
+        QTest::newRow("t1") << QStringList{"--t1", "abc", "--material-index", "1"} << good
+                            << "出错：[地面集水t1(分钟)]数值有误，请检查！";
         QTest::newRow("material") << QStringList{"--material", "木管"} << good << "出错：没有管道材质“木管”";
-        QTest::newRow("csv column") << QStringList{"--material-index", "1"} << QStringLiteral("管段长度m,本段面积ha\n1,2\n")
+        QTest::newRow("csv column") << QStringList{"--material-index", "1"}
+                                    << QStringLiteral("管段长度m,本段面积ha\n1,2\n")
                                     << "出错：文件“%1”的标题行缺少列“重现期Y”";
-        QTest::newRow("csv value") << QStringList{"--material-index", "1"}
-                                   << QStringLiteral("管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n40,x,3,0.9,混凝土管,2\n")
-                                   << "出错：第2行：[汇水面积]数值有误，请检查！";
+        QTest::newRow("csv value")
+            << QStringList{"--material-index", "1"}
+            << QStringLiteral(
+                   "管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n40,x,3,0.9,混凝土管,2\n")
+            << "出错：第2行：[汇水面积]数值有误，请检查！";
     }
     void cliErrors()
     {
@@ -442,9 +475,10 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(csvText.toUtf8());
         f.close();
-        const CliRun r = runCli(QStringList{csv, QStringLiteral("--province"), QStringLiteral("测试省"), QStringLiteral("--city"),
-                                            QStringLiteral("测试市"), QStringLiteral("--catalogue"), kCatalogue}
-                                + extra);
+        const CliRun r = runCli(QStringList{csv, QStringLiteral("--province"), QStringLiteral("测试省"),
+                                            QStringLiteral("--city"), QStringLiteral("测试市"),
+                                            QStringLiteral("--catalogue"), kCatalogue} +
+                                extra);
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.err.trimmed(), message.contains(QLatin1String("%1")) ? message.arg(csv) : message);
         QVERIFY(r.out.isEmpty());

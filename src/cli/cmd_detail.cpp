@@ -18,7 +18,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
-namespace {
+namespace
+{
 
 const char *kHelp =
     "Usage: rainledger-cli detail INPUT --province NAME --city NAME [OPTIONS]\n"
@@ -78,8 +79,8 @@ QStringList splitCsv(const QString &line)
 }
 
 // Enters the rows of a CSV file as the segment dialog's "添加" does.
-void loadCsv(SegmentTable &table, const QString &path, const QStringList &pipeNames, const QString &defaultMaterial,
-             const QString &defaultSlope)
+void loadCsv(SegmentTable &table, const QString &path, const QStringList &pipeNames,
+             const QString &defaultMaterial, const QString &defaultSlope)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -92,8 +93,9 @@ void loadCsv(SegmentTable &table, const QString &path, const QStringList &pipeNa
         throw RlError(QStringLiteral("文件“%1”不是UTF-8文本").arg(path));
     QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
 
-    const QStringList wanted = {QStringLiteral("管段长度m"), QStringLiteral("本段面积ha"), QStringLiteral("重现期Y"),
-                                QStringLiteral("径流系数"),  QStringLiteral("管道材质"),   QStringLiteral("管道坡度‰")};
+    const QStringList wanted = {QStringLiteral("管段长度m"), QStringLiteral("本段面积ha"),
+                                QStringLiteral("重现期Y"),   QStringLiteral("径流系数"),
+                                QStringLiteral("管道材质"),  QStringLiteral("管道坡度‰")};
     int lineNo = 0;
     QVector<int> at(wanted.size(), -1);
     bool haveHeader = false;
@@ -108,7 +110,8 @@ void loadCsv(SegmentTable &table, const QString &path, const QStringList &pipeNa
             for (int k = 0; k < wanted.size(); ++k) {
                 at[k] = int(fields.indexOf(wanted.at(k)));
                 if (at[k] < 0)
-                    throw RlError(QStringLiteral("文件“%1”的标题行缺少列“%2”").arg(path, wanted.at(k)), lineNo);
+                    throw RlError(QStringLiteral("文件“%1”的标题行缺少列“%2”").arg(path, wanted.at(k)),
+                                  lineNo);
             }
             haveHeader = true;
             continue;
@@ -124,10 +127,13 @@ void loadCsv(SegmentTable &table, const QString &path, const QStringList &pipeNa
         entry.material = field(4).isEmpty() ? defaultMaterial : field(4);
         entry.slope = field(5).isEmpty() ? defaultSlope : field(5);
         if (!pipeNames.contains(entry.material))
-            throw RlError(QStringLiteral("第%1行：管道材质“%2”不在管材列表中").arg(lineNo).arg(entry.material), lineNo);
+            throw RlError(
+                QStringLiteral("第%1行：管道材质“%2”不在管材列表中").arg(lineNo).arg(entry.material), lineNo);
         const SegmentEntryResult r = table.acceptEntry(SegmentEntryMode::Add, -1, entry);
         if (!r.accepted())
-            throw RlError(QStringLiteral("第%1行：%2数值有误，请检查！").arg(lineNo).arg(SegmentFieldName(r.failedField)),
+            throw RlError(QStringLiteral("第%1行：%2数值有误，请检查！")
+                              .arg(lineNo)
+                              .arg(SegmentFieldName(r.failedField)),
                           lineNo);
     }
     if (!haveHeader)
@@ -174,8 +180,9 @@ int runDetail(const QStringList &argsIn)
 {
     CliArgs args(QStringList{QStringLiteral("province"), QStringLiteral("city"), QStringLiteral("formula"),
                              QStringLiteral("t1"), QStringLiteral("slope"), QStringLiteral("material"),
-                             QStringLiteral("material-index"), QStringLiteral("out"), QStringLiteral("xlsx")}
-                     + CliCatalogue::OptionNames(),
+                             QStringLiteral("material-index"), QStringLiteral("out"),
+                             QStringLiteral("xlsx")} +
+                     CliCatalogue::OptionNames(),
                  {QStringLiteral("inner"), QStringLiteral("json")});
     if (!args.parse(argsIn))
         return cliUsageError(QStringLiteral("detail"), args.error());
@@ -188,7 +195,8 @@ int runDetail(const QStringList &argsIn)
     if (!args.has(QStringLiteral("province")) || !args.has(QStringLiteral("city")))
         return cliUsageError(QStringLiteral("detail"), QStringLiteral("缺少选项 --province 或 --city"));
     if (args.has(QStringLiteral("material")) && args.has(QStringLiteral("material-index")))
-        return cliUsageError(QStringLiteral("detail"), QStringLiteral("--material 与 --material-index 只能给出一个"));
+        return cliUsageError(QStringLiteral("detail"),
+                             QStringLiteral("--material 与 --material-index 只能给出一个"));
     int formulaNo = 1;
     if (!args.integer(QStringLiteral("formula"), &formulaNo, true, 1))
         return cliUsageError(QStringLiteral("detail"), args.valueError());
@@ -231,8 +239,10 @@ int runDetail(const QStringList &argsIn)
 
         CalcRequest request;
         request.mode = 4;
-        request.EditStormTime = args.value(QStringLiteral("t1"), mode.EditStormTime.value_or(QStringLiteral("10")));
-        request.EditHengGuanPoDu = args.value(QStringLiteral("slope"), mode.EditHengGuanPoDu.value_or(QStringLiteral("3.0")));
+        request.EditStormTime =
+            args.value(QStringLiteral("t1"), mode.EditStormTime.value_or(QStringLiteral("10")));
+        request.EditHengGuanPoDu =
+            args.value(QStringLiteral("slope"), mode.EditHengGuanPoDu.value_or(QStringLiteral("3.0")));
         request.btn_StormTime = mode.btn_StormTime;
         request.btn_HengGuanPoDu = mode.btn_HengGuanPoDu;
         request.pipeMaterial = material;
@@ -302,7 +312,7 @@ int runDetail(const QStringList &argsIn)
     }
 }
 
-CliRegistrar reg{{QStringLiteral("detail"), QStringLiteral("detailed storm-sewer calculation over a segment file"),
-                  runDetail}};
+CliRegistrar reg{{QStringLiteral("detail"),
+                  QStringLiteral("detailed storm-sewer calculation over a segment file"), runDetail}};
 
 } // namespace

@@ -14,8 +14,8 @@
 
 bool IsSafeZipEntryName(const QString &name)
 {
-    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
-        || name.contains(QLatin1Char(':')) || name.contains(QChar(0)))
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name.contains(QLatin1Char(':')) || name.contains(QChar(0)))
         return false;
     const QStringList parts = name.split(QLatin1Char('/'));
     for (qsizetype k = 0; k < parts.size(); ++k) {
@@ -28,7 +28,8 @@ bool IsSafeZipEntryName(const QString &name)
     return true;
 }
 
-namespace {
+namespace
+{
 struct ZipCloser {
     void operator()(zip_t *z) const { zip_discard(z); }
 };
@@ -48,7 +49,8 @@ void UnpackZip(const QByteArray &archive, const QString &folder)
 {
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t *src = zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
+    zip_source_t *src =
+        zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
     if (!src) {
         const QString m = zipMessage(&error);
         zip_error_fini(&error);
@@ -84,23 +86,27 @@ void UnpackZip(const QByteArray &archive, const QString &folder)
         }
         const QFileInfo info(target);
         if (!root.mkpath(info.dir().absolutePath()))
-            throw RlError(QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(info.dir().absolutePath())));
+            throw RlError(QStringLiteral("无法创建文件夹：%1")
+                              .arg(QDir::toNativeSeparators(info.dir().absolutePath())));
         std::unique_ptr<zip_file_t, ZipFileCloser> zf(zip_fopen_index(za.get(), zip_uint64_t(i), 0));
         if (!zf)
             throw RlError(QStringLiteral("无法解压：%1").arg(name));
         QFile out(target);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw RlError(QStringLiteral("无法写入文件：%1（%2）").arg(QDir::toNativeSeparators(target), out.errorString()));
+            throw RlError(QStringLiteral("无法写入文件：%1（%2）")
+                              .arg(QDir::toNativeSeparators(target), out.errorString()));
         char buffer[65536];
         zip_int64_t n = 0;
         while ((n = zip_fread(zf.get(), buffer, sizeof buffer)) > 0) {
             if (out.write(buffer, n) != n)
-                throw RlError(QStringLiteral("无法写入文件：%1（%2）").arg(QDir::toNativeSeparators(target), out.errorString()));
+                throw RlError(QStringLiteral("无法写入文件：%1（%2）")
+                                  .arg(QDir::toNativeSeparators(target), out.errorString()));
         }
         if (n < 0)
             throw RlError(QStringLiteral("无法解压：%1").arg(name));
         if (!out.flush())
-            throw RlError(QStringLiteral("无法写入文件：%1（%2）").arg(QDir::toNativeSeparators(target), out.errorString()));
+            throw RlError(QStringLiteral("无法写入文件：%1（%2）")
+                              .arg(QDir::toNativeSeparators(target), out.errorString()));
     }
 }
 
@@ -119,7 +125,8 @@ QByteArray PackFolder(const QString &folder)
     for (const QString &name : names) {
         QFile in(root.filePath(name));
         if (!in.open(QIODevice::ReadOnly))
-            throw RlError(QStringLiteral("无法读取文件：%1（%2）").arg(QDir::toNativeSeparators(in.fileName()), in.errorString()));
+            throw RlError(QStringLiteral("无法读取文件：%1（%2）")
+                              .arg(QDir::toNativeSeparators(in.fileName()), in.errorString()));
         contents.append(in.readAll());
     }
 
@@ -145,7 +152,8 @@ QByteArray PackFolder(const QString &folder)
     };
     for (qsizetype k = 0; k < names.size(); ++k) {
         const QByteArray name = names.at(k).toUtf8(); // QDir gives forward slashes on every system
-        zip_source_t *src = zip_source_buffer(za, contents.at(k).constData(), zip_uint64_t(contents.at(k).size()), 0);
+        zip_source_t *src =
+            zip_source_buffer(za, contents.at(k).constData(), zip_uint64_t(contents.at(k).size()), 0);
         const zip_int64_t index = src ? zip_file_add(za, name.constData(), src, ZIP_FL_ENC_UTF_8) : -1;
         if (index < 0) {
             if (src)

@@ -11,10 +11,12 @@
 
 QString SegmentTooBigMessage(const QString &segmentNumber)
 {
-    return QStringLiteral("管段\"") + segmentNumber + QStringLiteral("\"流量超出了所选管材的管径上限，\r\n请增加坡度或者更换管材！");
+    return QStringLiteral("管段\"") + segmentNumber +
+           QStringLiteral("\"流量超出了所选管材的管径上限，\r\n请增加坡度或者更换管材！");
 }
 
-namespace {
+namespace
+{
 
 // The plain decimal texts the table writes ("-12.345"), read without the general parser's cost;
 // the conversion is correctly rounded like the general parser's, so the value is the same.
@@ -50,7 +52,8 @@ double cellValue(const SegmentTable &table, int row, int column)
         return v;
     if (!ParseNumber(text, &v))
         throw RlError(QStringLiteral("管段\"%1\"的[%2]数值有误：\"%3\"")
-                          .arg(table.cell(row, SegmentColumn::Number).trimmed(), SegmentTable::headers().at(column), text),
+                          .arg(table.cell(row, SegmentColumn::Number).trimmed(),
+                               SegmentTable::headers().at(column), text),
                       row, column);
     return v;
 }
@@ -80,13 +83,15 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
     if (!ParseNumber(request.EditStormTime, &t1)) {
         outcome.status = DetailCalcStatus::InputError;
         outcome.errorField = QStringLiteral("EditStormTime");
-        outcome.balloonText = QStringLiteral("出错：[") + request.btn_StormTime + QStringLiteral("]数值有误，请检查！");
+        outcome.balloonText =
+            QStringLiteral("出错：[") + request.btn_StormTime + QStringLiteral("]数值有误，请检查！");
         return outcome;
     }
     if (!ParseNumber(request.EditHengGuanPoDu, &defaultSlope)) {
         outcome.status = DetailCalcStatus::InputError;
         outcome.errorField = QStringLiteral("EditHengGuanPoDu");
-        outcome.balloonText = QStringLiteral("出错：[") + request.btn_HengGuanPoDu + QStringLiteral("]数值有误，请检查！");
+        outcome.balloonText =
+            QStringLiteral("出错：[") + request.btn_HengGuanPoDu + QStringLiteral("]数值有误，请检查！");
         return outcome;
     }
 
@@ -105,11 +110,11 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
         table.setCell(1, SegmentColumn::TransferredArea, FloatToFixedStr(4, 0));
         for (row = 2; row <= n; ++row)
             table.setCell(row, SegmentColumn::TransferredArea,
-                          FloatToFixedStr(4, cellValue(table, row - 1, SegmentColumn::TransferredArea)
-                                                 + cellValue(table, row - 1, SegmentColumn::OwnArea)));
+                          FloatToFixedStr(4, cellValue(table, row - 1, SegmentColumn::TransferredArea) +
+                                                 cellValue(table, row - 1, SegmentColumn::OwnArea)));
         row = n;
-        totals.totalArea = FloatToFixedStr(4, cellValue(table, n, SegmentColumn::TransferredArea)
-                                                  + cellValue(table, n, SegmentColumn::OwnArea));
+        totals.totalArea = FloatToFixedStr(4, cellValue(table, n, SegmentColumn::TransferredArea) +
+                                                  cellValue(table, n, SegmentColumn::OwnArea));
 
         // Blank slopes take the default slope.
         for (row = 1; row <= n; ++row)
@@ -119,12 +124,13 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
         // Falls.
         for (row = 1; row <= n; ++row)
             table.setCell(row, SegmentColumn::Fall,
-                          FloatToFixedStr(3, cellValue(table, row, SegmentColumn::Length)
-                                                 * cellValue(table, row, SegmentColumn::Slope) / 1000));
+                          FloatToFixedStr(3, cellValue(table, row, SegmentColumn::Length) *
+                                                 cellValue(table, row, SegmentColumn::Slope) / 1000));
 
         // Mean runoff coefficients, area-weighted down the line.
         row = 1;
-        table.setCell(1, SegmentColumn::MeanRunoff, FloatToFixedStr(3, cellValue(table, 1, SegmentColumn::Runoff)));
+        table.setCell(1, SegmentColumn::MeanRunoff,
+                      FloatToFixedStr(3, cellValue(table, 1, SegmentColumn::Runoff)));
         for (row = 2; row <= n; ++row) {
             const double a = cellValue(table, row, SegmentColumn::OwnArea);
             const double t = cellValue(table, row, SegmentColumn::TransferredArea);
@@ -134,7 +140,8 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
                 throw RlError(QStringLiteral("管段\"%1\"的本段面积与转输面积之和为0，无法计算平均径流系数")
                                   .arg(segmentName(table, row).trimmed()),
                               row, SegmentColumn::OwnArea);
-            table.setCell(row, SegmentColumn::MeanRunoff, FloatToFixedStr(3, psi * a / (a + t) + above * t / (a + t)));
+            table.setCell(row, SegmentColumn::MeanRunoff,
+                          FloatToFixedStr(3, psi * a / (a + t) + above * t / (a + t)));
         }
 
         // The first confluence time is the ground collection time.
@@ -172,12 +179,14 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
                               row, SegmentColumn::ReturnPeriod);
             case CalcStatus::Loading:
             case CalcStatus::Error:
-                throw RlError(QStringLiteral("管段\"%1\"：%2").arg(segmentName(table, row).trimmed(), run.errorMessage),
-                              row);
+                throw RlError(
+                    QStringLiteral("管段\"%1\"：%2").arg(segmentName(table, row).trimmed(), run.errorMessage),
+                    row);
             }
             if (!std::isfinite(d.A_暴雨强度_LSha) || !std::isfinite(d.A_总雨水流量_m3s))
-                throw RlError(QStringLiteral("管段\"%1\"：暴雨强度计算结果无效").arg(segmentName(table, row).trimmed()),
-                              row, SegmentColumn::Intensity);
+                throw RlError(
+                    QStringLiteral("管段\"%1\"：暴雨强度计算结果无效").arg(segmentName(table, row).trimmed()),
+                    row, SegmentColumn::Intensity);
 
             const double q = d.A_暴雨强度_LSha;
             table.setCell(row, SegmentColumn::Intensity, FloatToFixedStr(2, q));
@@ -206,13 +215,14 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
             const double v = d.A_横管流速_ms;
             const double length = cellValue(table, row, SegmentColumn::Length);
             if (!(v > 0) || !std::isfinite(v))
-                throw RlError(QStringLiteral("管段\"%1\"的流速为0，无法计算管内流动时间").arg(segmentName(table, row).trimmed()),
+                throw RlError(QStringLiteral("管段\"%1\"的流速为0，无法计算管内流动时间")
+                                  .arg(segmentName(table, row).trimmed()),
                               row, SegmentColumn::Slope);
             table.setCell(row, SegmentColumn::PipeTime, FloatToFixedStr(3, length / v / 60));
             if (row < n)
                 table.setCell(row + 1, SegmentColumn::ConfluenceTime,
-                              FloatToFixedStr(3, cellValue(table, row, SegmentColumn::ConfluenceTime)
-                                                     + cellValue(table, row, SegmentColumn::PipeTime)));
+                              FloatToFixedStr(3, cellValue(table, row, SegmentColumn::ConfluenceTime) +
+                                                     cellValue(table, row, SegmentColumn::PipeTime)));
             table.setCell(row, SegmentColumn::DesignDiameter, d.A_横管管径前缀 + FormatGeneral(d.A_横管管径));
             table.setCell(row, SegmentColumn::CalcDiameter, FormatGeneral(d.A_横管计算管径));
             table.setCell(row, SegmentColumn::Velocity, FloatToFixedStr(2, v));

@@ -17,18 +17,18 @@ struct DetailTotals {
 
 enum class DetailCalcStatus {
     Ok,
-    Empty,          // the table is empty: nothing done, no message
-    InputError,     // t1 or the default slope is no number: balloon at errorField, nothing written
-    SegmentTooBig,  // no diameter of the segment's material carries its flow: message box
-    Error,          // any other failure: "出错：" box
+    Empty,         // the table is empty: nothing done, no message
+    InputError,    // t1 or the default slope is no number: balloon at errorField, nothing written
+    SegmentTooBig, // no diameter of the segment's material carries its flow: message box
+    Error,         // any other failure: "出错：" box
 };
 
 struct DetailCalcOutcome {
     DetailCalcStatus status = DetailCalcStatus::Ok;
-    int failedRow = -1;    // table row of the failing segment, when there is one
-    QString errorField;    // InputError: objectName of the field (EditStormTime, EditHengGuanPoDu)
-    QString balloonText;   // InputError: "出错：[…]数值有误，请检查！"
-    QString message;       // SegmentTooBig: the whole box text; Error: the error's message
+    int failedRow = -1;  // table row of the failing segment, when there is one
+    QString errorField;  // InputError: objectName of the field (EditStormTime, EditHengGuanPoDu)
+    QString balloonText; // InputError: "出错：[…]数值有误，请检查！"
+    QString message;     // SegmentTooBig: the whole box text; Error: the error's message
     // The text of the message box, caption "错误" (SegmentTooBig, Error).
     QString boxText() const
     {

@@ -5,12 +5,12 @@
 const QStringList &SegmentTable::headers()
 {
     static const QStringList h = {
-        QStringLiteral("管段编号"),       QStringLiteral("管段长度m"),   QStringLiteral("本段面积ha"),
-        QStringLiteral("转输面积ha"),     QStringLiteral("重现期Y"),     QStringLiteral("汇流时间min"),
-        QStringLiteral("管内时间min"),    QStringLiteral("暴雨强度L/s.ha"), QStringLiteral("径流系数"),
-        QStringLiteral("平均径流系数"),   QStringLiteral("单位流量L/s.ha"), QStringLiteral("设计流量L/s"),
-        QStringLiteral("管道材质"),       QStringLiteral("设计管径"),    QStringLiteral("计算内径mm"),
-        QStringLiteral("管道坡度‰"),      QStringLiteral("流速m/s"),     QStringLiteral("排水能力L/s"),
+        QStringLiteral("管段编号"),     QStringLiteral("管段长度m"),      QStringLiteral("本段面积ha"),
+        QStringLiteral("转输面积ha"),   QStringLiteral("重现期Y"),        QStringLiteral("汇流时间min"),
+        QStringLiteral("管内时间min"),  QStringLiteral("暴雨强度L/s.ha"), QStringLiteral("径流系数"),
+        QStringLiteral("平均径流系数"), QStringLiteral("单位流量L/s.ha"), QStringLiteral("设计流量L/s"),
+        QStringLiteral("管道材质"),     QStringLiteral("设计管径"),       QStringLiteral("计算内径mm"),
+        QStringLiteral("管道坡度‰"),    QStringLiteral("流速m/s"),        QStringLiteral("排水能力L/s"),
         QStringLiteral("管道坡降m"),
     };
     return h;
@@ -19,12 +19,18 @@ const QStringList &SegmentTable::headers()
 QString SegmentFieldName(SegmentField field)
 {
     switch (field) {
-    case SegmentField::Length: return QStringLiteral("[管段长度]");
-    case SegmentField::Area: return QStringLiteral("[汇水面积]");
-    case SegmentField::Runoff: return QStringLiteral("[径流系数]");
-    case SegmentField::Slope: return QStringLiteral("[管段坡度]");
-    case SegmentField::ReturnPeriod: return QStringLiteral("[重现期]");
-    case SegmentField::None: break;
+    case SegmentField::Length:
+        return QStringLiteral("[管段长度]");
+    case SegmentField::Area:
+        return QStringLiteral("[汇水面积]");
+    case SegmentField::Runoff:
+        return QStringLiteral("[径流系数]");
+    case SegmentField::Slope:
+        return QStringLiteral("[管段坡度]");
+    case SegmentField::ReturnPeriod:
+        return QStringLiteral("[重现期]");
+    case SegmentField::None:
+        break;
     }
     return {};
 }
@@ -151,8 +157,10 @@ SegmentEntryResult SegmentTable::acceptEntry(SegmentEntryMode mode, int selected
     renumber();
 
     QStringList &row = m_rows[target];
-    row[SegmentColumn::Length] = FloatToFixedStr(2, entry.lengthUnit == QLatin1String("km") ? length * 1000 : length);
-    row[SegmentColumn::OwnArea] = FloatToFixedStr(4, entry.areaUnit == QLatin1String("m2") ? area / 10000 : area);
+    row[SegmentColumn::Length] =
+        FloatToFixedStr(2, entry.lengthUnit == QLatin1String("km") ? length * 1000 : length);
+    row[SegmentColumn::OwnArea] =
+        FloatToFixedStr(4, entry.areaUnit == QLatin1String("m2") ? area / 10000 : area);
     row[SegmentColumn::ReturnPeriod] = FloatToFixedStr(1, period);
     row[SegmentColumn::Runoff] = FloatToFixedStr(3, runoff);
     // A loaded segment whose material is not among the catalogue's names keeps it when modified

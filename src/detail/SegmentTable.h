@@ -8,7 +8,8 @@
 
 #include <algorithm>
 
-namespace SegmentColumn {
+namespace SegmentColumn
+{
 enum : int {
     Number = 0,          // 管段编号 "k-(k+1)"
     Length = 1,          // m, 2 decimals
@@ -37,19 +38,19 @@ enum : int {
 // typed; accepting rewrites the checked ones in general form ("030" becomes "30").
 struct SegmentEntry {
     QString length = QStringLiteral("30");
-    QString lengthUnit = QStringLiteral("m");      // "m" or "km"
+    QString lengthUnit = QStringLiteral("m"); // "m" or "km"
     QString area = QStringLiteral("1000");
-    QString areaUnit = QStringLiteral("m2");       // "ha" or "m2"
+    QString areaUnit = QStringLiteral("m2"); // "ha" or "m2"
     QString returnPeriod = QStringLiteral("3");
     QString runoff = QStringLiteral("0.65");
-    QString material;                              // selected pipe name; empty when none selected
+    QString material; // selected pipe name; empty when none selected
     QString slope = QStringLiteral("10");
 };
 
 // The dialog fields in the order they are checked; the name is the one shown in the balloon.
 enum class SegmentField { None, Length, Area, Runoff, Slope, ReturnPeriod };
-QString SegmentFieldName(SegmentField field);           // e.g. "[管段长度]"
-QString SegmentFieldMessage(SegmentField field);        // "出错：[管段长度]数值有误，请检查！"
+QString SegmentFieldName(SegmentField field);    // e.g. "[管段长度]"
+QString SegmentFieldMessage(SegmentField field); // "出错：[管段长度]数值有误，请检查！"
 
 enum class SegmentEntryMode { Add, Modify, Insert };
 
@@ -59,15 +60,16 @@ struct SegmentEntryResult {
     bool accepted() const { return failedField == SegmentField::None && row >= 1; }
 };
 
-class SegmentTable {
-public:
+class SegmentTable
+{
+  public:
     static const QStringList &headers();
 
     SegmentTable(); // the header row and one blank segment row
 
-    int rowCount() const { return int(m_rows.size()); }     // header row included
+    int rowCount() const { return int(m_rows.size()); } // header row included
     int segmentCount() const { return isEmpty() ? 0 : rowCount() - 1; }
-    void setRowCount(int rows);                              // at least 1; new rows blank
+    void setRowCount(int rows); // at least 1; new rows blank
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString &text);
     const QStringList &rowCells(int row) const { return m_rows.at(row); }
@@ -97,7 +99,7 @@ public:
     // Writes "k-(k+1)" into column 0 of every segment row.
     void renumber();
 
-private:
+  private:
     void swapInputsAndResults(int a, int b);
     void forgetNumbersFrom(int row) { m_numbered = std::min(m_numbered, row - 1); }
     QVector<QStringList> m_rows;

@@ -63,7 +63,8 @@ static QString readUtf8(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw RlError(QStringLiteral("无法读取文件：%1（%2）").arg(QDir::toNativeSeparators(path), f.errorString()));
+        throw RlError(
+            QStringLiteral("无法读取文件：%1（%2）").arg(QDir::toNativeSeparators(path), f.errorString()));
     return QString::fromUtf8(f.readAll());
 }
 
@@ -72,7 +73,8 @@ static void writeUtf8(const QString &path, const QString &text)
     QFile f(path);
     const QByteArray bytes = text.toUtf8();
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
-        throw RlError(QStringLiteral("无法写入文件：%1（%2）").arg(QDir::toNativeSeparators(path), f.errorString()));
+        throw RlError(
+            QStringLiteral("无法写入文件：%1（%2）").arg(QDir::toNativeSeparators(path), f.errorString()));
 }
 
 static void removeFile(const QString &path)
@@ -81,12 +83,14 @@ static void removeFile(const QString &path)
         throw RlError(QStringLiteral("无法删除文件：%1").arg(QDir::toNativeSeparators(path)));
 }
 
-namespace {
+namespace
+{
 
 // The sheet row template cut once at its markers, so that each segment row is written by
 // appending pieces instead of searching the template nineteen times.
-class SheetRowTemplate {
-public:
+class SheetRowTemplate
+{
+  public:
     explicit SheetRowTemplate(const QString &text)
     {
         static const QRegularExpression marker(QStringLiteral("<!--(.*?)-->"));
@@ -109,7 +113,8 @@ public:
                 // A value element around the marker is written by the piece itself, so that an
                 // empty cell gets none and a text cell becomes an inline string.
                 QString &before = m_pieces.back().text;
-                const bool inValue = before.endsWith(QLatin1String("><v>")) && text.mid(at, 4) == QLatin1String("</v>");
+                const bool inValue =
+                    before.endsWith(QLatin1String("><v>")) && text.mid(at, 4) == QLatin1String("</v>");
                 if (inValue) {
                     before.chop(4);
                     at += 4;
@@ -158,7 +163,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Piece {
         enum Kind { Literal, RowNumber, StringIndex, Text, ValueCell } kind;
         int value; // StringIndex: 1..3; Text, ValueCell: table column
@@ -189,7 +194,8 @@ QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &in
     sst.replace(QStringLiteral("<!--字符串数量30+1-->"), QString::number(3 * n + 30));
     sst.replace(QStringLiteral("<!--重现期-->"), XmlEscapeText(FormatGeneral(info.returnPeriod)));
     sst.replace(QStringLiteral("<!--暴雨强度公式-->"), XmlEscapeText(info.formulaText));
-    sst.replace(QStringLiteral("<!--地区-->"), XmlEscapeText(QStringLiteral("%1-%2   ").arg(info.province, info.city)));
+    sst.replace(QStringLiteral("<!--地区-->"),
+                XmlEscapeText(QStringLiteral("%1-%2   ").arg(info.province, info.city)));
     sst.replace(QStringLiteral("<!--默认管材-->"), XmlEscapeText(info.defaultMaterial));
     {
         const QString marker = QStringLiteral("<!--文字-->");
@@ -201,7 +207,8 @@ QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &in
         QString rows;
         rows.reserve(qsizetype(n) * 3 * (sstRow.size() + 16));
         for (int r = 1; r <= n; ++r) {
-            for (int c : {int(SegmentColumn::Number), int(SegmentColumn::Material), int(SegmentColumn::DesignDiameter)}) {
+            for (int c : {int(SegmentColumn::Number), int(SegmentColumn::Material),
+                          int(SegmentColumn::DesignDiameter)}) {
                 rows += head;
                 rows += XmlEscapeText(table.cell(r, c));
                 rows += tail;
@@ -263,6 +270,7 @@ QString ExportDetailXlsx(const SegmentTable &table, const DetailExportInfo &info
     // Written beside the target under a unique name and renamed, so no other file is touched.
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly) || out.write(workbook) != workbook.size() || !out.commit())
-        throw RlError(QStringLiteral("无法写入文件：%1（%2）").arg(QDir::toNativeSeparators(target), out.errorString()));
+        throw RlError(QStringLiteral("无法写入文件：%1（%2）")
+                          .arg(QDir::toNativeSeparators(target), out.errorString()));
     return target;
 }

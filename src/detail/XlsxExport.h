@@ -10,9 +10,9 @@ class SegmentTable;
 struct DetailExportInfo {
     QString province;
     QString city;
-    QString formulaText;      // display text of the current formula
-    double returnPeriod = 0;  // the return period last used by the calculation
-    QString defaultMaterial;  // the main window's selected material
+    QString formulaText;     // display text of the current formula
+    double returnPeriod = 0; // the return period last used by the calculation
+    QString defaultMaterial; // the main window's selected material
 };
 
 // The template archive as carried in the program.
