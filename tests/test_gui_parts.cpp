@@ -3,9 +3,12 @@
 #include "app/AppSettings.h"
 #include "app/CataloguePanel.h"
 #include "app/HelpPictures.h"
+#include "app/StartupFolders.h"
 #include "formula/FormulaFractionWidget.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -197,6 +200,40 @@ private Q_SLOTS:
         w.showFractionParts();
         QVERIFY(w.findChild<QWidget *>(QStringLiteral("PanelMid"))->isVisible());
         QVERIFY(w.plainText().isEmpty());
+    }
+
+    // The area-picture folder is seeded from an installed update only when it is missing.
+    void seedPictureFolder_data()
+    {
+        QTest::addColumn<bool>("resExists");
+        QTest::addColumn<bool>("updateRes");
+        QTest::addColumn<bool>("copied");
+        QTest::addColumn<bool>("updateLeft");
+        QTest::newRow("res missing, update has pictures") << false << true << true << false;
+        QTest::newRow("res present") << true << true << false << true;
+        QTest::newRow("res missing, no update pictures") << false << false << false << true;
+    }
+    void seedPictureFolder()
+    {
+        QFETCH(bool, resExists);
+        QFETCH(bool, updateRes);
+        QFETCH(bool, copied);
+        QFETCH(bool, updateLeft);
+        QTemporaryDir exe;
+        const QString base = exe.path() + QLatin1Char('/');
+        QDir().mkpath(base + QStringLiteral("update"));
+        if (updateRes) {
+            QDir().mkpath(base + QStringLiteral("update/res/四川"));
+            QFile f(base + QStringLiteral("update/res/四川/成都.jpg"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("jpeg");
+        }
+        if (resExists)
+            QDir().mkpath(base + QStringLiteral("res"));
+        SeedPictureFolder(base);
+        QVERIFY(QFileInfo(base + QStringLiteral("res")).isDir());
+        QCOMPARE(QFile::exists(base + QStringLiteral("res/四川/成都.jpg")), copied);
+        QCOMPARE(QFileInfo::exists(base + QStringLiteral("update")), updateLeft);
     }
 
     void listRowHeight_data()
