@@ -1,0 +1,45 @@
+#pragma once
+// The settings file options.ini: the display option of section OPTIONS and the last inputs of
+// section LASTDATA. Plain "key=value" lines in UTF-8, readable and editable as typed. Reading
+// never fails (anything missing or unreadable gives its default); writing is atomic and keeps
+// sections and keys this version does not know.
+#include <QString>
+#include <QStringList>
+
+// The folder options.ini lives in: <XDG config (or roaming app data)>/aqualune/RainLedger/,
+// created with its parents when missing. Always ends with '/'.
+QString SettingsFolder();
+
+struct LastData {
+    QString province;          // 省
+    QString city;              // 市
+    int formulaIndex = 0;      // 公式编号 (0 = first, -1 = none)
+    QString repeatYear;        // 重现期
+    QString stormTime;         // 降雨历时
+    QString flowK;             // 流量校正系数
+    QString flowArea;          // 汇水面积
+    QString runoffCoefficient; // 综合径流系数
+    QString hengGuanPoDu;      // 横管坡度
+    QString xuanDiaoGuanPoDu;  // 悬吊管坡度
+    QString pipeNum;           // 管道数量
+    int pipeIndex = -1;        // 管材序号 (-1 = none)
+    int mode = 1;              // 计算类型序号: 1..4; 0 when none is selected or the stored value is out of range
+};
+
+class AppSettings {
+public:
+    explicit AppSettings(QString iniFileName);
+
+    const QString &fileName() const { return m_fileName; }
+
+    bool showAreaPicture = true; // OPTIONS/显示适用范围图示
+    LastData last;
+
+    // Re-reads the file; missing file, section, key or unreadable integer gives the defaults.
+    void load();
+    // Writes the current values (mode only when 1..4); throws RlError when the file cannot be written.
+    void save() const;
+
+private:
+    QString m_fileName;
+};

@@ -1,0 +1,118 @@
+#include "app/CataloguePanel.h"
+
+#include "formula/FormulaFractionWidget.h"
+
+#include <QComboBox>
+#include <QFontInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+
+#include <cmath>
+
+int ListRowHeight(int fontPixelSize)
+{
+    return int(std::nearbyint(1.5 * fontPixelSize)); // default rounding: half to even
+}
+
+namespace {
+constexpr int kDesignWidth = 451;
+
+// Rows drawn by the program: background filled, the text on one line, vertically centred,
+// 2 pixels from the left; "&" shows as itself; selected rows in the selection colours.
+class ListRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        p->fillRect(option.rect, option.palette.color(selected ? QPalette::Highlight : QPalette::Base));
+        p->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        p->setFont(option.font);
+        p->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                    index.data(Qt::DisplayRole).toString());
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.setHeight(ListRowHeight(QFontInfo(option.font).pixelSize()));
+        return s;
+    }
+};
+
+QListWidget *makeList(QWidget *parent, const char *name)
+{
+    auto *l = new QListWidget(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setItemDelegate(new ListRowDelegate(l));
+    l->setUniformItemSizes(true);
+    l->setSelectionMode(QAbstractItemView::SingleSelection);
+    l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    l->setMouseTracking(true);
+    return l;
+}
+
+QLabel *makeLabel(QWidget *parent, const QString &text, const QRect &r)
+{
+    auto *l = new QLabel(text, parent);
+    l->setGeometry(r);
+    return l;
+}
+} // namespace
+
+CataloguePanel::CataloguePanel(QWidget *parent) : QGroupBox(parent)
+{
+    setObjectName(QStringLiteral("GroupBox1"));
+    makeLabel(this, QStringLiteral("省/直辖市："), QRect(8, 5, 65, 17));
+    ListBoxProvince = makeList(this, "ListBoxProvince");
+    ListBoxProvince->setGeometry(8, 23, 90, 109);
+    makeLabel(this, QStringLiteral("市/地："), QRect(105, 5, 41, 17));
+    ListBoxCity = makeList(this, "ListBoxCity");
+    ListBoxCity->setGeometry(105, 23, 90, 79);
+
+    buttonAdd = new QPushButton(QStringLiteral("添加"), this);
+    buttonAdd->setObjectName(QStringLiteral("buttonAdd"));
+    buttonAdd->setProperty("tag", 1);
+    buttonAdd->setGeometry(103, 107, 43, 25);
+    ButtonModify = new QPushButton(QStringLiteral("修改"), this);
+    ButtonModify->setObjectName(QStringLiteral("ButtonModify"));
+    ButtonModify->setProperty("tag", 2);
+    ButtonModify->setGeometry(152, 107, 43, 25);
+    // The user formula dialog connects to these; until then they offer nothing.
+    buttonAdd->setEnabled(false);
+    ButtonModify->setEnabled(false);
+
+    LabelFormulaTitle = makeLabel(this, QStringLiteral("暴雨强度："), QRect(210, 27, 60, 17));
+    LabelFormulaTitle->setObjectName(QStringLiteral("LabelFormulaTitle"));
+    ComboBoxFormulaInCity = new QComboBox(this);
+    ComboBoxFormulaInCity->setObjectName(QStringLiteral("ComboBoxFormulaInCity"));
+    ComboBoxFormulaInCity->setGeometry(266, 23, 177, 25);
+    PanelFormula = new FormulaFractionWidget(this);
+    PanelFormula->setGeometry(210, 58, 233, 46);
+    Label_Notice = new QLabel(this);
+    Label_Notice->setObjectName(QStringLiteral("Label_Notice"));
+    Label_Notice->setAlignment(Qt::AlignCenter);
+    Label_Notice->setTextFormat(Qt::PlainText);
+    Label_Notice->setGeometry(210, 112, 233, 20);
+}
+
+void CataloguePanel::setListItems(QListWidget *list, const QStringList &items)
+{
+    const QSignalBlocker block(list);
+    list->clear();
+    for (const QString &text : items) {
+        auto *item = new QListWidgetItem(text, list);
+        item->setToolTip(text);
+    }
+}
+
+void CataloguePanel::resizeEvent(QResizeEvent *e)
+{
+    QGroupBox::resizeEvent(e);
+    const int dx = width() - kDesignWidth;
+    ComboBoxFormulaInCity->setGeometry(266, 23, std::max(0, 177 + dx), 25);
+    PanelFormula->setGeometry(210, 58, std::max(0, 233 + dx), 46);
+    Label_Notice->setGeometry(210, 112, std::max(0, 233 + dx), 20);
+}

@@ -1,0 +1,585 @@
+#include "app/UnitStormCalc.h"
+
+#include "app/CataloguePanel.h"
+#include "app/HelpPictureDialog.h"
+#include "app/HintRefresher.h"
+#include "app/InputPanel.h"
+#include "app/NumericFieldFilter.h"
+#include "app/StartupFolders.h"
+#include "app/UiFonts.h"
+#include "common/Error.h"
+#include "formula/FormulaFractionWidget.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kClientWidth = 459;
+constexpr int kClientHeight = 591;
+const char *const kTitle = "澄川汛算通";
+} // namespace
+
+TFormStormCalc::TFormStormCalc(const StormCalcOptions &options, QWidget *parent)
+    : QMainWindow(parent), m_options(options),
+      m_settings(options.iniFileName.isEmpty() ? SettingsFolder() + QStringLiteral("options.ini") : options.iniFileName)
+{
+    setObjectName(QStringLiteral("FormStormCalc"));
+    setWindowTitle(QString::fromUtf8(kTitle));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    setFont(YaHeiPointFont(9));
+    Bool_Loading = true;
+
+    // Widgets: two stacked groups in a 4-pixel margin.
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("ClientArea"));
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    m_top = new CataloguePanel(central);
+    m_top->setFixedHeight(141);
+    m_input = new InputPanel(central);
+    layout->addWidget(m_top);
+    layout->addWidget(m_input, 1);
+    setCentralWidget(central);
+    central->setMinimumSize(kClientWidth, kClientHeight);
+
+    // Menus.
+    auto *menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu *fileMenu = menuBar->addMenu(QStringLiteral("文件(&F)"));
+    fileMenu->setObjectName(QStringLiteral("menu_File"));
+    menu_ShowAreaDefine = fileMenu->addAction(QStringLiteral("显示适用范围图示"));
+    menu_ShowAreaDefine->setObjectName(QStringLiteral("menu_ShowAreaDefine"));
+    menu_ShowAreaDefine->setCheckable(true);
+    menu_ShowAreaDefine->setChecked(true);
+    fileMenu->addSeparator();
+    QAction *exitAction = fileMenu->addAction(QStringLiteral("退出"));
+    exitAction->setObjectName(QStringLiteral("Menu_Exit"));
+    connect(exitAction, &QAction::triggered, this, &QWidget::close);
+    setMenuBar(menuBar);
+
+    // Events the user causes.
+    CataloguePanel *top = m_top;
+    InputPanel *in = m_input;
+    connect(top->ListBoxProvince, &QListWidget::currentRowChanged, this, [this] { guarded([this] { ListBoxProvinceClick(); }); });
+    connect(top->ListBoxCity, &QListWidget::currentRowChanged, this, [this] { guarded([this] { ListBoxCityClick(); }); });
+    connect(top->ComboBoxFormulaInCity, &QComboBox::activated, this, [this] { ComboBoxFormulaInCityChange(); });
+    connect(in->cbb_Pipe, &QComboBox::activated, this, [this] { cbb_PipeChange(); });
+    connect(in->chk_CalcByInner, &QCheckBox::clicked, this, [this] { cbb_PipeChange(); });
+    connect(in->ComboBoxRepeatYear, &QComboBox::activated, this, [this] { ComboBoxRepeatYearChange(); });
+    connect(in, &InputPanel::modeClicked, this, [this](int mode) {
+        if (mode != m_shownMode)
+            RadioButton1Click(mode);
+    });
+    connect(in, &InputPanel::captionClicked, this, &TFormStormCalc::btn_RepeatYearClick);
+    connect(in->keyFilter, &NumericFieldFilter::keyReleased, this, [this] { MyCalcFuncMain(); });
+    connect(in->keyFilter, &NumericFieldFilter::mousePressed, this, [this] { hideBalloon(); });
+
+    m_hints = new HintRefresher(this);
+    m_engine.SetTextMeasure([fm = QFontMetrics(in->Memo_Result->font())](const QString &s) { return fm.horizontalAdvance(s); });
+
+    // Paths.
+    IniFileName = m_settings.fileName();
+    ExePath = QCoreApplication::applicationDirPath();
+    if (!ExePath.endsWith(QLatin1Char('/')))
+        ExePath += QLatin1Char('/');
+    UserFormulaFileName = options.userFormulaFile.isEmpty() ? ExePath + QStringLiteral("自定义暴雨强度公式.txt") : options.userFormulaFile;
+    SeedPictureFolder(ExePath);
+
+    resize(sizeHint());
+    if (const QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
+
+    // The catalogue is copied out now; it is opened at the first idle moment, after the first paint.
+    try {
+        DBTempFileName = m_options.catalogueFile.isEmpty() ? ExtractCatalogueResource() : CopyCatalogueToTemp(m_options.catalogueFile);
+    } catch (const RlError &e) {
+        m_saveAtEnd = false; // nothing was restored, so nothing of the stored inputs is overwritten
+        QTimer::singleShot(0, this, [this, msg = e.message()] { showMessage(msg); });
+        return;
+    }
+    QTimer::singleShot(0, this, [this] { AppFirstIdle(); });
+}
+
+// The start waits for the window's first paint when the window is on screen, so that the user
+// sees the window at once while the catalogue is opened.
+bool TFormStormCalc::event(QEvent *e)
+{
+    const bool handled = QMainWindow::event(e);
+    if (e->type() == QEvent::UpdateRequest || e->type() == QEvent::Paint) {
+        m_painted = true;
+        if (m_startWaitsForPaint) {
+            m_startWaitsForPaint = false;
+            QTimer::singleShot(0, this, [this] { AppFirstIdle(); });
+        }
+    }
+    return handled;
+}
+
+TFormStormCalc::~TFormStormCalc()
+{
+    shutdown();
+}
+
+template <class F> void TFormStormCalc::guarded(F &&f)
+{
+    try {
+        f();
+    } catch (const RlError &e) {
+        showMessage(e.message());
+    }
+}
+
+void TFormStormCalc::AppFirstIdle()
+{
+    if (m_firstIdleDone)
+        return;
+    if (isVisible() && !m_painted && !m_startWaitsForPaint) {
+        m_startWaitsForPaint = true;
+        return;
+    }
+    m_firstIdleDone = true;
+    try {
+        OpenFormulaDB();
+        if (m_shutDown || !m_saveAtEnd)
+            return; // the catalogue ended the program
+        LoadPipeList();
+        m_input->checkModeButton(1);
+        RadioButton1Click(1);
+        Bool_Loading = false;
+        MyCalcFuncMain();
+    } catch (const RlError &e) {
+        showErrorBox(QStringLiteral("出错：") + e.message());
+    }
+    if (m_shutDown || !m_saveAtEnd)
+        return;
+    setWindowTitle(QStringLiteral("%1(Ver%2)").arg(QString::fromUtf8(kTitle), ProgramVersion()));
+
+    Bool_Loading = true;
+    bool restored = true;
+    try {
+        LoadLastData();
+    } catch (const RlError &e) {
+        restored = false;
+        showMessage(e.message());
+    }
+    Bool_Loading = false;
+    m_started = true;
+    if (restored)
+        MyCalcFuncMain();
+    Q_EMIT started();
+}
+
+void TFormStormCalc::OpenFormulaDB()
+{
+    const CatalogueOpenResult r = m_engine.OpenCatalogue(DBTempFileName, UserFormulaFileName);
+    switch (r.status) {
+    case CatalogueOpenStatus::Ok:
+        break;
+    case CatalogueOpenStatus::FileMissing: {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("信息"), r.message, QMessageBox::Ok, this);
+        box.exec();
+        endProgram(false);
+        return;
+    }
+    case CatalogueOpenStatus::OpenFailed:
+        showErrorBox(QStringLiteral("出错：") + r.message);
+        endProgram(false);
+        return;
+    case CatalogueOpenStatus::VersionMismatch:
+        endProgram(false);
+        return;
+    }
+    CataloguePanel::setListItems(m_top->ListBoxProvince, m_engine.Provinces());
+    if (m_top->ListBoxProvince->count() > 0) {
+        const QSignalBlocker block(m_top->ListBoxProvince);
+        m_top->ListBoxProvince->setCurrentRow(0);
+        ListBoxProvinceClick();
+    }
+}
+
+void TFormStormCalc::LoadPipeList()
+{
+    QComboBox *pipe = m_input->cbb_Pipe;
+    const QSignalBlocker block(pipe);
+    pipe->setUpdatesEnabled(false);
+    pipe->clear();
+    QStringList names;
+    try {
+        names = m_engine.PipeNames();
+    } catch (...) {
+        pipe->setUpdatesEnabled(true);
+        throw;
+    }
+    pipe->addItems(names);
+    if (pipe->count() > 0)
+        pipe->setCurrentIndex(0);
+    pipe->setUpdatesEnabled(true);
+}
+
+void TFormStormCalc::endProgram(bool save)
+{
+    m_saveAtEnd = save;
+    QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TFormStormCalc::closeEvent(QCloseEvent *e)
+{
+    shutdown();
+    e->accept();
+}
+
+void TFormStormCalc::shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    if (FormulaCatalogue *db = m_engine.Catalogue())
+        db->Close();
+    if (m_saveAtEnd && m_started) {
+        try {
+            SaveLastData();
+        } catch (const RlError &e) {
+            showMessage(e.message());
+        }
+    }
+    if (!DBTempFileName.isEmpty())
+        DeleteCatalogueTempFile(DBTempFileName);
+}
+
+// ---- browsing ----
+
+void TFormStormCalc::ListBoxProvinceClick()
+{
+    QListWidget *provinces = m_top->ListBoxProvince;
+    if (provinces->count() == 0)
+        return;
+    if (provinces->currentRow() < 0) {
+        const QSignalBlocker block(provinces);
+        provinces->setCurrentRow(0);
+    }
+    const QStringList cities = m_engine.CitiesOf(provinces->currentItem()->text());
+    CataloguePanel::setListItems(m_top->ListBoxCity, cities);
+    if (!cities.isEmpty()) {
+        {
+            const QSignalBlocker block(m_top->ListBoxCity);
+            m_top->ListBoxCity->setCurrentRow(0);
+        }
+        ListBoxCityClick();
+    }
+}
+
+void TFormStormCalc::ListBoxCityClick()
+{
+    QListWidget *cities = m_top->ListBoxCity;
+    if (cities->count() == 0)
+        return;
+    if (cities->currentRow() < 0) {
+        const QSignalBlocker block(cities);
+        cities->setCurrentRow(0);
+    }
+    const QString province = m_top->ListBoxProvince->currentItem() ? m_top->ListBoxProvince->currentItem()->text() : QString();
+    const QString city = cities->currentItem()->text();
+    QComboBox *selector = m_top->ComboBoxFormulaInCity;
+    {
+        const QSignalBlocker block(selector);
+        selector->clear();
+    }
+    const CitySelection sel = m_engine.SelectCity(province, city);
+    {
+        const QSignalBlocker block(selector);
+        selector->addItems(sel.selectorItems);
+    }
+    m_input->showRepeatYearSelector(false);
+    selector->setEnabled(sel.formulaControlsEnabled());
+    m_top->Label_Notice->setText(sel.notice);
+    applyCityRepeatYears(sel);
+    if (selector->count() > 0) {
+        const QSignalBlocker block(selector);
+        selector->setCurrentIndex(0);
+    }
+    ComboBoxFormulaInCityChange();
+}
+
+void TFormStormCalc::applyCityRepeatYears(const CitySelection &sel)
+{
+    if (!sel.showRepeatYearSelector)
+        return;
+    QComboBox *years = m_input->ComboBoxRepeatYear;
+    const QSignalBlocker block(years);
+    years->clear();
+    years->addItems(sel.repeatYears);
+    if (years->count() > 0) {
+        years->setCurrentIndex(0);
+        m_input->EditRepeatYear->setText(years->currentText());
+    }
+    m_input->showRepeatYearSelector(true);
+}
+
+void TFormStormCalc::ComboBoxFormulaInCityChange()
+{
+    if (m_top->ComboBoxFormulaInCity->count() > 0)
+        MyCalcFuncMain();
+}
+
+void TFormStormCalc::cbb_PipeChange()
+{
+    MyCalcFuncMain();
+}
+
+void TFormStormCalc::ComboBoxRepeatYearChange()
+{
+    m_input->EditRepeatYear->setText(m_input->ComboBoxRepeatYear->currentText());
+    MyCalcFuncMain();
+}
+
+// ---- modes and help ----
+
+void TFormStormCalc::RadioButton1Click(int mode)
+{
+    m_shownMode = mode;
+    m_input->applyModeLayout(mode);
+    m_input->applyModeValues(mode);
+    MyCalcFuncMain();
+}
+
+void TFormStormCalc::btn_RepeatYearClick(int tag, const QString &caption)
+{
+    if (!m_help)
+        m_help = new HelpPictureDialog(this);
+    if (m_help->preparePicture(tag, caption))
+        m_help->exec();
+}
+
+// ---- calculation ----
+
+CalcRequest TFormStormCalc::gatherRequest() const
+{
+    const InputPanel *in = m_input;
+    CalcRequest rq;
+    rq.mode = in->mode();
+    rq.EditRepeatYear = in->EditRepeatYear->text();
+    rq.EditStormTime = in->EditStormTime->text();
+    rq.EditFlowArea = in->EditFlowArea->text();
+    rq.EditRunoffCoefficient = in->EditRunoffCoefficient->text();
+    rq.EditHengGuanPoDu = in->EditHengGuanPoDu->text();
+    rq.EditPipeNum = in->EditPipeNum->text();
+    rq.EditFlowK = in->EditFlowK->text();
+    rq.EditXuanDiaoGuanPoDu = in->EditXuanDiaoGuanPoDu->text();
+    rq.btn_StormTime = in->btn_StormTime->text();
+    rq.btn_HengGuanPoDu = in->btn_HengGuanPoDu->text();
+    rq.pipeMaterial = in->cbb_Pipe->currentIndex() >= 0 ? in->cbb_Pipe->currentText() : QString();
+    rq.chk_CalcByInner = in->chk_CalcByInner->isChecked();
+    const QListWidgetItem *p = m_top->ListBoxProvince->currentItem();
+    const QListWidgetItem *c = m_top->ListBoxCity->currentItem();
+    rq.province = p ? p->text() : QString();
+    rq.city = c ? c->text() : QString();
+    rq.formulaIndex = m_top->ComboBoxFormulaInCity->currentIndex();
+    rq.Bool_Loading = Bool_Loading;
+    return rq;
+}
+
+void TFormStormCalc::MyCalcFuncMain()
+{
+    hideBalloon();
+    m_input->Memo_Result->clear();
+    m_top->PanelFormula->showFractionParts();
+    if (Bool_Loading)
+        return;
+
+    const CalcResult r = m_engine.MyCalcFuncMain(gatherRequest());
+
+    FormulaFractionWidget *panel = m_top->PanelFormula;
+    if (r.display.labelsBuilt) {
+        const FormulaStrings &l = r.display.labels;
+        panel->setFraction({l.symbol, l.numerator, l.base, l.exponent, l.unit});
+    }
+    if (!r.display.fractionVisible)
+        panel->setPlainText(r.display.panelText);
+    QComboBox *selector = m_top->ComboBoxFormulaInCity;
+    if (r.placeholderText && selector->count() > 0)
+        selector->setItemText(selector->count() - 1, *r.placeholderText);
+    if (r.selectedFormulaIndex && *r.selectedFormulaIndex < selector->count()) {
+        const QSignalBlocker block(selector);
+        selector->setCurrentIndex(*r.selectedFormulaIndex);
+    }
+
+    switch (r.status) {
+    case CalcStatus::Ok:
+        if (m_input->mode() != 4) {
+            QPlainTextEdit *memo = m_input->Memo_Result;
+            QString text = r.report;
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            memo->setPlainText(text);
+            memo->moveCursor(QTextCursor::End);
+            memo->ensureCursorVisible();
+        }
+        break;
+    case CalcStatus::InputError:
+        showBalloon(m_input->field(r.errorField), r.balloonText);
+        break;
+    case CalcStatus::Error:
+        showErrorBox(r.errorBoxText());
+        break;
+    case CalcStatus::Loading:
+    case CalcStatus::NoFormula:
+        break;
+    }
+}
+
+void TFormStormCalc::showBalloon(QLineEdit *field, const QString &text)
+{
+    m_lastBalloon = text;
+    m_hints->setBalloonText(text);
+    if (!field) {
+        showErrorBox(text);
+        return;
+    }
+    if (field->isVisible())
+        field->setFocus();
+    const QPoint at = field->mapToGlobal(QPoint(field->width() / 2, field->height()));
+    QToolTip::showText(at, text, field, QRect(), 5000);
+}
+
+void TFormStormCalc::hideBalloon()
+{
+    if (!m_lastBalloon.isEmpty() && QToolTip::isVisible() && QToolTip::text() == m_lastBalloon)
+        QToolTip::hideText();
+    m_lastBalloon.clear();
+}
+
+void TFormStormCalc::showErrorBox(const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"), text, QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("ErrorBox"));
+    box.exec();
+}
+
+void TFormStormCalc::showMessage(const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kTitle), text, QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("MessageBox"));
+    box.exec();
+}
+
+// ---- settings ----
+
+void TFormStormCalc::SaveLastData()
+{
+    LastData &d = m_settings.last;
+    const QListWidgetItem *p = m_top->ListBoxProvince->currentItem();
+    const QListWidgetItem *c = m_top->ListBoxCity->currentItem();
+    d.province = p ? p->text() : QString();
+    d.city = c ? c->text() : QString();
+    d.formulaIndex = m_top->ComboBoxFormulaInCity->currentIndex();
+    const FieldTexts f = m_input->fieldTexts();
+    d.repeatYear = f.EditRepeatYear;
+    d.stormTime = f.EditStormTime;
+    d.flowK = f.EditFlowK;
+    d.flowArea = f.EditFlowArea;
+    d.runoffCoefficient = f.EditRunoffCoefficient;
+    d.hengGuanPoDu = f.EditHengGuanPoDu;
+    d.xuanDiaoGuanPoDu = f.EditXuanDiaoGuanPoDu;
+    d.pipeNum = f.EditPipeNum;
+    d.pipeIndex = m_input->cbb_Pipe->currentIndex();
+    d.mode = m_input->mode();
+    m_settings.showAreaPicture = menu_ShowAreaDefine->isChecked();
+    m_settings.save();
+}
+
+void TFormStormCalc::LoadLastData()
+{
+    m_settings.load();
+    const LastData &d = m_settings.last;
+    menu_ShowAreaDefine->setChecked(m_settings.showAreaPicture);
+
+    if (d.mode >= 1 && d.mode <= 4) {
+        m_input->checkModeButton(d.mode);
+        RadioButton1Click(d.mode);
+    }
+
+    InputPanel *in = m_input;
+    const std::pair<const QString *, QLineEdit *> fields[] = {
+        {&d.repeatYear, in->EditRepeatYear},       {&d.stormTime, in->EditStormTime},
+        {&d.flowK, in->EditFlowK},                 {&d.flowArea, in->EditFlowArea},
+        {&d.runoffCoefficient, in->EditRunoffCoefficient}, {&d.hengGuanPoDu, in->EditHengGuanPoDu},
+        {&d.xuanDiaoGuanPoDu, in->EditXuanDiaoGuanPoDu},   {&d.pipeNum, in->EditPipeNum}};
+    for (const auto &[value, edit] : fields) {
+        if (value->trimmed().isEmpty())
+            continue;
+        edit->setText(*value);
+        if (edit == in->EditRepeatYear) {
+            const QSignalBlocker block(in->ComboBoxRepeatYear);
+            in->ComboBoxRepeatYear->setCurrentIndex(in->ComboBoxRepeatYear->findText(*value));
+        }
+    }
+
+    if (d.pipeIndex != -1) {
+        const QSignalBlocker block(in->cbb_Pipe);
+        in->cbb_Pipe->setCurrentIndex(d.pipeIndex >= 0 && d.pipeIndex < in->cbb_Pipe->count() ? d.pipeIndex : -1);
+    }
+
+    QListWidget *provinces = m_top->ListBoxProvince;
+    QListWidget *cities = m_top->ListBoxCity;
+    if (!d.province.trimmed().isEmpty()) {
+        const QSignalBlocker block(provinces);
+        provinces->setCurrentRow(-1);
+        for (int i = 0; i < provinces->count(); ++i)
+            if (provinces->item(i)->text().compare(d.province, Qt::CaseInsensitive) == 0) {
+                provinces->setCurrentRow(i);
+                break;
+            }
+    }
+    if (provinces->currentRow() < 0) {
+        if (provinces->count() > 0) {
+            {
+                const QSignalBlocker block(provinces);
+                provinces->setCurrentRow(0);
+            }
+            ListBoxProvinceClick();
+        }
+        return;
+    }
+    ListBoxProvinceClick();
+    if (!d.city.trimmed().isEmpty()) {
+        const QSignalBlocker block(cities);
+        cities->setCurrentRow(-1);
+        for (int i = 0; i < cities->count(); ++i)
+            if (cities->item(i)->text() == d.city) {
+                cities->setCurrentRow(i);
+                break;
+            }
+    }
+    if (cities->currentRow() < 0) {
+        if (cities->count() > 0) {
+            {
+                const QSignalBlocker block(cities);
+                cities->setCurrentRow(0);
+            }
+            ListBoxCityClick();
+        }
+        return;
+    }
+    ListBoxCityClick();
+    QComboBox *selector = m_top->ComboBoxFormulaInCity;
+    const QSignalBlocker block(selector);
+    selector->setCurrentIndex(d.formulaIndex >= 0 && d.formulaIndex < selector->count() ? d.formulaIndex : -1);
+}

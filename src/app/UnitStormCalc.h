@@ -1,0 +1,104 @@
+#pragma once
+// The main window: owns the widgets and the calculation engine, forwards every event the user
+// causes to the engine and shows what comes back. The real start (opening the catalogue, listing
+// provinces, the first mode, restoring the last inputs) runs at the first idle moment, after the
+// window has painted.
+#include "app/AppSettings.h"
+#ifndef Q_MOC_RUN // moc cannot read the record's Chinese field names
+#include "calc/StormCalcEngine.h"
+#endif
+
+#include <QMainWindow>
+#include <memory>
+
+class QAction;
+class QLineEdit;
+class CataloguePanel;
+class InputPanel;
+class HelpPictureDialog;
+class HintRefresher;
+
+// Where the window takes its catalogue, settings and user formula file from. Empty texts mean the
+// program's own: the built-in catalogue, the settings folder, the file beside the program.
+struct StormCalcOptions {
+    QString catalogueFile;   // a catalogue file used instead of the built-in one (copied to a temporary file)
+    QString userFormulaFile;
+    QString iniFileName;
+};
+
+class TFormStormCalc : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFormStormCalc(const StormCalcOptions &options = {}, QWidget *parent = nullptr);
+    ~TFormStormCalc() override;
+
+    // Application-wide state.
+    QString IniFileName;
+    QString ExePath;
+    QString UserFormulaFileName;
+    QString DBTempFileName;
+    bool Bool_Loading = true;
+    static QString ProgramVersion() { return QStringLiteral("2.03"); }
+
+    StormCalcEngine &Engine() { return m_engine; }
+    AppSettings &Settings() { return m_settings; }
+    CataloguePanel *TopGroup() const { return m_top; }
+    InputPanel *BottomGroup() const { return m_input; }
+    bool Started() const { return m_started; }
+
+    // One calculation from the fields' texts; shows the report, the balloon or the error box.
+    void MyCalcFuncMain();
+    // The mode buttons' handler: layout and values of a mode, then a calculation.
+    void RadioButton1Click(int mode);
+    // The caption buttons' handler: the help picture of a tag.
+    void btn_RepeatYearClick(int tag, const QString &caption);
+    void ListBoxProvinceClick();
+    void ListBoxCityClick();
+    void ComboBoxFormulaInCityChange();
+    void cbb_PipeChange();
+    void ComboBoxRepeatYearChange();
+    void LoadLastData();
+    void SaveLastData();
+
+    // The last balloon text shown at a field (empty when none since the last calculation).
+    QString lastBalloonText() const { return m_lastBalloon; }
+    HelpPictureDialog *helpDialog() const { return m_help; }
+
+Q_SIGNALS:
+    void started();  // the deferred start has run
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    bool event(QEvent *e) override;
+
+private:
+    void AppFirstIdle();
+    void OpenFormulaDB();
+    void LoadPipeList();
+    void shutdown();
+    void showBalloon(QLineEdit *field, const QString &text);
+    void hideBalloon();
+    void showErrorBox(const QString &text);
+    void showMessage(const QString &text);
+    void endProgram(bool save);
+    template <class F> void guarded(F &&f);
+    CalcRequest gatherRequest() const;
+    void applyCityRepeatYears(const CitySelection &sel);
+
+    StormCalcOptions m_options;
+    StormCalcEngine m_engine;
+    AppSettings m_settings;
+    CataloguePanel *m_top = nullptr;
+    InputPanel *m_input = nullptr;
+    QAction *menu_ShowAreaDefine = nullptr;
+    HelpPictureDialog *m_help = nullptr;
+    HintRefresher *m_hints = nullptr;
+    QString m_lastBalloon;
+    bool m_started = false;
+    int m_shownMode = 0;
+    bool m_painted = false;
+    bool m_startWaitsForPaint = false;
+    bool m_firstIdleDone = false;
+    bool m_saveAtEnd = true;
+    bool m_shutDown = false;
+};

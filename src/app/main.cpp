@@ -1,0 +1,18 @@
+// The desktop program: the main window and its message loop.
+#include "app/UnitStormCalc.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("RainLedger"));
+    QApplication::setOrganizationName(QStringLiteral("aqualune"));
+    // The product title 澄川汛算通 is the main window's caption (it gains the version once started).
+    // It is not set as the display name: Qt would append that to every caption not ending in it,
+    // giving "澄川汛算通(Ver2.03) — 澄川汛算通".
+    QApplication::setApplicationVersion(TFormStormCalc::ProgramVersion());
+    TFormStormCalc window;
+    window.show();
+    return app.exec();
+}

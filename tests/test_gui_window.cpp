@@ -1,0 +1,633 @@
+// The main window driven through its real widgets, offscreen: start, modes, key filter, input
+// errors, browsing, the return-period selector, help pictures and the settings round trip.
+#include "app/CataloguePanel.h"
+#include "app/DetailCalcPanel.h"
+#include "app/HelpPictureDialog.h"
+#include "app/InputPanel.h"
+#include "app/UnitStormCalc.h"
+#include "formula/FormulaFractionWidget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCursor>
+#include <QHelpEvent>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolTip>
+
+#include <memory>
+
+namespace {
+const QString kFixture = QStringLiteral(RL_BINARY_DIR "/fixtures/gui_window.db");
+const QString kBalloonP = QStringLiteral("出错：[重现期P]数值有误，请检查！");
+} // namespace
+
+class TestGuiWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    // Message boxes are modal; the watchdog closes any that opens and counts it, so that a test
+    // fails on an unexpected box instead of waiting for a click.
+    QTimer m_watchdog;
+    QStringList m_boxes;
+    bool m_expectBoxes = false;
+
+    QString iniPath() const { return m_home.path() + QStringLiteral("/config/aqualune/RainLedger/options.ini"); }
+
+    void writeIni(const QString &text)
+    {
+        QFile f(iniPath());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+    }
+
+    std::unique_ptr<TFormStormCalc> start(bool builtIn = false)
+    {
+        StormCalcOptions o;
+        if (!builtIn)
+            o.catalogueFile = kFixture;
+        o.userFormulaFile = m_home.path() + QStringLiteral("/自定义暴雨强度公式.txt");
+        auto w = std::make_unique<TFormStormCalc>(o);
+        w->show();
+        if (!QTest::qWaitFor([&] { return w->Started(); }, 15000))
+            qWarning("window did not start");
+        return w;
+    }
+
+    template <class T> static T *find(QWidget *w, const char *name)
+    {
+        T *c = w->findChild<T *>(QLatin1String(name));
+        if (!c)
+            qWarning("no widget %s", name);
+        return c;
+    }
+    static QString text(QWidget *w, const char *name) { return find<QLineEdit>(w, name)->text(); }
+    static QString report(QWidget *w) { return find<QPlainTextEdit>(w, "Memo_Result")->toPlainText(); }
+
+    static void clickItem(QListWidget *list, const QString &text)
+    {
+        const auto items = list->findItems(text, Qt::MatchExactly);
+        QVERIFY2(!items.isEmpty(), qPrintable(text));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
+    }
+    static void selectCity(QWidget *w, const QString &province, const QString &city)
+    {
+        clickItem(find<QListWidget>(w, "ListBoxProvince"), province);
+        clickItem(find<QListWidget>(w, "ListBoxCity"), city);
+    }
+    // Replaces a field's text the way a user does: clear, type, and the last key release recalculates.
+    static void typeInto(QWidget *w, const char *field, const QString &typed)
+    {
+        QLineEdit *e = find<QLineEdit>(w, field);
+        e->setFocus();
+        e->clear();
+        QTest::keyClicks(e, typed);
+        if (typed.isEmpty())
+            QTest::keyClick(e, Qt::Key_End);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", m_home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config")).toLocal8Bit());
+        QVERIFY(QFile::exists(kFixture));
+        connect(&m_watchdog, &QTimer::timeout, this, [this] {
+            QWidget *m = QApplication::activeModalWidget();
+            if (m && m->inherits("QMessageBox")) {
+                m_boxes << m->objectName() + QLatin1Char(':') + m->property("text").toString();
+                m->close();
+            }
+        });
+    }
+    void init()
+    {
+        QFile::remove(iniPath());
+        m_boxes.clear();
+        m_watchdog.start(20);
+    }
+    void cleanup()
+    {
+        m_watchdog.stop();
+        if (!QTest::currentTestFailed() && !m_expectBoxes)
+            QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('|'))));
+        m_expectBoxes = false;
+    }
+
+    // No settings file: mode 1 with its defaults, the first province, city and formula, a report.
+    // Closing deletes the temporary catalogue and writes the settings file.
+    void startsWithoutSettings()
+    {
+        QVERIFY(!QFile::exists(iniPath()));
+        auto w = start(true);
+        QVERIFY(w->Started());
+        QCOMPARE(w->windowTitle(), QStringLiteral("澄川汛算通(Ver2.03)"));
+        QVERIFY(find<QRadioButton>(w.get(), "RadioButton1")->isChecked());
+        QCOMPARE(text(w.get(), "EditRepeatYear"), QStringLiteral("5"));
+        QCOMPARE(text(w.get(), "EditStormTime"), QStringLiteral("5"));
+        QCOMPARE(text(w.get(), "EditRunoffCoefficient"), QStringLiteral("1.00"));
+        QCOMPARE(text(w.get(), "EditHengGuanPoDu"), QStringLiteral("10.0"));
+        QCOMPARE(text(w.get(), "EditFlowK"), QStringLiteral("1.0"));
+        QCOMPARE(text(w.get(), "EditFlowArea"), QStringLiteral("500"));
+        QComboBox *pipe = find<QComboBox>(w.get(), "cbb_Pipe");
+        QVERIFY(pipe->count() >= 8);
+        QCOMPARE(pipe->currentIndex(), 3);
+        QListWidget *provinces = find<QListWidget>(w.get(), "ListBoxProvince");
+        QCOMPARE(provinces->currentRow(), 0);
+        QCOMPARE(provinces->currentItem()->text(), w->Engine().Provinces().value(0));
+        QCOMPARE(find<QListWidget>(w.get(), "ListBoxCity")->currentRow(), 0);
+        QCOMPARE(find<QComboBox>(w.get(), "ComboBoxFormulaInCity")->currentIndex(), 0);
+        QVERIFY(report(w.get()).startsWith(QStringLiteral("计算过程：")));
+        QScrollBar *bar = find<QPlainTextEdit>(w.get(), "Memo_Result")->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0); // the report is longer than the box and shows its end
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(w->findChild<QAction *>(QStringLiteral("menu_ShowAreaDefine"))->isChecked());
+        QVERIFY(!find<QLabel>(w.get(), "LabelFormulaTop")->text().isEmpty());
+
+        const QString temp = w->DBTempFileName;
+        QVERIFY(QFile::exists(temp));
+        QVERIFY(w->close());
+        QVERIFY(!QFile::exists(temp));
+        QVERIFY(QFile::exists(iniPath()));
+    }
+
+    void modeLayoutAndDefaults_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("values"); // P, t, ψ, slope, n, k
+        QTest::addColumn<int>("pipe");
+        QTest::addColumn<QStringList>("visible");
+        QTest::addColumn<QStringList>("hidden");
+        QTest::addColumn<QString>("slopeCaption");
+        QTest::addColumn<QString>("timeCaption");
+        const QStringList all{"EditRepeatYear", "EditStormTime", "EditFlowArea", "EditRunoffCoefficient",
+                              "EditHengGuanPoDu", "EditPipeNum", "EditFlowK", "EditXuanDiaoGuanPoDu", "cbb_Pipe",
+                              "chk_CalcByInner", "Memo_Result", "Panel_CalcDetail"};
+        auto minus = [&](const QStringList &hidden) {
+            QStringList v = all;
+            for (const QString &h : hidden)
+                v.removeAll(h);
+            return v;
+        };
+        QStringList h1{"EditXuanDiaoGuanPoDu", "Panel_CalcDetail"};
+        QTest::newRow("屋面单斗") << 1 << QStringList{"5", "5", "1.00", "10.0", "1", "1.0"} << 3 << minus(h1) << h1
+                              << "排出管坡度(‰)：" << "降雨历时t(分钟)：";
+        QStringList h2{"Panel_CalcDetail"};
+        QTest::newRow("屋面多斗") << 2 << QStringList{"5", "5", "1.00", "10.0", "1", "1.0"} << 3 << minus(h2) << h2
+                              << "排出管坡度(‰)：" << "降雨历时t(分钟)：";
+        QStringList h3{"EditXuanDiaoGuanPoDu", "EditFlowK", "Panel_CalcDetail"};
+        QTest::newRow("室外估算") << 3 << QStringList{"3", "20", "0.65", "3.0", "1", ""} << 7 << minus(h3) << h3
+                              << "管道坡度(‰)" << "降雨历时t(分钟)：";
+        QStringList h4{"EditFlowArea", "EditRunoffCoefficient", "EditPipeNum", "EditFlowK", "EditXuanDiaoGuanPoDu", "Memo_Result"};
+        QTest::newRow("室外详算") << 4 << QStringList{"3", "10", "0.65", "3.0", "", ""} << 7 << minus(h4) << h4
+                              << "默认坡度(‰)：" << "地面集水t1(分钟)";
+    }
+    void modeLayoutAndDefaults()
+    {
+        QFETCH(int, mode);
+        QFETCH(QStringList, values);
+        QFETCH(int, pipe);
+        QFETCH(QStringList, visible);
+        QFETCH(QStringList, hidden);
+        QFETCH(QString, slopeCaption);
+        QFETCH(QString, timeCaption);
+        auto w = start();
+        // Leave mode 1 first so that every mode is entered from another one.
+        QTest::mouseClick(find<QRadioButton>(w.get(), mode == 2 ? "RadioButton3" : "RadioButton2"), Qt::LeftButton);
+        typeInto(w.get(), "EditFlowArea", QStringLiteral("1234"));
+        QRadioButton *button = w->findChild<QRadioButton *>(QStringLiteral("RadioButton%1").arg(mode));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(button->isChecked());
+
+        const char *fields[] = {"EditRepeatYear", "EditStormTime", "EditRunoffCoefficient", "EditHengGuanPoDu", "EditPipeNum", "EditFlowK"};
+        for (int i = 0; i < 6; ++i)
+            if (!values[i].isEmpty())
+                QCOMPARE(text(w.get(), fields[i]), values[i]);
+        QCOMPARE(text(w.get(), "EditFlowArea"), QStringLiteral("1234")); // no mode sets F
+        QCOMPARE(find<QComboBox>(w.get(), "cbb_Pipe")->currentIndex(), pipe);
+        for (const QString &name : visible)
+            QVERIFY2(w->findChild<QWidget *>(name)->isVisible(), qPrintable(name));
+        for (const QString &name : hidden)
+            QVERIFY2(!w->findChild<QWidget *>(name)->isVisible(), qPrintable(name));
+        QCOMPARE(find<QPushButton>(w.get(), "btn_HengGuanPoDu")->text(), slopeCaption);
+        QCOMPARE(find<QPushButton>(w.get(), "btn_StormTime")->text(), timeCaption);
+
+        InputPanel *in = w->BottomGroup();
+        QWidget *below = mode == 4 ? static_cast<QWidget *>(in->Panel_CalcDetail) : in->Memo_Result;
+        QCOMPARE(below->geometry().bottom(), in->height() - 3);
+        if (mode == 4) {
+            // Three rows: P and t1; material and 按内径计算; slope. The panel starts below the slope row.
+            QCOMPARE(in->cbb_Pipe->y(), in->EditFlowArea->y());
+            QVERIFY(in->Panel_CalcDetail->y() > in->EditHengGuanPoDu->geometry().bottom());
+            QVERIFY(report(w.get()).isEmpty());
+        } else {
+            QVERIFY(report(w.get()).startsWith(QStringLiteral("计算过程：")));
+        }
+        // Resizing keeps the area below filling the space under the last row.
+        w->resize(w->width() + 60, w->height() + 80);
+        QTest::qWait(20);
+        QCOMPARE(below->geometry().bottom(), in->height() - 3);
+        QVERIFY(below->height() > 100);
+        w->close();
+    }
+
+    void segmentPanel()
+    {
+        auto w = start();
+        QTableWidget *table = find<QTableWidget>(w.get(), "SG_DetailCalc");
+        QCOMPARE(table->columnCount(), 19);
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("管段编号"));
+        QCOMPARE(table->horizontalHeaderItem(18)->text(), QStringLiteral("管道坡降m"));
+        QCOMPARE(table->columnWidth(12), 120);
+        for (int tag = 1; tag <= 5; ++tag)
+            QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("btn_XiangSuan%1").arg(tag))->isEnabled());
+        QVERIFY(find<QLineEdit>(w.get(), "edt_TotalPipeLength")->isReadOnly());
+        QVERIFY(find<QLineEdit>(w.get(), "edt_TotalAreaNum")->isReadOnly());
+        w->close();
+    }
+
+    // F11 in the segment table opens the enlarged window; F11 inside it closes it and the panel
+    // is back in the main window.
+    void enlargedSegmentTable()
+    {
+        auto w = start();
+        QTest::mouseClick(find<QRadioButton>(w.get(), "RadioButton4"), Qt::LeftButton);
+        auto *panel = w->findChild<DetailCalcPanel *>(QStringLiteral("Panel_CalcDetail"));
+        QTableWidget *table = panel->table();
+        const QRect before = panel->geometry();
+        QWidget *home = panel->parentWidget();
+        int expectedWidth = 10;
+        for (int c = 0; c < table->columnCount(); ++c)
+            expectedWidth += table->columnWidth(c) + 4;
+        QString title;
+        QSize size;
+        bool inside = false;
+        bool closedByKey = false;
+        bool seen = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QDialog *window = panel->enlargedWindow();
+            if (seen || !window || !window->isVisible())
+                return;
+            seen = true;
+            title = window->windowTitle();
+            size = window->size();
+            inside = panel->window() == window && panel->isVisible();
+            QVERIFY(panel->maximiseAction()->isChecked());
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            table->setFocus();
+            // Through the window system, as a real key press, so that the shortcut map sees it.
+            QTest::keyClick(window->windowHandle(), Qt::Key_F11);
+            QTest::qWait(50);
+            closedByKey = !window->isVisible(); // exec() returns once this handler is done
+            if (!closedByKey)
+                window->close();
+        });
+        poll.start(20);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        table->setFocus();
+        QTest::keyClick(w->windowHandle(), Qt::Key_F11);
+        QTRY_VERIFY(seen && !panel->enlargedWindow());
+        poll.stop();
+        QCOMPARE(title, QStringLiteral("室外详算"));
+        QCOMPARE(size, QSize(expectedWidth, 518));
+        QVERIFY(inside);
+        QVERIFY(closedByKey);
+        QVERIFY(!panel->enlargedWindow());
+        QCOMPARE(panel->parentWidget(), home);
+        QCOMPARE(panel->geometry(), before);
+        QVERIFY(panel->isVisible());
+        QVERIFY(!panel->maximiseAction()->isChecked());
+        w->close();
+    }
+
+    void keyFilter_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("letter") << "a" << "";
+        QTest::newRow("minus") << "-" << "";
+        QTest::newRow("comma") << "," << "";
+        QTest::newRow("decimal") << "1.5" << "1.5";
+        QTest::newRow("mixed") << "1a-2,.5e" << "12.5";
+    }
+    void keyFilter()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        auto w = start();
+        for (const char *name : {"EditRepeatYear", "EditFlowArea", "EditPipeNum"}) {
+            QLineEdit *e = find<QLineEdit>(w.get(), name);
+            e->setFocus();
+            e->clear();
+            QTest::keyClicks(e, typed);
+            QCOMPARE(e->text(), expected);
+        }
+        w->close();
+    }
+
+    void pasteAndArrowKeys()
+    {
+        auto w = start();
+        QLineEdit *e = find<QLineEdit>(w.get(), "EditStormTime");
+        QApplication::clipboard()->setText(QStringLiteral("-7"));
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(e->text(), QStringLiteral("5"));
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QCOMPARE(e->text(), QString()); // select-all was discarded: only the last character went
+
+        // An arrow key is no character, yet its release recalculates.
+        QTest::keyClicks(e, QStringLiteral("10"));
+        QPlainTextEdit *memo = find<QPlainTextEdit>(w.get(), "Memo_Result");
+        memo->setPlainText(QStringLiteral("stale"));
+        QTest::keyClick(e, Qt::Key_Left);
+        QVERIFY(memo->toPlainText().startsWith(QStringLiteral("计算过程：")));
+        w->close();
+    }
+
+    void badReturnPeriod_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << "0";
+        QTest::newRow("not a number") << "abc";
+        QTest::newRow("empty") << "";
+        QTest::newRow("two points") << "1.2.3";
+    }
+    void badReturnPeriod()
+    {
+        QFETCH(QString, text);
+        auto w = start();
+        QLineEdit *p = find<QLineEdit>(w.get(), "EditRepeatYear");
+        QVERIFY(!report(w.get()).isEmpty());
+        p->setFocus();
+        p->setText(text); // "abc" cannot be typed; it may still arrive by other ways
+        QTest::keyClick(p, Qt::Key_End);
+        QCOMPARE(w->lastBalloonText(), kBalloonP);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), kBalloonP);
+        QVERIFY(report(w.get()).isEmpty());
+        QVERIFY(p->hasFocus());
+        // A mouse press in a field hides the balloon; a good value brings the report back.
+        QTest::mouseClick(p, Qt::LeftButton);
+        QVERIFY(!QToolTip::isVisible() || QToolTip::text() != kBalloonP);
+        typeInto(w.get(), "EditRepeatYear", QStringLiteral("2"));
+        QVERIFY(report(w.get()).startsWith(QStringLiteral("计算过程：")));
+        w->close();
+    }
+
+    void chengduNeedsOneYear()
+    {
+        auto w = start();
+        selectCity(w.get(), QStringLiteral("四川"), QStringLiteral("成都"));
+        QCOMPARE(find<QListWidget>(w.get(), "ListBoxCity")->currentItem()->text(), QStringLiteral("成都"));
+        typeInto(w.get(), "EditRepeatYear", QStringLiteral("0.5"));
+        QCOMPARE(w->lastBalloonText(), kBalloonP);
+        QVERIFY(report(w.get()).isEmpty());
+        typeInto(w.get(), "EditRepeatYear", QStringLiteral("1"));
+        QVERIFY(w->lastBalloonText().isEmpty());
+        QVERIFY(!report(w.get()).isEmpty());
+
+        clickItem(find<QListWidget>(w.get(), "ListBoxCity"), QStringLiteral("绵阳"));
+        typeInto(w.get(), "EditRepeatYear", QStringLiteral("0.5"));
+        QVERIFY(w->lastBalloonText().isEmpty());
+        QVERIFY(report(w.get()).startsWith(QStringLiteral("计算过程：")));
+        w->close();
+    }
+
+    void browsingFillsSelectorAndNotice()
+    {
+        auto w = start();
+        QListWidget *provinces = find<QListWidget>(w.get(), "ListBoxProvince");
+        QCOMPARE(provinces->count(), 3);
+        QCOMPARE(provinces->item(0)->toolTip(), provinces->item(0)->text());
+        selectCity(w.get(), QStringLiteral("北京"), QStringLiteral("北京"));
+        QComboBox *selector = find<QComboBox>(w.get(), "ComboBoxFormulaInCity");
+        QCOMPARE(selector->count(), 3);
+        QCOMPARE(selector->itemText(2), QStringLiteral("公式三 丙式"));
+        QCOMPARE(find<QLabel>(w.get(), "Label_Notice")->text(), QStringLiteral("共包括3个公式"));
+        // Picking a formula recalculates with it.
+        selector->setCurrentIndex(2);
+        Q_EMIT selector->activated(2);
+        QCOMPARE(find<QLabel>(w.get(), "LabelFormulaTop")->text(), QStringLiteral("1000"));
+        QVERIFY(report(w.get()).contains(QStringLiteral("1000/(t+10)^0.7")));
+        w->close();
+    }
+
+    // A list's tooltip is the full text of the item under the pointer and follows the pointer
+    // from item to item; below the last item there is none.
+    void listTooltipsFollowPointer()
+    {
+        auto w = start();
+        QListWidget *list = find<QListWidget>(w.get(), "ListBoxProvince");
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCOMPARE(list->sizeHintForRow(0), 18);
+        QWidget *viewport = list->viewport();
+        const QPoint first = list->visualItemRect(list->item(0)).center();
+        const QPoint second = list->visualItemRect(list->item(1)).center();
+        QCursor::setPos(viewport->mapToGlobal(first));
+        QHelpEvent help(QEvent::ToolTip, first, viewport->mapToGlobal(first));
+        QApplication::sendEvent(viewport, &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), list->item(0)->text());
+        QCursor::setPos(viewport->mapToGlobal(second));
+        QTRY_COMPARE(QToolTip::text(), list->item(1)->text());
+        const QPoint below(first.x(), list->visualItemRect(list->item(list->count() - 1)).bottom() + 10);
+        QVERIFY(below.y() < viewport->height());
+        QCursor::setPos(viewport->mapToGlobal(below));
+        QTRY_VERIFY(!QToolTip::isVisible());
+        w->close();
+    }
+
+    void returnPeriodSelector()
+    {
+        auto w = start();
+        selectCity(w.get(), QStringLiteral("年限省"), QStringLiteral("年限城"));
+        QComboBox *years = find<QComboBox>(w.get(), "ComboBoxRepeatYear");
+        QLineEdit *p = find<QLineEdit>(w.get(), "EditRepeatYear");
+        QVERIFY(years->isVisible());
+        QVERIFY(!p->isVisible());
+        QCOMPARE(years->count(), 3);
+        QCOMPARE(years->itemText(2), QStringLiteral("10"));
+        QCOMPARE(p->text(), QStringLiteral("2"));
+        QComboBox *selector = find<QComboBox>(w.get(), "ComboBoxFormulaInCity");
+        QVERIFY(!selector->isEnabled());
+        QCOMPARE(selector->itemText(selector->count() - 1).isEmpty(), false);
+        QVERIFY(find<QLabel>(w.get(), "Label_Notice")->text().endsWith(QStringLiteral(" [按P-t自动计算]")));
+        years->setCurrentIndex(1);
+        Q_EMIT years->activated(1);
+        QCOMPARE(p->text(), QStringLiteral("5"));
+        QVERIFY(report(w.get()).startsWith(QStringLiteral("计算过程：")));
+        // Another city gives the field back.
+        selectCity(w.get(), QStringLiteral("北京"), QStringLiteral("昌平"));
+        QVERIFY(!years->isVisible());
+        QVERIFY(p->isVisible());
+        QVERIFY(selector->isEnabled());
+        w->close();
+    }
+
+    void helpWindowTitleAndSize_data()
+    {
+        QTest::addColumn<QString>("modeButton");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("slope mode 1") << "RadioButton1" << "btn_HengGuanPoDu" << "排出管坡度(‰)" << QSize(446, 517);
+        QTest::newRow("slope mode 3") << "RadioButton3" << "btn_HengGuanPoDu" << "管道坡度(‰)" << QSize(446, 517);
+        QTest::newRow("return period") << "RadioButton1" << "btn_RepeatYear" << "重现期P(年)" << QSize(426, 309);
+        QTest::newRow("pipe count") << "RadioButton1" << "btn_CalcAreaNum" << "管道数量n" << QSize(362, 39);
+        QTest::newRow("material") << "RadioButton4" << "btn_Pipe" << "默认管道材质" << QSize(409, 192);
+    }
+    void helpWindowTitleAndSize()
+    {
+        QFETCH(QString, modeButton);
+        QFETCH(QString, caption);
+        QFETCH(QString, title);
+        QFETCH(QSize, size);
+        auto w = start();
+        QTest::mouseClick(w->findChild<QRadioButton *>(modeButton), Qt::LeftButton);
+        QString seenTitle;
+        QSize seenSize;
+        QTimer::singleShot(0, w.get(), [&] {
+            auto *dlg = qobject_cast<HelpPictureDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dlg);
+            seenTitle = dlg->windowTitle();
+            seenSize = dlg->size();
+            QLabel *picture = dlg->findChild<QLabel *>(QStringLiteral("ImageHelp%1").arg(dlg->currentTag()));
+            QVERIFY(picture && picture->isVisible());
+            QTest::mouseClick(picture, Qt::LeftButton); // a click on the picture closes the window
+        });
+        QTest::mouseClick(w->findChild<QPushButton *>(caption), Qt::LeftButton);
+        QCOMPARE(seenTitle, title);
+        QCOMPARE(seenSize, size);
+        QVERIFY(!w->helpDialog()->isVisible());
+        w->close();
+    }
+
+    void restoresLastInputs_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("province");
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<int>("formula");
+        QTest::addColumn<QString>("repeatYear");
+        QTest::addColumn<QString>("stormTime");
+        QTest::addColumn<QString>("flowArea");
+        QTest::addColumn<int>("pipe");
+        QTest::newRow("mode 3, P 2, third formula")
+            << "[LASTDATA]\n省=北京\n市=北京\n公式编号=2\n重现期=2\n汇水面积=\n管材序号=5\n计算类型序号=3\n"
+            << 3 << "北京" << "北京" << 2 << "2" << "20" << "500" << 5;
+        QTest::newRow("province case-insensitive, city, values")
+            << "[LASTDATA]\n省=四川\n市=成都\n重现期=1.5\n降雨历时=7\n汇水面积=800\n计算类型序号=2\n"
+            << 2 << "四川" << "成都" << 0 << "1.5" << "7" << "800" << 3;
+        QTest::newRow("province gone")
+            << "[LASTDATA]\n省=火星\n市=成都\n公式编号=2\n计算类型序号=1\n"
+            << 1 << "北京" << "北京" << 0 << "5" << "5" << "500" << 3;
+        QTest::newRow("city gone")
+            << "[LASTDATA]\n省=四川\n市=不存在\n公式编号=2\n"
+            << 1 << "四川" << "成都" << 0 << "5" << "5" << "500" << 3;
+        QTest::newRow("out of range values")
+            << "[LASTDATA]\n省=北京\n市=昌平\n公式编号=9\n管材序号=40\n计算类型序号=9\n"
+            << 1 << "北京" << "昌平" << -1 << "5" << "5" << "500" << -1;
+    }
+    void restoresLastInputs()
+    {
+        QFETCH(QString, ini);
+        QFETCH(int, mode);
+        QFETCH(QString, province);
+        QFETCH(QString, city);
+        QFETCH(int, formula);
+        QFETCH(QString, repeatYear);
+        QFETCH(QString, stormTime);
+        QFETCH(QString, flowArea);
+        QFETCH(int, pipe);
+        writeIni(ini);
+        // A stored formula position beyond the list leaves no selection: the calculation says so in its box.
+        m_expectBoxes = formula < 0;
+        auto w = start();
+        QVERIFY(w->findChild<QRadioButton *>(QStringLiteral("RadioButton%1").arg(mode))->isChecked());
+        QCOMPARE(find<QListWidget>(w.get(), "ListBoxProvince")->currentItem()->text(), province);
+        QCOMPARE(find<QListWidget>(w.get(), "ListBoxCity")->currentItem()->text(), city);
+        QCOMPARE(find<QComboBox>(w.get(), "ComboBoxFormulaInCity")->currentIndex(), formula);
+        QCOMPARE(text(w.get(), "EditRepeatYear"), repeatYear);
+        QCOMPARE(text(w.get(), "EditStormTime"), stormTime);
+        QCOMPARE(text(w.get(), "EditFlowArea"), flowArea);
+        QCOMPARE(find<QComboBox>(w.get(), "cbb_Pipe")->currentIndex(), pipe);
+        if (formula >= 0)
+            QVERIFY(report(w.get()).startsWith(QStringLiteral("计算过程：")));
+        else
+            QTRY_VERIFY(m_boxes.size() == 1 && m_boxes.first().startsWith(QStringLiteral("ErrorBox:出错：")));
+        w->close();
+    }
+
+    // What the user leaves is what the next start shows; the file stays readable as typed.
+    void settingsRoundTrip()
+    {
+        {
+            auto w = start();
+            QTest::mouseClick(find<QRadioButton>(w.get(), "RadioButton2"), Qt::LeftButton);
+            selectCity(w.get(), QStringLiteral("四川"), QStringLiteral("绵阳"));
+            typeInto(w.get(), "EditRepeatYear", QStringLiteral("20"));
+            typeInto(w.get(), "EditXuanDiaoGuanPoDu", QStringLiteral("7.5"));
+            QCheckBox *inner = find<QCheckBox>(w.get(), "chk_CalcByInner");
+            QTest::mouseClick(inner, Qt::LeftButton);
+            w->findChild<QAction *>(QStringLiteral("menu_ShowAreaDefine"))->trigger();
+            QVERIFY(w->close());
+        }
+        QFile f(iniPath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString written = QString::fromUtf8(f.readAll());
+        for (const char *line : {"省=四川", "市=绵阳", "重现期=20", "悬吊管坡度=7.5", "计算类型序号=2", "显示适用范围图示=0", "[OPTIONS]", "[LASTDATA]"})
+            QVERIFY2(written.contains(QString::fromUtf8(line)), line);
+
+        auto w = start();
+        QVERIFY(find<QRadioButton>(w.get(), "RadioButton2")->isChecked());
+        QCOMPARE(find<QListWidget>(w.get(), "ListBoxCity")->currentItem()->text(), QStringLiteral("绵阳"));
+        QCOMPARE(text(w.get(), "EditRepeatYear"), QStringLiteral("20"));
+        QCOMPARE(text(w.get(), "EditXuanDiaoGuanPoDu"), QStringLiteral("7.5"));
+        QVERIFY(!w->findChild<QAction *>(QStringLiteral("menu_ShowAreaDefine"))->isChecked());
+        QVERIFY(report(w.get()).startsWith(QStringLiteral("计算过程：")));
+        w->close();
+    }
+
+    // A window closed before its start ran leaves the stored inputs alone.
+    void closingBeforeStartKeepsSettings()
+    {
+        writeIni(QStringLiteral("[LASTDATA]\n省=四川\n"));
+        StormCalcOptions o;
+        o.catalogueFile = kFixture;
+        QString temp;
+        {
+            TFormStormCalc w(o);
+            temp = w.DBTempFileName;
+            QVERIFY(QFile::exists(temp));
+        }
+        QVERIFY(!QFile::exists(temp));
+        QFile f(iniPath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("[LASTDATA]\n省=四川\n"));
+    }
+};
+
+QTEST_MAIN(TestGuiWindow)
+#include "test_gui_window.moc"
