@@ -46,19 +46,7 @@ private:
     {
         FieldTexts f = DesignedFieldDefaults();
         ApplyModeDefaults(mode, f);
-        const ModeDefaults &m = DefaultsOfMode(mode);
-        CalcRequest r;
-        r.mode = mode;
-        r.EditRepeatYear = f.EditRepeatYear;
-        r.EditStormTime = f.EditStormTime;
-        r.EditFlowArea = f.EditFlowArea;
-        r.EditRunoffCoefficient = f.EditRunoffCoefficient;
-        r.EditHengGuanPoDu = f.EditHengGuanPoDu;
-        r.EditPipeNum = f.EditPipeNum;
-        r.EditFlowK = f.EditFlowK;
-        r.EditXuanDiaoGuanPoDu = f.EditXuanDiaoGuanPoDu;
-        r.btn_StormTime = m.btn_StormTime;
-        r.btn_HengGuanPoDu = m.btn_HengGuanPoDu;
+        CalcRequest r = RequestForMode(mode, f);
         r.pipeMaterial = QStringLiteral("测试塑料管");
         r.province = province;
         r.city = city;

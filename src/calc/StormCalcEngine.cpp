@@ -839,3 +839,21 @@ CalcResult StormCalcEngine::MyCalcFuncMain(const CalcRequest &request)
         res.report.clear();
     return res;
 }
+
+CalcRequest RequestForMode(int mode, const FieldTexts &fields)
+{
+    const ModeDefaults &md = DefaultsOfMode(mode);
+    CalcRequest r;
+    r.mode = mode;
+    r.EditRepeatYear = fields.EditRepeatYear;
+    r.EditStormTime = fields.EditStormTime;
+    r.EditFlowArea = fields.EditFlowArea;
+    r.EditRunoffCoefficient = fields.EditRunoffCoefficient;
+    r.EditHengGuanPoDu = fields.EditHengGuanPoDu;
+    r.EditPipeNum = fields.EditPipeNum;
+    r.EditFlowK = fields.EditFlowK;
+    r.EditXuanDiaoGuanPoDu = fields.EditXuanDiaoGuanPoDu;
+    r.btn_StormTime = md.btn_StormTime;
+    r.btn_HengGuanPoDu = md.btn_HengGuanPoDu;
+    return r;
+}

@@ -6,6 +6,7 @@
 // report (CalcProcessText). The caller reads its fields' texts into a CalcRequest, runs
 // MyCalcFuncMain and shows what comes back in the CalcResult.
 #include "calc/AllData.h"
+#include "calc/ModeDefaults.h"
 #include "catalogue/CityBrowser.h"
 #include "catalogue/FormulaCatalogue.h"
 #include "catalogue/FormulaObject.h"
@@ -42,6 +43,10 @@ struct CalcRequest {
     int formulaIndex = 0;          // selected entry of ComboBoxFormulaInCity, -1 for none
     bool Bool_Loading = false;     // while set, a run only clears the display
 };
+
+// A request of the given mode carrying the field texts and the mode's button captions; the
+// caller adds material, selections and the inner-diameter box.
+CalcRequest RequestForMode(int mode, const FieldTexts &fields);
 
 enum class CalcStatus {
     Ok,          // computed; report (modes 1-3) and display filled

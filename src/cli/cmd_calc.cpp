@@ -141,19 +141,7 @@ int RunCalc(const QStringList &args)
     take("hang-slope", f.EditXuanDiaoGuanPoDu);
     take("pipes", f.EditPipeNum);
 
-    const ModeDefaults &md = DefaultsOfMode(mode);
-    CalcRequest r;
-    r.mode = mode;
-    r.EditRepeatYear = f.EditRepeatYear;
-    r.EditStormTime = f.EditStormTime;
-    r.EditFlowArea = f.EditFlowArea;
-    r.EditRunoffCoefficient = f.EditRunoffCoefficient;
-    r.EditHengGuanPoDu = f.EditHengGuanPoDu;
-    r.EditPipeNum = f.EditPipeNum;
-    r.EditFlowK = f.EditFlowK;
-    r.EditXuanDiaoGuanPoDu = f.EditXuanDiaoGuanPoDu;
-    r.btn_StormTime = md.btn_StormTime;
-    r.btn_HengGuanPoDu = md.btn_HengGuanPoDu;
+    CalcRequest r = RequestForMode(mode, f);
     r.pipeMaterial = material;
     r.chk_CalcByInner = opts.has(QStringLiteral("inner"));
     r.province = province;
