@@ -226,7 +226,8 @@ class TestDetailExport : public QObject
         QCOMPARE(header.at(11).toString(), QStringLiteral("设计流量Q\n（升·秒）"));
         QCOMPARE(wb.value(QStringLiteral("title")).toString(), QStringLiteral("雨水水力计算表"));
         QCOMPARE(wb.value(QStringLiteral("subject")).toString(), QStringLiteral("雨水水力计算表"));
-        QVERIFY(wb.value(QStringLiteral("printArea")).toString().endsWith(QLatin1String("$A$1:$S$13")));
+        // The print area reaches the last segment row, so a printout carries the results.
+        QVERIFY(wb.value(QStringLiteral("printArea")).toString().endsWith(QLatin1String("$A$1:$S$16")));
         QStringList merged;
         for (int r = 1; r <= 12; ++r)
             merged << QStringLiteral("A%1:S%1").arg(r);

@@ -235,6 +235,14 @@ QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &in
     writeUtf8(sheetPath, sheet);
     removeFile(sheetRowPath);
 
+    // The template's print area covers the fixed rows only; a printout must carry the segments too.
+    if (n > 0) {
+        const QString workbookPath = dir.filePath(QStringLiteral("xl/workbook.xml"));
+        QString workbook = readUtf8(workbookPath);
+        workbook.replace(QStringLiteral("Sheet1!$A$1:$S$13"), QStringLiteral("Sheet1!$A$1:$S$%1").arg(13 + n));
+        writeUtf8(workbookPath, workbook);
+    }
+
     return PackFolder(scratch.path());
 }
 
