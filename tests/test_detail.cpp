@@ -640,6 +640,38 @@ class TestDetail : public QObject
         QCOMPARE(int(MyCalcFuncDetail(empty, totals, *m_engine, request()).status),
                  int(DetailCalcStatus::Empty));
     }
+
+    // Values beyond the range of a double (a hand-edited file) stop the calculation with a
+    // message instead of writing "INF" into a total or a cell.
+    void overflowNeverReachesACell_data()
+    {
+        QTest::addColumn<QString>("length");
+        QTest::addColumn<QString>("slope");
+        QTest::newRow("total length") << "1e308" << "3";
+        QTest::newRow("fall") << "1e306" << "1e300";
+    }
+    void overflowNeverReachesACell()
+    {
+        QFETCH(QString, length);
+        QFETCH(QString, slope);
+        SegmentTable t;
+        addSegment(t, {"50", "0.6", "3", "0.7", "混凝土管", "3"});
+        addSegment(t, {"50", "0.6", "3", "0.7", "混凝土管", "3"});
+        for (int r = 1; r <= 2; ++r) {
+            t.setCell(r, C::Length, length);
+            t.setCell(r, C::Slope, slope);
+        }
+        DetailTotals totals;
+        const DetailCalcOutcome out = MyCalcFuncDetail(t, totals, *m_engine, request());
+        QCOMPARE(int(out.status), int(DetailCalcStatus::Error));
+        QVERIFY2(out.boxText().contains(QStringLiteral("超出数值范围")), qPrintable(out.boxText()));
+        QVERIFY(!totals.totalPipeLength.contains(QStringLiteral("INF"), Qt::CaseInsensitive));
+        for (int r = 1; r < t.rowCount(); ++r)
+            for (const QString &cell : t.rowCells(r))
+                QVERIFY2(!cell.contains(QStringLiteral("INF"), Qt::CaseInsensitive) &&
+                             !cell.contains(QStringLiteral("NAN"), Qt::CaseInsensitive),
+                         qPrintable(cell));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDetail)

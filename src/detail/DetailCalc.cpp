@@ -63,6 +63,17 @@ QString segmentName(const SegmentTable &table, int row)
     return table.cell(row, SegmentColumn::Number);
 }
 
+// A result written to n decimals; a value beyond the range of a double (huge lengths or areas
+// from a hand-edited file) stops the calculation instead of reaching a cell as "INF".
+QString fixedResult(std::uint8_t n, double x, const SegmentTable &table, int row, int column)
+{
+    if (!std::isfinite(x))
+        throw RlError(QStringLiteral("管段\"%1\"的[%2]计算结果超出数值范围")
+                          .arg(table.cell(row, SegmentColumn::Number).trimmed(), SegmentTable::headers().at(column)),
+                      row, column);
+    return FloatToFixedStr(n, x);
+}
+
 } // namespace
 
 DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, StormCalcEngine &engine,
@@ -103,6 +114,8 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
         double length = 0;
         for (row = 1; row <= n; ++row)
             length += cellValue(table, row, SegmentColumn::Length);
+        if (!std::isfinite(length))
+            throw RlError(QStringLiteral("管段总长度超出数值范围"), 1, SegmentColumn::Length);
         totals.totalPipeLength = FloatToFixedStr(2, length);
 
         // Transferred areas, each step reading the cell just written.
@@ -110,11 +123,15 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
         table.setCell(1, SegmentColumn::TransferredArea, FloatToFixedStr(4, 0));
         for (row = 2; row <= n; ++row)
             table.setCell(row, SegmentColumn::TransferredArea,
-                          FloatToFixedStr(4, cellValue(table, row - 1, SegmentColumn::TransferredArea) +
-                                                 cellValue(table, row - 1, SegmentColumn::OwnArea)));
+                          fixedResult(4, cellValue(table, row - 1, SegmentColumn::TransferredArea) +
+                                             cellValue(table, row - 1, SegmentColumn::OwnArea),
+                                      table, row, SegmentColumn::TransferredArea));
         row = n;
-        totals.totalArea = FloatToFixedStr(4, cellValue(table, n, SegmentColumn::TransferredArea) +
-                                                  cellValue(table, n, SegmentColumn::OwnArea));
+        const double totalArea =
+            cellValue(table, n, SegmentColumn::TransferredArea) + cellValue(table, n, SegmentColumn::OwnArea);
+        if (!std::isfinite(totalArea))
+            throw RlError(QStringLiteral("区域总面积超出数值范围"), n, SegmentColumn::OwnArea);
+        totals.totalArea = FloatToFixedStr(4, totalArea);
 
         // Blank slopes take the default slope.
         for (row = 1; row <= n; ++row)
@@ -124,8 +141,9 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
         // Falls.
         for (row = 1; row <= n; ++row)
             table.setCell(row, SegmentColumn::Fall,
-                          FloatToFixedStr(3, cellValue(table, row, SegmentColumn::Length) *
-                                                 cellValue(table, row, SegmentColumn::Slope) / 1000));
+                          fixedResult(3, cellValue(table, row, SegmentColumn::Length) *
+                                             cellValue(table, row, SegmentColumn::Slope) / 1000,
+                                      table, row, SegmentColumn::Fall));
 
         // Mean runoff coefficients, area-weighted down the line.
         row = 1;
@@ -141,7 +159,8 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
                                   .arg(segmentName(table, row).trimmed()),
                               row, SegmentColumn::OwnArea);
             table.setCell(row, SegmentColumn::MeanRunoff,
-                          FloatToFixedStr(3, psi * a / (a + t) + above * t / (a + t)));
+                          fixedResult(3, psi * a / (a + t) + above * t / (a + t), table, row,
+                                      SegmentColumn::MeanRunoff));
         }
 
         // The first confluence time is the ground collection time.
@@ -190,7 +209,8 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
 
             const double q = d.A_暴雨强度_LSha;
             table.setCell(row, SegmentColumn::Intensity, FloatToFixedStr(2, q));
-            table.setCell(row, SegmentColumn::UnitFlow, FloatToFixedStr(2, meanRunoff * q));
+            table.setCell(row, SegmentColumn::UnitFlow,
+                          fixedResult(2, meanRunoff * q, table, row, SegmentColumn::UnitFlow));
             table.setCell(row, SegmentColumn::DesignFlow, FloatToFixedStr(2, d.A_总雨水流量_ls));
 
             PipeChoice pipe;
@@ -218,11 +238,13 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
                 throw RlError(QStringLiteral("管段\"%1\"的流速为0，无法计算管内流动时间")
                                   .arg(segmentName(table, row).trimmed()),
                               row, SegmentColumn::Slope);
-            table.setCell(row, SegmentColumn::PipeTime, FloatToFixedStr(3, length / v / 60));
+            table.setCell(row, SegmentColumn::PipeTime,
+                          fixedResult(3, length / v / 60, table, row, SegmentColumn::PipeTime));
             if (row < n)
                 table.setCell(row + 1, SegmentColumn::ConfluenceTime,
-                              FloatToFixedStr(3, cellValue(table, row, SegmentColumn::ConfluenceTime) +
-                                                     cellValue(table, row, SegmentColumn::PipeTime)));
+                              fixedResult(3, cellValue(table, row, SegmentColumn::ConfluenceTime) +
+                                                 cellValue(table, row, SegmentColumn::PipeTime),
+                                          table, row + 1, SegmentColumn::ConfluenceTime));
             table.setCell(row, SegmentColumn::DesignDiameter, d.A_横管管径前缀 + FormatGeneral(d.A_横管管径));
             table.setCell(row, SegmentColumn::CalcDiameter, FormatGeneral(d.A_横管计算管径));
             table.setCell(row, SegmentColumn::Velocity, FloatToFixedStr(2, v));
