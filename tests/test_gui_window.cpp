@@ -362,6 +362,14 @@ private Q_SLOTS:
         memo->setPlainText(QStringLiteral("stale"));
         QTest::keyClick(e, Qt::Key_Left);
         QVERIFY(memo->toPlainText().startsWith(QStringLiteral("计算过程：")));
+
+        // Nor does text arrive by the mouse: no drop, no middle-button paste of the selection.
+        QVERIFY(!e->acceptDrops());
+        if (QApplication::clipboard()->supportsSelection()) {
+            QApplication::clipboard()->setText(QStringLiteral("-7"), QClipboard::Selection);
+            QTest::mouseClick(e, Qt::MiddleButton);
+            QCOMPARE(e->text(), QStringLiteral("10"));
+        }
         w->close();
     }
 

@@ -59,6 +59,7 @@ QLineEdit *makeField(QWidget *parent, const char *name, const QString &text, con
     e->setPlaceholderText(cue);
     e->setAttribute(Qt::WA_InputMethodEnabled, false);
     e->setContextMenuPolicy(Qt::NoContextMenu); // pasting is not offered: the fields take typed digits only
+    e->setAcceptDrops(false);                   // a dropped text would change the field without a recalculation
     return e;
 }
 } // namespace

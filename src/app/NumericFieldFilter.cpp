@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMouseEvent>
 #include <QLineEdit>
 
 NumericFieldFilter::NumericFieldFilter(QObject *parent) : QObject(parent) {}
@@ -57,7 +58,10 @@ bool NumericFieldFilter::eventFilter(QObject *watched, QEvent *event)
         return false;
     case QEvent::MouseButtonPress:
         Q_EMIT mousePressed(edit);
-        return false;
+        // The middle button pastes the selection on X11: text that is not typed, and no recalculation.
+        return static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton;
+    case QEvent::MouseButtonRelease:
+        return static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton;
     default:
         return false;
     }
