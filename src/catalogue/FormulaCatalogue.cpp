@@ -83,6 +83,7 @@ FormulaCatalogue::~FormulaCatalogue()
 
 void FormulaCatalogue::Close()
 {
+    m_pipeCache.clear();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -263,11 +264,16 @@ std::vector<PipeRow> FormulaCatalogue::Pipes() const
 
 std::optional<PipeRow> FormulaCatalogue::Pipe(const QString &pipeName) const
 {
+    const auto cached = m_pipeCache.constFind(pipeName);
+    if (cached != m_pipeCache.constEnd())
+        return cached.value();
     const SqlResult r =
         Query(QStringLiteral("SELECT * FROM pipe WHERE PipeName = ? ORDER BY rowid LIMIT 1"), {pipeName});
-    if (!r.HasRows())
-        return std::nullopt;
-    return pipeFrom(r, 0);
+    std::optional<PipeRow> row;
+    if (r.HasRows())
+        row = pipeFrom(r, 0);
+    m_pipeCache.insert(pipeName, row);
+    return row;
 }
 
 std::vector<RiserRow> FormulaCatalogue::Risers(const QString &pipeType) const

@@ -2,6 +2,7 @@
 // The built-in catalogue: an SQLCipher database carried as the resource STORM, copied to a
 // temporary file at start and opened from there. One connection; every query goes through
 // Query() with bound parameters. The program never writes to the catalogue.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -108,4 +109,7 @@ class FormulaCatalogue
     QString m_path;
     QString m_formulaCount;
     QString m_dataUpdateDate;
+    // Pipe rows by name: every pipe sizing asks for its material, and the catalogue is read-only
+    // while open, so each name is read once per connection.
+    mutable QHash<QString, std::optional<PipeRow>> m_pipeCache;
 };
