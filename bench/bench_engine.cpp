@@ -50,8 +50,10 @@ int main(int argc, char **argv)
         sink += res.report.size();
     }
     std::sort(us.begin(), us.end());
-    std::printf("MyCalcFuncMain, mode 2, %s P=4: median %.1f us, p90 %.1f us of %d runs (target <= 100 us; %lld chars)\n",
-                qPrintable(city), us[us.size() / 2], us[us.size() * 9 / 10], runs, static_cast<long long>(sink / runs));
+    std::printf("MyCalcFuncMain, mode 2, %s P=4: median %.1f us, p90 %.1f us of %d runs (target <= 100 us; "
+                "%lld chars)\n",
+                qPrintable(city), us[us.size() / 2], us[us.size() * 9 / 10], runs,
+                static_cast<long long>(sink / runs));
     db.Close();
     DeleteCatalogueTempFile(path);
     return 0;

@@ -24,7 +24,8 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace
+{
 // Milliseconds since the process was started by the kernel (start time in /proc/self/stat).
 double msSinceProcessStart()
 {
@@ -48,8 +49,9 @@ double msSinceProcessStart()
     return now - startTicks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
-class FirstPaint : public QObject {
-public:
+class FirstPaint : public QObject
+{
+  public:
     double atMs = -1;
     bool eventFilter(QObject *o, QEvent *e) override
     {
@@ -132,8 +134,8 @@ int main(int argc, char *argv[])
         for (const HelpPage &page : HelpPages()) {
             const HelpRender r = RenderHelpPicture(page, 2.0);
             r.image.save(shots + QStringLiteral("/help%1.png").arg(page.tag));
-            std::printf("help %d: %dx%d font %d px, fits %s\n", page.tag, page.size.width(), page.size.height(), r.fontPixels,
-                        r.fits ? "yes" : "NO");
+            std::printf("help %d: %dx%d font %d px, fits %s\n", page.tag, page.size.width(),
+                        page.size.height(), r.fontPixels, r.fits ? "yes" : "NO");
         }
     }
     w.close();

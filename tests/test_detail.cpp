@@ -647,8 +647,10 @@ class TestDetail : public QObject
     {
         QTest::addColumn<QString>("length");
         QTest::addColumn<QString>("slope");
-        QTest::newRow("total length") << "1e308" << "3";
-        QTest::newRow("fall") << "1e306" << "1e300";
+        QTest::newRow("total length") << "1e308"
+                                      << "3";
+        QTest::newRow("fall") << "1e306"
+                              << "1e300";
     }
     void overflowNeverReachesACell()
     {

@@ -10,7 +10,8 @@
 #include <QtTest>
 #include <cmath>
 
-namespace {
+namespace
+{
 const QString CRLF = QStringLiteral("\r\n");
 
 // The tests measure one unit per character, 6 "pixels" each: the report's 180, 145 and 220
@@ -27,16 +28,17 @@ QString padTo(QString s, int chars)
     return s;
 }
 
-double q1(double P, double t)  // 2001(1+0.811lgP)/(t+8)^0.711
+double q1(double P, double t) // 2001(1+0.811lgP)/(t+8)^0.711
 {
     return 2001 * (1 + 0.811 * std::log10(P)) / std::pow(t + 8, 0.711);
 }
-}  // namespace
+} // namespace
 
-class TestEngine : public QObject {
+class TestEngine : public QObject
+{
     Q_OBJECT
 
-private:
+  private:
     QTemporaryDir m_dir;
     FormulaCatalogue m_db;
     StormCalcEngine m_engine;
@@ -55,7 +57,7 @@ private:
         return r;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
@@ -73,48 +75,58 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         const QString head = QStringLiteral("计算过程：") + CRLF + QStringLiteral("暴雨强度公式：") + CRLF +
                              QStringLiteral("      q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)") + CRLF +
-                             QStringLiteral("      公式出处：测试手册") + CRLF + QStringLiteral("      适用地区：全市") +
-                             CRLF + QStringLiteral("其中：") + CRLF;
+                             QStringLiteral("      公式出处：测试手册") + CRLF +
+                             QStringLiteral("      适用地区：全市") + CRLF + QStringLiteral("其中：") + CRLF;
         // P = 5, t = 5, F = 500, ψ = 1: q = 506.1332 L/(s·ha), 182.2 mm/h, Q = 25.3067 L/s.
-        const QString roofInputs =
-            padTo(QStringLiteral("         重现期 P = 5年"), 30) + QStringLiteral("      降雨历时 t = 5分钟") + CRLF +
-            padTo(QStringLiteral("      汇水面积 F = 500m2 "), 30) + QStringLiteral("综合径流系数ψ = 1 ") + CRLF +
-            padTo(QStringLiteral("     排出管坡度 = 10‰"), 30) + QStringLiteral("      管道数量 n = 1") + CRLF +
-            padTo(QStringLiteral("     按内径计算 = 否"), 30) + CRLF + QStringLiteral("        管道材质 = 测试塑料管") +
-            CRLF + padTo(QStringLiteral("流量校正系数 k = 1"), 30);
+        const QString roofInputs = padTo(QStringLiteral("         重现期 P = 5年"), 30) +
+                                   QStringLiteral("      降雨历时 t = 5分钟") + CRLF +
+                                   padTo(QStringLiteral("      汇水面积 F = 500m2 "), 30) +
+                                   QStringLiteral("综合径流系数ψ = 1 ") + CRLF +
+                                   padTo(QStringLiteral("     排出管坡度 = 10‰"), 30) +
+                                   QStringLiteral("      管道数量 n = 1") + CRLF +
+                                   padTo(QStringLiteral("     按内径计算 = 否"), 30) + CRLF +
+                                   QStringLiteral("        管道材质 = 测试塑料管") + CRLF +
+                                   padTo(QStringLiteral("流量校正系数 k = 1"), 30);
         const QString roofFlow = QStringLiteral("[流量计算]") + CRLF +
                                  QStringLiteral("        暴雨强度 q = 506.133(L/S.ha) = 182(mm/H)") + CRLF +
                                  QStringLiteral("      总雨水流量Q = K*ψ*q*F/10000") + CRLF +
                                  QStringLiteral("      = 1*1*506.133*500/10000 = 25.31(L/s)") + CRLF +
-                                 QStringLiteral("      单根雨水管流量 = Q/n = 25.31/1 = 25.31(L/s)") + CRLF + CRLF;
+                                 QStringLiteral("      单根雨水管流量 = Q/n = 25.31/1 = 25.31(L/s)") + CRLF +
+                                 CRLF;
         // Riser: the 30 L/s row; discharge De160 full at 10‰, n 0.009: 26.13 L/s, 1.30 m/s.
         const QString riserAndDischarge =
             QStringLiteral("[立管计算]") + CRLF + padTo(QStringLiteral("  最小管径 = De160"), 25) +
-            QStringLiteral("排水能力 = 30(L/s)") + CRLF + CRLF + QStringLiteral("[排出管计算(充满度1.0)]") + CRLF +
-            padTo(QStringLiteral("  最小管径 = De160"), 25) + padTo(QStringLiteral("排水能力 = 26.13(L/s)"), 25) +
-            QStringLiteral("流速 = 1.3(m/s)") + CRLF + CRLF;
+            QStringLiteral("排水能力 = 30(L/s)") + CRLF + CRLF + QStringLiteral("[排出管计算(充满度1.0)]") +
+            CRLF + padTo(QStringLiteral("  最小管径 = De160"), 25) +
+            padTo(QStringLiteral("排水能力 = 26.13(L/s)"), 25) + QStringLiteral("流速 = 1.3(m/s)") + CRLF +
+            CRLF;
         QTest::newRow("mode 1") << 1 << head + roofInputs + CRLF + roofFlow + riserAndDischarge;
         // Suspended pipe De160 at fullness 0.8 and 10‰: 25.54 L/s, 1.48 m/s.
         QTest::newRow("mode 2") << 2
-                                << head + roofInputs + QStringLiteral("      悬吊管坡度 = 10‰") + CRLF + roofFlow +
-                                       QStringLiteral("[悬吊管计算(充满度0.8)]") + CRLF +
+                                << head + roofInputs + QStringLiteral("      悬吊管坡度 = 10‰") + CRLF +
+                                       roofFlow + QStringLiteral("[悬吊管计算(充满度0.8)]") + CRLF +
                                        padTo(QStringLiteral("  最小管径 = De160"), 25) +
                                        padTo(QStringLiteral("排水能力 = 25.54(L/s)"), 25) +
                                        QStringLiteral("流速 = 1.48(m/s)") + CRLF + CRLF + riserAndDischarge;
         // Mode 3: P = 3, t = 20, ψ = 0.65, slope 3‰: q = 259.6433, Q = 8.4384 L/s; De160 carries 14.31 L/s.
-        QTest::newRow("mode 3")
-            << 3
-            << head + padTo(QStringLiteral("         重现期 P = 3年"), 30) + QStringLiteral("      降雨历时 t = 20分钟") +
-                   CRLF + padTo(QStringLiteral("      汇水面积 F = 500m2 "), 30) + QStringLiteral("综合径流系数ψ = 0.65 ") +
-                   CRLF + padTo(QStringLiteral("        管道坡度 = 3‰"), 30) + QStringLiteral("      管道数量 n = 1") +
-                   CRLF + padTo(QStringLiteral("     按内径计算 = 否"), 30) + CRLF +
-                   QStringLiteral("        管道材质 = 测试塑料管") + CRLF + QStringLiteral("[流量计算]") + CRLF +
-                   QStringLiteral("        暴雨强度 q = 259.643(L/S.ha) = 93(mm/H)") + CRLF +
-                   QStringLiteral("      总雨水流量Q = K*ψ*q*F/10000") + CRLF +
-                   QStringLiteral("      = 1*0.65*259.643*500/10000 = 8.44(L/s)") + CRLF +
-                   QStringLiteral("      单根雨水管流量 = Q/n = 8.44/1 = 8.44(L/s)") + CRLF + CRLF +
-                   QStringLiteral("[管道计算(充满度1.0)]") + CRLF + padTo(QStringLiteral("  最小管径 = De160"), 25) +
-                   padTo(QStringLiteral("排水能力 = 14.31(L/s)"), 25) + QStringLiteral("流速 = 0.71(m/s)") + CRLF + CRLF;
+        QTest::newRow("mode 3") << 3
+                                << head + padTo(QStringLiteral("         重现期 P = 3年"), 30) +
+                                       QStringLiteral("      降雨历时 t = 20分钟") + CRLF +
+                                       padTo(QStringLiteral("      汇水面积 F = 500m2 "), 30) +
+                                       QStringLiteral("综合径流系数ψ = 0.65 ") + CRLF +
+                                       padTo(QStringLiteral("        管道坡度 = 3‰"), 30) +
+                                       QStringLiteral("      管道数量 n = 1") + CRLF +
+                                       padTo(QStringLiteral("     按内径计算 = 否"), 30) + CRLF +
+                                       QStringLiteral("        管道材质 = 测试塑料管") + CRLF +
+                                       QStringLiteral("[流量计算]") + CRLF +
+                                       QStringLiteral("        暴雨强度 q = 259.643(L/S.ha) = 93(mm/H)") +
+                                       CRLF + QStringLiteral("      总雨水流量Q = K*ψ*q*F/10000") + CRLF +
+                                       QStringLiteral("      = 1*0.65*259.643*500/10000 = 8.44(L/s)") + CRLF +
+                                       QStringLiteral("      单根雨水管流量 = Q/n = 8.44/1 = 8.44(L/s)") +
+                                       CRLF + CRLF + QStringLiteral("[管道计算(充满度1.0)]") + CRLF +
+                                       padTo(QStringLiteral("  最小管径 = De160"), 25) +
+                                       padTo(QStringLiteral("排水能力 = 14.31(L/s)"), 25) +
+                                       QStringLiteral("流速 = 0.71(m/s)") + CRLF + CRLF;
     }
 
     void reportOfPlainCity()
@@ -122,7 +134,7 @@ private Q_SLOTS:
         QFETCH(int, mode);
         QFETCH(QString, expected);
         CalcRequest r = request(QStringLiteral("平城"), mode);
-        r.EditFlowK = QStringLiteral("abc");  // never read in mode 3; read (and failing) in 1 and 2
+        r.EditFlowK = QStringLiteral("abc"); // never read in mode 3; read (and failing) in 1 and 2
         if (mode != 3)
             r.EditFlowK = QStringLiteral("1.0");
         const CalcResult res = m_engine.MyCalcFuncMain(r);
@@ -140,7 +152,8 @@ private Q_SLOTS:
         QCOMPARE(res.written.test(AllDataField::A_悬吊管状态), mode == 2);
         QVERIFY(d.A_横管状态);
         QCOMPARE(d.A_横管管径, 160.0);
-        QVERIFY(qAbs(d.A_总雨水流量_ls - 0.0001 * d.A_综合径流系数 * 500 * q1(d.A_重现期, d.A_降雨历时)) < 1e-9);
+        QVERIFY(qAbs(d.A_总雨水流量_ls - 0.0001 * d.A_综合径流系数 * 500 * q1(d.A_重现期, d.A_降雨历时)) <
+                1e-9);
         QVERIFY(qAbs(d.A_总雨水流量_m3h - d.A_总雨水流量_ls * 3.6) < 1e-9);
     }
 
@@ -184,7 +197,7 @@ private Q_SLOTS:
             for (QChar c : s)
                 w += c == QLatin1Char(' ') ? 3 : c.unicode() < 0x80 ? 7 : 12;
             if (measureKind == 1 && s.endsWith(QLatin1Char(' ')) && s.trimmed().size() > 0)
-                w -= 2;  // not additive: a run of trailing spaces measures less than its parts
+                w -= 2; // not additive: a run of trailing spaces measures less than its parts
             if (measureKind == 2 && s.trimmed().isEmpty())
                 w = 0;
             return w;
@@ -210,25 +223,69 @@ private Q_SLOTS:
         QTest::addColumn<QString>("province");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("balloon");  // empty: accepted
+        QTest::addColumn<QString>("balloon"); // empty: accepted
         const QString p = QStringLiteral("出错：[重现期P]数值有误，请检查！");
-        QTest::newRow("P 0") << "平城" << "测试省" << "EditRepeatYear" << "0" << p;
-        QTest::newRow("P abc") << "平城" << "测试省" << "EditRepeatYear" << "abc" << p;
-        QTest::newRow("P comma") << "平城" << "测试省" << "EditRepeatYear" << "1,5" << p;
-        QTest::newRow("成都 0.5") << "成都" << "四川" << "EditRepeatYear" << "0.5" << p;
-        QTest::newRow("成都 1") << "成都" << "四川" << "EditRepeatYear" << "1" << "";
-        QTest::newRow("绵阳 0.5") << "绵阳" << "四川" << "EditRepeatYear" << "0.5" << "";
-        QTest::newRow("t blank") << "平城" << "测试省" << "EditStormTime" << " "
+        QTest::newRow("P 0") << "平城"
+                             << "测试省"
+                             << "EditRepeatYear"
+                             << "0" << p;
+        QTest::newRow("P abc") << "平城"
+                               << "测试省"
+                               << "EditRepeatYear"
+                               << "abc" << p;
+        QTest::newRow("P comma") << "平城"
+                                 << "测试省"
+                                 << "EditRepeatYear"
+                                 << "1,5" << p;
+        QTest::newRow("成都 0.5") << "成都"
+                                  << "四川"
+                                  << "EditRepeatYear"
+                                  << "0.5" << p;
+        QTest::newRow("成都 1") << "成都"
+                                << "四川"
+                                << "EditRepeatYear"
+                                << "1"
+                                << "";
+        QTest::newRow("绵阳 0.5") << "绵阳"
+                                  << "四川"
+                                  << "EditRepeatYear"
+                                  << "0.5"
+                                  << "";
+        QTest::newRow("t blank") << "平城"
+                                 << "测试省"
+                                 << "EditStormTime"
+                                 << " "
                                  << "出错：[降雨历时t(分钟)：]数值有误，请检查！";
-        QTest::newRow("slope") << "平城" << "测试省" << "EditHengGuanPoDu" << "x"
+        QTest::newRow("slope") << "平城"
+                               << "测试省"
+                               << "EditHengGuanPoDu"
+                               << "x"
                                << "出错：[排出管坡度(‰)：]数值有误，请检查！";
-        QTest::newRow("F") << "平城" << "测试省" << "EditFlowArea" << "" << "出错：[汇水面积F]数值有误，请检查！";
-        QTest::newRow("psi") << "平城" << "测试省" << "EditRunoffCoefficient" << "."
+        QTest::newRow("F") << "平城"
+                           << "测试省"
+                           << "EditFlowArea"
+                           << ""
+                           << "出错：[汇水面积F]数值有误，请检查！";
+        QTest::newRow("psi") << "平城"
+                             << "测试省"
+                             << "EditRunoffCoefficient"
+                             << "."
                              << "出错：[综合径流系数ψ]数值有误，请检查！";
-        QTest::newRow("n") << "平城" << "测试省" << "EditPipeNum" << "1..2" << "出错：[管道数量]数值有误，请检查！";
-        QTest::newRow("suspended") << "平城" << "测试省" << "EditXuanDiaoGuanPoDu" << "a"
+        QTest::newRow("n") << "平城"
+                           << "测试省"
+                           << "EditPipeNum"
+                           << "1..2"
+                           << "出错：[管道数量]数值有误，请检查！";
+        QTest::newRow("suspended") << "平城"
+                                   << "测试省"
+                                   << "EditXuanDiaoGuanPoDu"
+                                   << "a"
                                    << "出错：[悬吊管坡度]数值有误，请检查！";
-        QTest::newRow("k") << "平城" << "测试省" << "EditFlowK" << "k" << "出错：[流量校正系数k]数值有误，请检查！";
+        QTest::newRow("k") << "平城"
+                           << "测试省"
+                           << "EditFlowK"
+                           << "k"
+                           << "出错：[流量校正系数k]数值有误，请检查！";
     }
 
     void inputErrors()
@@ -259,7 +316,7 @@ private Q_SLOTS:
         QCOMPARE(res.errorField, field);
         QCOMPARE(res.balloonText, balloon);
         QVERIFY(res.report.isEmpty());
-        QCOMPARE(m_engine.CalcProcessText, QStringLiteral("old"));  // the run ended before the report
+        QCOMPARE(m_engine.CalcProcessText, QStringLiteral("old")); // the run ended before the report
     }
 
     void failedCheckKeepsTheValueRead()
@@ -289,9 +346,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("formulaIndex");
         QTest::addColumn<QString>("pipes");
         QTest::addColumn<QString>("message");
-        QTest::newRow("pipe count 0") << 0 << "0" << "";
-        QTest::newRow("formula without style") << 2 << "1" << "无效的表达式";
-        QTest::newRow("no formula selected") << -1 << "1" << "";
+        QTest::newRow("pipe count 0") << 0 << "0"
+                                      << "";
+        QTest::newRow("formula without style") << 2 << "1"
+                                               << "无效的表达式";
+        QTest::newRow("no formula selected") << -1 << "1"
+                                             << "";
     }
 
     void failuresGoToTheErrorBox()
@@ -322,9 +382,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("riser");
         QTest::addColumn<double>("capacity");
         // q = 506.1332 (P 5, t 5, ψ 1): F 243.89 m² gives 12.3441 L/s, looked up as 12.34.
-        QTest::newRow("12.344 takes the 12.34 riser") << "243.89" << "De110" << 12.34;
-        QTest::newRow("12.349 needs the next") << "243.99" << "De160" << 30.0;
-        QTest::newRow("none suffices") << "600" << "" << 0.0;
+        QTest::newRow("12.344 takes the 12.34 riser") << "243.89"
+                                                      << "De110" << 12.34;
+        QTest::newRow("12.349 needs the next") << "243.99"
+                                               << "De160" << 30.0;
+        QTest::newRow("none suffices") << "600"
+                                       << "" << 0.0;
     }
 
     void riserThresholdAtTwoDecimals()
@@ -350,18 +413,19 @@ private Q_SLOTS:
     void onlySuspendedPipeFindsNoSize()
     {
         CalcRequest r = request(QStringLiteral("平城"), 2);
-        r.EditXuanDiaoGuanPoDu = QStringLiteral("1");  // De200 at 0.8 and 1‰ carries 14.6 L/s < 25.31
+        r.EditXuanDiaoGuanPoDu = QStringLiteral("1"); // De200 at 0.8 and 1‰ carries 14.6 L/s < 25.31
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
         const TAllData &d = m_engine.AllData;
         QVERIFY(!d.A_悬吊管状态);
-        QCOMPARE(d.A_悬吊管管径, 200.0);  // the last listed diameter
+        QCOMPARE(d.A_悬吊管管径, 200.0); // the last listed diameter
         QVERIFY(d.A_横管状态);
         QVERIFY(res.report.contains(QStringLiteral("[悬吊管计算(充满度0.8)]") + CRLF +
                                     QStringLiteral("  × 雨水流量超出该管材最大管径排水能力！") + CRLF +
                                     QStringLiteral("  × 请增加管道数量或减少汇水面积") + CRLF + CRLF +
                                     QStringLiteral("[立管计算]") + CRLF));
-        QVERIFY(res.report.contains(QStringLiteral("[排出管计算(充满度1.0)]") + CRLF + QStringLiteral("  最小管径 = De160")));
+        QVERIFY(res.report.contains(QStringLiteral("[排出管计算(充满度1.0)]") + CRLF +
+                                    QStringLiteral("  最小管径 = De160")));
         QCOMPARE(res.report.count(QStringLiteral("×")), 2);
     }
 
@@ -381,13 +445,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("city");
         QTest::addColumn<QString>("P");
         QTest::addColumn<QString>("t");
-        QTest::addColumn<int>("chosen");  // -1: no formula applies
-        QTest::newRow("P≤10 at 10") << "条件城" << "10" << "5" << 0;
-        QTest::newRow("p>10 at 10.5") << "条件城" << "10.5" << "5" << 1;
-        QTest::newRow("both items hold") << "双条件城" << "3" << "120" << 0;
-        QTest::newRow("t above 120") << "双条件城" << "3" << "121" << -1;
-        QTest::newRow("P not above 2") << "双条件城" << "2" << "100" << -1;
-        QTest::newRow("first without condition") << "无条件城" << "5" << "5" << 0;
+        QTest::addColumn<int>("chosen"); // -1: no formula applies
+        QTest::newRow("P≤10 at 10") << "条件城"
+                                    << "10"
+                                    << "5" << 0;
+        QTest::newRow("p>10 at 10.5") << "条件城"
+                                      << "10.5"
+                                      << "5" << 1;
+        QTest::newRow("both items hold") << "双条件城"
+                                         << "3"
+                                         << "120" << 0;
+        QTest::newRow("t above 120") << "双条件城"
+                                     << "3"
+                                     << "121" << -1;
+        QTest::newRow("P not above 2") << "双条件城"
+                                       << "2"
+                                       << "100" << -1;
+        QTest::newRow("first without condition") << "无条件城"
+                                                 << "5"
+                                                 << "5" << 0;
     }
 
     void conditionChoice()
@@ -399,7 +475,7 @@ private Q_SLOTS:
         CalcRequest r = request(city, 3);
         r.EditRepeatYear = P;
         r.EditStormTime = t;
-        r.formulaIndex = 5;  // the user's selection does not count in an automatic city
+        r.formulaIndex = 5; // the user's selection does not count in an automatic city
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         const int n = int(m_engine.FormulaList.size());
         if (chosen >= 0) {
@@ -407,7 +483,8 @@ private Q_SLOTS:
             QCOMPARE(res.selectedFormulaIndex.value_or(-1), chosen);
             QCOMPARE(m_engine.CurFormula, m_engine.FormulaList[size_t(chosen)].record.get());
             QVERIFY(!res.placeholderText.has_value());
-            QVERIFY(res.report.startsWith(QStringLiteral("计算过程：") + CRLF + QStringLiteral("暴雨强度公式：")));
+            QVERIFY(res.report.startsWith(QStringLiteral("计算过程：") + CRLF +
+                                          QStringLiteral("暴雨强度公式：")));
         } else {
             QCOMPARE(int(res.status), int(CalcStatus::NoFormula));
             QCOMPARE(res.placeholderText.value_or(QString()), QStringLiteral("没有对应的公式"));
@@ -428,15 +505,15 @@ private Q_SLOTS:
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
         // With the evaluator's e = 2.71828: 167·(10 + 2 ln 4) = 2133.02263; 5 + 4 lg 4 = 7.40824;
         // 0.934 − 0.004 ln 5 = 0.92756
-        QVERIFY(res.report.startsWith(QStringLiteral("计算过程：") + CRLF + QStringLiteral("区间变量计算：") + CRLF +
-                                      QStringLiteral("      167A = 167*(10+2LN(P)) = 2133.02263") + CRLF +
-                                      QStringLiteral("      b = 5+4lg(P) = 7.40824") + CRLF +
-                                      QStringLiteral("      n = 0.934-0.004LN(P+1) = 0.92756") + CRLF +
-                                      QStringLiteral("暴雨强度公式：") + CRLF +
-                                      QStringLiteral("      q=2133.02263/(t+7.40824)^0.92756 (L/s.ha)") + CRLF +
-                                      QStringLiteral("      公式出处：区间来源") + CRLF +
-                                      QStringLiteral("      适用地区：区间区") + CRLF +
-                                      QStringLiteral("      适用条件：区间公式") + CRLF + QStringLiteral("其中：")));
+        QVERIFY(res.report.startsWith(
+            QStringLiteral("计算过程：") + CRLF + QStringLiteral("区间变量计算：") + CRLF +
+            QStringLiteral("      167A = 167*(10+2LN(P)) = 2133.02263") + CRLF +
+            QStringLiteral("      b = 5+4lg(P) = 7.40824") + CRLF +
+            QStringLiteral("      n = 0.934-0.004LN(P+1) = 0.92756") + CRLF +
+            QStringLiteral("暴雨强度公式：") + CRLF +
+            QStringLiteral("      q=2133.02263/(t+7.40824)^0.92756 (L/s.ha)") + CRLF +
+            QStringLiteral("      公式出处：区间来源") + CRLF + QStringLiteral("      适用地区：区间区") +
+            CRLF + QStringLiteral("      适用条件：区间公式") + CRLF + QStringLiteral("其中：")));
         QCOMPARE(m_engine.CurFormula, &m_engine.TempFormula);
         // The catalogue's record keeps its expressions.
         QCOMPARE(m_engine.FormulaList[0].record->a1, QStringLiteral("167*(10+2LN(P))"));
@@ -447,14 +524,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("city");
         QTest::addColumn<QString>("P");
-        QTest::addColumn<QString>("display");  // empty: matched by its condition, not interpolated
+        QTest::addColumn<QString>("display"); // empty: matched by its condition, not interpolated
         // Return periods 2, 5, 10: a1 1000/1200/1500, b 10/12/14, n 0.70/0.72/0.74.
-        QTest::newRow("between 2 and 5") << "插值城" << "3" << "q=1066.66667/(t+10.66667)^0.70667 (L/s.ha)";
-        QTest::newRow("below the first") << "插值城" << "1" << "q=933.33333/(t+9.33333)^0.69333 (L/s.ha)";
-        QTest::newRow("above the last") << "插值城" << "20" << "q=2100/(t+18)^0.78 (L/s.ha)";
-        QTest::newRow("a listed period") << "插值城" << "5" << "";
+        QTest::newRow("between 2 and 5") << "插值城"
+                                         << "3"
+                                         << "q=1066.66667/(t+10.66667)^0.70667 (L/s.ha)";
+        QTest::newRow("below the first") << "插值城"
+                                         << "1"
+                                         << "q=933.33333/(t+9.33333)^0.69333 (L/s.ha)";
+        QTest::newRow("above the last") << "插值城"
+                                        << "20"
+                                        << "q=2100/(t+18)^0.78 (L/s.ha)";
+        QTest::newRow("a listed period") << "插值城"
+                                         << "5"
+                                         << "";
         // Style two: the lg P coefficient is interpolated too (1200 → 1500).
-        QTest::newRow("style two") << "样式二插值城" << "3" << "q=(1700+1300lgP)/(t+10.66667)^0.8 (L/s.ha)";
+        QTest::newRow("style two") << "样式二插值城"
+                                   << "3"
+                                   << "q=(1700+1300lgP)/(t+10.66667)^0.8 (L/s.ha)";
     }
 
     void interpolation()
@@ -473,8 +560,9 @@ private Q_SLOTS:
             QCOMPARE(res.displayString, QStringLiteral("q=1200/(t+12)^0.72 (L/s.ha)"));
             return;
         }
-        QVERIFY(res.report.startsWith(QStringLiteral("计算过程：") + CRLF + line + QStringLiteral("暴雨强度公式：") +
-                                      CRLF + QStringLiteral("      ") + display + CRLF));
+        QVERIFY(res.report.startsWith(QStringLiteral("计算过程：") + CRLF + line +
+                                      QStringLiteral("暴雨强度公式：") + CRLF + QStringLiteral("      ") +
+                                      display + CRLF));
         QVERIFY(res.report.contains(QStringLiteral("      适用条件：P=") + P + CRLF));
         QCOMPARE(res.displayString, display);
         QCOMPARE(res.placeholderText.value_or(QString()), QStringLiteral("插值法公式 P=") + P);
@@ -496,18 +584,20 @@ private Q_SLOTS:
             QStringLiteral("在数据库中查询到测试省-查表城暴雨强度：250.1234 (L/s.ha)") + CRLF +
             QStringLiteral("数据出处：查表来源") + CRLF + QStringLiteral("适用地区：查表区") + CRLF +
             QStringLiteral("其中：") + CRLF + padTo(QStringLiteral("      重现期         P = 5.9年"), 37) +
-            QStringLiteral("  降雨历时 t = 10.7分钟") + CRLF + padTo(QStringLiteral("      流量校正系数k = 1"), 37) +
-            QStringLiteral("汇水面积 F = 500m2 ") + CRLF + QStringLiteral("      综合径流系数ψ = 0.65 ") + CRLF +
-            QStringLiteral("计算 ： ") + CRLF + QStringLiteral("      暴雨强度q = 250.123(L/S.ha)") + CRLF +
+            QStringLiteral("  降雨历时 t = 10.7分钟") + CRLF +
+            padTo(QStringLiteral("      流量校正系数k = 1"), 37) + QStringLiteral("汇水面积 F = 500m2 ") +
+            CRLF + QStringLiteral("      综合径流系数ψ = 0.65 ") + CRLF + QStringLiteral("计算 ： ") + CRLF +
+            QStringLiteral("      暴雨强度q = 250.123(L/S.ha)") + CRLF +
             QStringLiteral("      雨水流量Q = K*ψ*q*F/10000") + CRLF +
-            QStringLiteral("      =1*0.65*250.123*500/10000") + CRLF + QStringLiteral("      =8.13(L/s)") + CRLF;
+            QStringLiteral("      =1*0.65*250.123*500/10000") + CRLF + QStringLiteral("      =8.13(L/s)") +
+            CRLF;
         QCOMPARE(res.report, expected);
         QVERIFY(qAbs(m_engine.AllData.A_总雨水流量_ls - 8.1290105) < 1e-9);
         QCOMPARE(res.placeholderText.value_or(QString()), QStringLiteral("直接查表"));
         QCOMPARE(res.selectedFormulaIndex.value_or(-1), int(m_engine.FormulaList.size()));
         QVERIFY(!res.display.fractionVisible);
         QCOMPARE(res.display.panelText, QStringLiteral("q = 250.1234 (L/s.ha)"));
-        QVERIFY(!res.written.test(AllDataField::A_横管状态));  // nothing is sized
+        QVERIFY(!res.written.test(AllDataField::A_横管状态)); // nothing is sized
     }
 
     void tableUnits_data()
@@ -541,13 +631,15 @@ private Q_SLOTS:
         CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
         QVERIFY(res.report.startsWith(
-            QStringLiteral("计算过程：") + CRLF + QStringLiteral("依据重现期P=7年，降雨历时t=10分钟进行数据库查询……") +
-            CRLF + QStringLiteral("没有在数据库中查询到测试省-查表城对应暴雨强度,按公式计算") + CRLF +
-            QStringLiteral("暴雨强度公式：") + CRLF + QStringLiteral("      q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)") +
-            CRLF + QStringLiteral("      公式出处：查表来源") + CRLF + QStringLiteral("      适用地区：查表区") + CRLF +
-            QStringLiteral("      适用条件：查表公式") + CRLF + QStringLiteral("其中：") + CRLF));
+            QStringLiteral("计算过程：") + CRLF +
+            QStringLiteral("依据重现期P=7年，降雨历时t=10分钟进行数据库查询……") + CRLF +
+            QStringLiteral("没有在数据库中查询到测试省-查表城对应暴雨强度,按公式计算") + CRLF +
+            QStringLiteral("暴雨强度公式：") + CRLF +
+            QStringLiteral("      q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)") + CRLF +
+            QStringLiteral("      公式出处：查表来源") + CRLF + QStringLiteral("      适用地区：查表区") +
+            CRLF + QStringLiteral("      适用条件：查表公式") + CRLF + QStringLiteral("其中：") + CRLF));
         QVERIFY(qAbs(m_engine.AllData.A_暴雨强度_LSha - q1(7, 10)) < 1e-9);
-        QVERIFY(res.written.test(AllDataField::A_横管状态));  // the formula path sizes the pipe
+        QVERIFY(res.written.test(AllDataField::A_横管状态)); // the formula path sizes the pipe
 
         // No formula holds for the fallback: the state of no formula, not an error.
         r = request(QStringLiteral("查表无公式城"), 3);
@@ -572,7 +664,7 @@ private Q_SLOTS:
         d.A_横管管径 = -1;
         r.EditStormTime = QStringLiteral("7");
         r.EditHengGuanPoDu = QStringLiteral("2.5");
-        r.EditRepeatYear = QStringLiteral("abc");  // not read in mode 4
+        r.EditRepeatYear = QStringLiteral("abc"); // not read in mode 4
         r.EditFlowK = QStringLiteral("3");
         r.pipeMaterial = QStringLiteral("测试塑料管");
         m_engine.CalcProcessText.clear();

@@ -6,7 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestEngineCli : public QObject {
+class TestEngineCli : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -32,35 +33,40 @@ class TestEngineCli : public QObject {
         return o;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void reportInDisplayColumns()
     {
-        const Output o = run({QStringLiteral("--province"), QStringLiteral("测试省"), QStringLiteral("--city"),
-                              QStringLiteral("平城"), QStringLiteral("--material"), QStringLiteral("测试塑料管")});
+        const Output o =
+            run({QStringLiteral("--province"), QStringLiteral("测试省"), QStringLiteral("--city"),
+                 QStringLiteral("平城"), QStringLiteral("--material"), QStringLiteral("测试塑料管")});
         QCOMPARE(o.code, 0);
         QVERIFY(o.err.isEmpty());
         QVERIFY(!o.out.contains(QLatin1Char('\r')));
         const QStringList lines = o.out.split(QLatin1Char('\n'));
         QCOMPARE(lines.value(0), QStringLiteral("计算过程："));
         // 180 px of the 12-pixel report font are 30 columns; the CJK characters count two.
-        QVERIFY(lines.contains(QStringLiteral("         重现期 P = 5年       ") + QStringLiteral("      降雨历时 t = 5分钟")));
-        QVERIFY(lines.contains(QStringLiteral("      汇水面积 F = 500m2      ") + QStringLiteral("综合径流系数ψ = 1 ")));
+        QVERIFY(lines.contains(QStringLiteral("         重现期 P = 5年       ") +
+                               QStringLiteral("      降雨历时 t = 5分钟")));
+        QVERIFY(lines.contains(QStringLiteral("      汇水面积 F = 500m2      ") +
+                               QStringLiteral("综合径流系数ψ = 1 ")));
         // 145 px: 25 columns.
-        QVERIFY(lines.contains(QStringLiteral("  最小管径 = De160       排水能力 = 26.13(L/s)    流速 = 1.3(m/s)")));
+        QVERIFY(lines.contains(
+            QStringLiteral("  最小管径 = De160       排水能力 = 26.13(L/s)    流速 = 1.3(m/s)")));
     }
 
     void json()
     {
-        const Output o = run({QStringLiteral("--province"), QStringLiteral("测试省"), QStringLiteral("--city"),
-                              QStringLiteral("平城"), QStringLiteral("--material-index"), QStringLiteral("1"),
-                              QStringLiteral("--mode"), QStringLiteral("3"), QStringLiteral("--F"), QStringLiteral("800"),
-                              QStringLiteral("--json")});
+        const Output o =
+            run({QStringLiteral("--province"), QStringLiteral("测试省"), QStringLiteral("--city"),
+                 QStringLiteral("平城"), QStringLiteral("--material-index"), QStringLiteral("1"),
+                 QStringLiteral("--mode"), QStringLiteral("3"), QStringLiteral("--F"), QStringLiteral("800"),
+                 QStringLiteral("--json")});
         QCOMPARE(o.code, 0);
         QJsonParseError error;
         const QJsonObject j = QJsonDocument::fromJson(o.out.toUtf8(), &error).object();
         QCOMPARE(error.error, QJsonParseError::NoError);
         const QJsonObject inputs = j.value(QStringLiteral("inputs")).toObject();
-        QCOMPARE(inputs.value(QStringLiteral("P")).toString(), QStringLiteral("3"));  // mode 3's default
+        QCOMPARE(inputs.value(QStringLiteral("P")).toString(), QStringLiteral("3")); // mode 3's default
         QCOMPARE(inputs.value(QStringLiteral("t")).toString(), QStringLiteral("20"));
         QCOMPARE(inputs.value(QStringLiteral("F")).toString(), QStringLiteral("800"));
         QCOMPARE(inputs.value(QStringLiteral("material")).toString(), QStringLiteral("测试塑料管"));
@@ -69,10 +75,13 @@ private Q_SLOTS:
         QCOMPARE(d.value(QStringLiteral("A_综合径流系数")).toDouble(), 0.65);
         QCOMPARE(d.value(QStringLiteral("City")).toString(), QStringLiteral("平城"));
         QVERIFY(d.contains(QStringLiteral("A_横管状态")));
-        QVERIFY(!d.contains(QStringLiteral("A_立管管径")));   // no riser in mode 3
+        QVERIFY(!d.contains(QStringLiteral("A_立管管径"))); // no riser in mode 3
         QVERIFY(!d.contains(QStringLiteral("A_悬吊管坡度")));
-        QCOMPARE(j.value(QStringLiteral("formula")).toString(), QStringLiteral("q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)"));
-        QVERIFY(j.value(QStringLiteral("report")).toString().contains(QStringLiteral("\r\n[管道计算(充满度1.0)]\r\n")));
+        QCOMPARE(j.value(QStringLiteral("formula")).toString(),
+                 QStringLiteral("q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)"));
+        QVERIFY(j.value(QStringLiteral("report"))
+                    .toString()
+                    .contains(QStringLiteral("\r\n[管道计算(充满度1.0)]\r\n")));
     }
 
     void exitCodes_data()
@@ -80,22 +89,32 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("out");
-        QTest::addColumn<QString>("err");  // start of stderr
+        QTest::addColumn<QString>("err"); // start of stderr
         const QStringList city = {"--province", "测试省", "--city", "平城", "--material", "测试塑料管"};
-        QTest::newRow("P 0") << (city + QStringList{"--P", "0"}) << 2 << QStringLiteral("") << QStringLiteral("出错：[重现期P]数值有误，请检查！\n");
-        QTest::newRow("t abc, mode 3") << (city + QStringList{"--t", "abc", "--mode", "3"}) << 2 << QStringLiteral("") << QStringLiteral("出错：[降雨历时t(分钟)：]数值有误，请检查！\n");
-        QTest::newRow("pipes 0") << (city + QStringList{"--pipes", "0"}) << 1 << QStringLiteral("") << QStringLiteral("出错：");
-        QTest::newRow("no formula") << QStringList{"--province", "测试省", "--city", "双条件城", "--t", "130",
-                                                   "--material", "测试塑料管"}
+        QTest::newRow("P 0") << (city + QStringList{"--P", "0"}) << 2 << QStringLiteral("")
+                             << QStringLiteral("出错：[重现期P]数值有误，请检查！\n");
+        QTest::newRow("t abc, mode 3")
+            << (city + QStringList{"--t", "abc", "--mode", "3"}) << 2 << QStringLiteral("")
+            << QStringLiteral("出错：[降雨历时t(分钟)：]数值有误，请检查！\n");
+        QTest::newRow("pipes 0") << (city + QStringList{"--pipes", "0"}) << 1 << QStringLiteral("")
+                                 << QStringLiteral("出错：");
+        QTest::newRow("no formula") << QStringList{"--province", "测试省", "--city",     "双条件城",
+                                                   "--t",        "130",    "--material", "测试塑料管"}
                                     << 3 << QStringLiteral("没有对应的公式\n") << QStringLiteral("");
-        QTest::newRow("unknown city") << QStringList{"--province", "测试省", "--city", "无此城"} << 1 << QStringLiteral("") << QStringLiteral("出错：");
-        QTest::newRow("unknown material") << QStringList{"--province", "测试省", "--city", "平城", "--material", "铜管"}
-                                          << 1 << QStringLiteral("") << QStringLiteral("出错：");
-        QTest::newRow("8th material of 2") << QStringList{"--province", "测试省", "--city", "平城", "--mode", "3"} << 1
-                                           << QStringLiteral("") << QStringLiteral("出错：");
-        QTest::newRow("formula 4 of 3") << (city + QStringList{"--formula", "4"}) << 1 << QStringLiteral("") << QStringLiteral("出错：");
-        QTest::newRow("mode 4") << (city + QStringList{"--mode", "4"}) << 2 << QStringLiteral("") << QStringLiteral("--mode");
-        QTest::newRow("help") << QStringList{"--help"} << 0 << QStringLiteral("Usage: rainledger-cli calc") << QStringLiteral("");
+        QTest::newRow("unknown city") << QStringList{"--province", "测试省", "--city", "无此城"} << 1
+                                      << QStringLiteral("") << QStringLiteral("出错：");
+        QTest::newRow("unknown material")
+            << QStringList{"--province", "测试省", "--city", "平城", "--material", "铜管"} << 1
+            << QStringLiteral("") << QStringLiteral("出错：");
+        QTest::newRow("8th material of 2")
+            << QStringList{"--province", "测试省", "--city", "平城", "--mode", "3"} << 1 << QStringLiteral("")
+            << QStringLiteral("出错：");
+        QTest::newRow("formula 4 of 3")
+            << (city + QStringList{"--formula", "4"}) << 1 << QStringLiteral("") << QStringLiteral("出错：");
+        QTest::newRow("mode 4") << (city + QStringList{"--mode", "4"}) << 2 << QStringLiteral("")
+                                << QStringLiteral("--mode");
+        QTest::newRow("help") << QStringList{"--help"} << 0 << QStringLiteral("Usage: rainledger-cli calc")
+                              << QStringLiteral("");
     }
 
     void exitCodes()

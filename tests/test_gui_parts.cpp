@@ -16,7 +16,8 @@
 
 Q_DECLARE_METATYPE(FractionTexts)
 
-class TestGuiParts : public QObject {
+class TestGuiParts : public QObject
+{
     Q_OBJECT
     QTemporaryDir m_dir;
 
@@ -30,7 +31,7 @@ class TestGuiParts : public QObject {
         return path;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void missingFileGivesDefaults()
     {
         AppSettings s(m_dir.filePath(QStringLiteral("none.ini")));
@@ -49,13 +50,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("formula");
         QTest::addColumn<int>("pipe");
         QTest::addColumn<bool>("area");
-        QTest::newRow("not numbers") << QByteArray("[LASTDATA]\n公式编号=x\n管材序号=二\n计算类型序号=\n[OPTIONS]\n显示适用范围图示=yes\n")
-                                     << 1 << 0 << -1 << true;
-        QTest::newRow("mode out of range") << QByteArray("[LASTDATA]\n计算类型序号=5\n") << 0 << 0 << -1 << true;
-        QTest::newRow("negative positions") << QByteArray("[LASTDATA]\n公式编号=-4\n管材序号=-9\n") << 1 << -1 << -1 << true;
-        QTest::newRow("CRLF, BOM, blanks, case") << QByteArray("\xEF\xBB\xBF[options]\r\n 显示适用范围图示 = 0 \r\n[lastdata]\r\n计算类型序号= 4\r\n")
-                                                 << 4 << 0 << -1 << false;
-        QTest::newRow("any non-zero is true") << QByteArray("[OPTIONS]\n显示适用范围图示=2\n") << 1 << 0 << -1 << true;
+        QTest::newRow("not numbers")
+            << QByteArray(
+                   "[LASTDATA]\n公式编号=x\n管材序号=二\n计算类型序号=\n[OPTIONS]\n显示适用范围图示=yes\n")
+            << 1 << 0 << -1 << true;
+        QTest::newRow("mode out of range")
+            << QByteArray("[LASTDATA]\n计算类型序号=5\n") << 0 << 0 << -1 << true;
+        QTest::newRow("negative positions")
+            << QByteArray("[LASTDATA]\n公式编号=-4\n管材序号=-9\n") << 1 << -1 << -1 << true;
+        QTest::newRow("CRLF, BOM, blanks, case")
+            << QByteArray(
+                   "\xEF\xBB\xBF[options]\r\n 显示适用范围图示 = 0 \r\n[lastdata]\r\n计算类型序号= 4\r\n")
+            << 4 << 0 << -1 << false;
+        QTest::newRow("any non-zero is true")
+            << QByteArray("[OPTIONS]\n显示适用范围图示=2\n") << 1 << 0 << -1 << true;
     }
     void unreadableValuesFallBack()
     {
@@ -89,8 +97,8 @@ private Q_SLOTS:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(f.readAll());
-        for (const char *line : {"; kept comment", "省=四川", "其他键=保留", "[自定义]", "x=1", "管材序号=7", "计算类型序号=3",
-                                 "[OPTIONS]", "显示适用范围图示=0"})
+        for (const char *line : {"; kept comment", "省=四川", "其他键=保留", "[自定义]", "x=1", "管材序号=7",
+                                 "计算类型序号=3", "[OPTIONS]", "显示适用范围图示=0"})
             QVERIFY2(text.contains(QString::fromUtf8(line)), line);
         QVERIFY(!text.contains(QStringLiteral("旧省")));
 
@@ -127,7 +135,8 @@ private Q_SLOTS:
     void helpPicturesFitAndShowOnlyVerifiedContent()
     {
         QCOMPARE(HelpPages().size(), 8);
-        const QList<QSize> sizes{{426, 309}, {385, 231}, {409, 55}, {370, 141}, {395, 272}, {362, 39}, {446, 517}, {409, 192}};
+        const QList<QSize> sizes{{426, 309}, {385, 231}, {409, 55},  {370, 141},
+                                 {395, 272}, {362, 39},  {446, 517}, {409, 192}};
         for (int tag = 1; tag <= 8; ++tag) {
             const HelpPage *page = HelpPageForTag(tag);
             QVERIFY(page);
@@ -144,7 +153,8 @@ private Q_SLOTS:
             }
             const QString all = texts.join(QLatin1Char('\n'));
             for (const char *mark : {"⚠", "核对", "核实", "未能", "正本", "转引", "转述", "考试题"})
-                QVERIFY2(!all.contains(QString::fromUtf8(mark)), qPrintable(QStringLiteral("tag %1: %2").arg(tag).arg(QString::fromUtf8(mark))));
+                QVERIFY2(!all.contains(QString::fromUtf8(mark)),
+                         qPrintable(QStringLiteral("tag %1: %2").arg(tag).arg(QString::fromUtf8(mark))));
             // Something was drawn: the picture is not blank.
             int dark = 0;
             for (int y = 0; y < r.image.height(); y += 2)
@@ -161,8 +171,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<FractionTexts>("texts");
         QTest::addColumn<int>("width");
-        QTest::newRow("style one") << FractionTexts{"q=", "2011(1+0.811lgP)", "(t+8)", "0.711", "(L/s.ha)"} << 233;
-        QTest::newRow("wide panel") << FractionTexts{"i=", "10.5(1+0.6lnP)", "(t-2)", "0.75", "(mm/min)"} << 420;
+        QTest::newRow("style one") << FractionTexts{"q=", "2011(1+0.811lgP)", "(t+8)", "0.711", "(L/s.ha)"}
+                                   << 233;
+        QTest::newRow("wide panel") << FractionTexts{"i=", "10.5(1+0.6lnP)", "(t-2)", "0.75", "(mm/min)"}
+                                    << 420;
         QTest::newRow("free form") << FractionTexts{"q=", "167(1+lg(P))", "(t+5)", "", "(L/s.ha)"} << 233;
     }
     void fractionDenominatorCentred()

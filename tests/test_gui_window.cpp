@@ -13,9 +13,9 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
-#include <QHelpEvent>
 #include <QDialog>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -31,12 +31,14 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 const QString kFixture = QStringLiteral(RL_BINARY_DIR "/fixtures/gui_window.db");
 const QString kBalloonP = QStringLiteral("出错：[重现期P]数值有误，请检查！");
 } // namespace
 
-class TestGuiWindow : public QObject {
+class TestGuiWindow : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir m_home;
@@ -46,7 +48,10 @@ class TestGuiWindow : public QObject {
     QStringList m_boxes;
     bool m_expectBoxes = false;
 
-    QString iniPath() const { return m_home.path() + QStringLiteral("/config/aqualune/RainLedger/options.ini"); }
+    QString iniPath() const
+    {
+        return m_home.path() + QStringLiteral("/config/aqualune/RainLedger/options.ini");
+    }
 
     void writeIni(const QString &text)
     {
@@ -100,7 +105,7 @@ class TestGuiWindow : public QObject {
             QTest::keyClick(e, Qt::Key_End);
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
@@ -175,9 +180,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("hidden");
         QTest::addColumn<QString>("slopeCaption");
         QTest::addColumn<QString>("timeCaption");
-        const QStringList all{"EditRepeatYear", "EditStormTime", "EditFlowArea", "EditRunoffCoefficient",
-                              "EditHengGuanPoDu", "EditPipeNum", "EditFlowK", "EditXuanDiaoGuanPoDu", "cbb_Pipe",
-                              "chk_CalcByInner", "Memo_Result", "Panel_CalcDetail"};
+        const QStringList all{"EditRepeatYear",   "EditStormTime",   "EditFlowArea", "EditRunoffCoefficient",
+                              "EditHengGuanPoDu", "EditPipeNum",     "EditFlowK",    "EditXuanDiaoGuanPoDu",
+                              "cbb_Pipe",         "chk_CalcByInner", "Memo_Result",  "Panel_CalcDetail"};
         auto minus = [&](const QStringList &hidden) {
             QStringList v = all;
             for (const QString &h : hidden)
@@ -185,17 +190,22 @@ private Q_SLOTS:
             return v;
         };
         QStringList h1{"EditXuanDiaoGuanPoDu", "Panel_CalcDetail"};
-        QTest::newRow("屋面单斗") << 1 << QStringList{"5", "5", "1.00", "10.0", "1", "1.0"} << 3 << minus(h1) << h1
-                              << "排出管坡度(‰)：" << "降雨历时t(分钟)：";
+        QTest::newRow("屋面单斗") << 1 << QStringList{"5", "5", "1.00", "10.0", "1", "1.0"} << 3 << minus(h1)
+                                  << h1 << "排出管坡度(‰)："
+                                  << "降雨历时t(分钟)：";
         QStringList h2{"Panel_CalcDetail"};
-        QTest::newRow("屋面多斗") << 2 << QStringList{"5", "5", "1.00", "10.0", "1", "1.0"} << 3 << minus(h2) << h2
-                              << "排出管坡度(‰)：" << "降雨历时t(分钟)：";
+        QTest::newRow("屋面多斗") << 2 << QStringList{"5", "5", "1.00", "10.0", "1", "1.0"} << 3 << minus(h2)
+                                  << h2 << "排出管坡度(‰)："
+                                  << "降雨历时t(分钟)：";
         QStringList h3{"EditXuanDiaoGuanPoDu", "EditFlowK", "Panel_CalcDetail"};
-        QTest::newRow("室外估算") << 3 << QStringList{"3", "20", "0.65", "3.0", "1", ""} << 7 << minus(h3) << h3
-                              << "管道坡度(‰)" << "降雨历时t(分钟)：";
-        QStringList h4{"EditFlowArea", "EditRunoffCoefficient", "EditPipeNum", "EditFlowK", "EditXuanDiaoGuanPoDu", "Memo_Result"};
-        QTest::newRow("室外详算") << 4 << QStringList{"3", "10", "0.65", "3.0", "", ""} << 7 << minus(h4) << h4
-                              << "默认坡度(‰)：" << "地面集水t1(分钟)";
+        QTest::newRow("室外估算") << 3 << QStringList{"3", "20", "0.65", "3.0", "1", ""} << 7 << minus(h3)
+                                  << h3 << "管道坡度(‰)"
+                                  << "降雨历时t(分钟)：";
+        QStringList h4{"EditFlowArea", "EditRunoffCoefficient", "EditPipeNum",
+                       "EditFlowK",    "EditXuanDiaoGuanPoDu",  "Memo_Result"};
+        QTest::newRow("室外详算") << 4 << QStringList{"3", "10", "0.65", "3.0", "", ""} << 7 << minus(h4)
+                                  << h4 << "默认坡度(‰)："
+                                  << "地面集水t1(分钟)";
     }
     void modeLayoutAndDefaults()
     {
@@ -208,13 +218,15 @@ private Q_SLOTS:
         QFETCH(QString, timeCaption);
         auto w = start();
         // Leave mode 1 first so that every mode is entered from another one.
-        QTest::mouseClick(find<QRadioButton>(w.get(), mode == 2 ? "RadioButton3" : "RadioButton2"), Qt::LeftButton);
+        QTest::mouseClick(find<QRadioButton>(w.get(), mode == 2 ? "RadioButton3" : "RadioButton2"),
+                          Qt::LeftButton);
         typeInto(w.get(), "EditFlowArea", QStringLiteral("1234"));
         QRadioButton *button = w->findChild<QRadioButton *>(QStringLiteral("RadioButton%1").arg(mode));
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(button->isChecked());
 
-        const char *fields[] = {"EditRepeatYear", "EditStormTime", "EditRunoffCoefficient", "EditHengGuanPoDu", "EditPipeNum", "EditFlowK"};
+        const char *fields[] = {"EditRepeatYear",   "EditStormTime", "EditRunoffCoefficient",
+                                "EditHengGuanPoDu", "EditPipeNum",   "EditFlowK"};
         for (int i = 0; i < 6; ++i)
             if (!values[i].isEmpty())
                 QCOMPARE(text(w.get(), fields[i]), values[i]);
@@ -323,11 +335,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("letter") << "a" << "";
-        QTest::newRow("minus") << "-" << "";
-        QTest::newRow("comma") << "," << "";
-        QTest::newRow("decimal") << "1.5" << "1.5";
-        QTest::newRow("mixed") << "1a-2,.5e" << "12.5";
+        QTest::newRow("letter") << "a"
+                                << "";
+        QTest::newRow("minus") << "-"
+                               << "";
+        QTest::newRow("comma") << ","
+                               << "";
+        QTest::newRow("decimal") << "1.5"
+                                 << "1.5";
+        QTest::newRow("mixed") << "1a-2,.5e"
+                               << "12.5";
     }
     void keyFilter()
     {
@@ -499,11 +516,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("slope mode 1") << "RadioButton1" << "btn_HengGuanPoDu" << "排出管坡度(‰)" << QSize(446, 517);
-        QTest::newRow("slope mode 3") << "RadioButton3" << "btn_HengGuanPoDu" << "管道坡度(‰)" << QSize(446, 517);
-        QTest::newRow("return period") << "RadioButton1" << "btn_RepeatYear" << "重现期P(年)" << QSize(426, 309);
-        QTest::newRow("pipe count") << "RadioButton1" << "btn_CalcAreaNum" << "管道数量n" << QSize(362, 39);
-        QTest::newRow("material") << "RadioButton4" << "btn_Pipe" << "默认管道材质" << QSize(409, 192);
+        QTest::newRow("slope mode 1") << "RadioButton1"
+                                      << "btn_HengGuanPoDu"
+                                      << "排出管坡度(‰)" << QSize(446, 517);
+        QTest::newRow("slope mode 3") << "RadioButton3"
+                                      << "btn_HengGuanPoDu"
+                                      << "管道坡度(‰)" << QSize(446, 517);
+        QTest::newRow("return period") << "RadioButton1"
+                                       << "btn_RepeatYear"
+                                       << "重现期P(年)" << QSize(426, 309);
+        QTest::newRow("pipe count") << "RadioButton1"
+                                    << "btn_CalcAreaNum"
+                                    << "管道数量n" << QSize(362, 39);
+        QTest::newRow("material") << "RadioButton4"
+                                  << "btn_Pipe"
+                                  << "默认管道材质" << QSize(409, 192);
     }
     void helpWindowTitleAndSize()
     {
@@ -544,19 +571,32 @@ private Q_SLOTS:
         QTest::addColumn<int>("pipe");
         QTest::newRow("mode 3, P 2, third formula")
             << "[LASTDATA]\n省=北京\n市=北京\n公式编号=2\n重现期=2\n汇水面积=\n管材序号=5\n计算类型序号=3\n"
-            << 3 << "北京" << "北京" << 2 << "2" << "20" << "500" << 5;
+            << 3 << "北京"
+            << "北京" << 2 << "2"
+            << "20"
+            << "500" << 5;
         QTest::newRow("province case-insensitive, city, values")
             << "[LASTDATA]\n省=四川\n市=成都\n重现期=1.5\n降雨历时=7\n汇水面积=800\n计算类型序号=2\n"
-            << 2 << "四川" << "成都" << 0 << "1.5" << "7" << "800" << 3;
-        QTest::newRow("province gone")
-            << "[LASTDATA]\n省=火星\n市=成都\n公式编号=2\n计算类型序号=1\n"
-            << 1 << "北京" << "北京" << 0 << "5" << "5" << "500" << 3;
-        QTest::newRow("city gone")
-            << "[LASTDATA]\n省=四川\n市=不存在\n公式编号=2\n"
-            << 1 << "四川" << "成都" << 0 << "5" << "5" << "500" << 3;
+            << 2 << "四川"
+            << "成都" << 0 << "1.5"
+            << "7"
+            << "800" << 3;
+        QTest::newRow("province gone") << "[LASTDATA]\n省=火星\n市=成都\n公式编号=2\n计算类型序号=1\n"
+                                       << 1 << "北京"
+                                       << "北京" << 0 << "5"
+                                       << "5"
+                                       << "500" << 3;
+        QTest::newRow("city gone") << "[LASTDATA]\n省=四川\n市=不存在\n公式编号=2\n"
+                                   << 1 << "四川"
+                                   << "成都" << 0 << "5"
+                                   << "5"
+                                   << "500" << 3;
         QTest::newRow("out of range values")
             << "[LASTDATA]\n省=北京\n市=昌平\n公式编号=9\n管材序号=40\n计算类型序号=9\n"
-            << 1 << "北京" << "昌平" << -1 << "5" << "5" << "500" << -1;
+            << 1 << "北京"
+            << "昌平" << -1 << "5"
+            << "5"
+            << "500" << -1;
     }
     void restoresLastInputs()
     {
@@ -605,7 +645,8 @@ private Q_SLOTS:
         QFile f(iniPath());
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QString written = QString::fromUtf8(f.readAll());
-        for (const char *line : {"省=四川", "市=绵阳", "重现期=20", "悬吊管坡度=7.5", "计算类型序号=2", "显示适用范围图示=0", "[OPTIONS]", "[LASTDATA]"})
+        for (const char *line : {"省=四川", "市=绵阳", "重现期=20", "悬吊管坡度=7.5", "计算类型序号=2",
+                                 "显示适用范围图示=0", "[OPTIONS]", "[LASTDATA]"})
             QVERIFY2(written.contains(QString::fromUtf8(line)), line);
 
         auto w = start();

@@ -112,7 +112,9 @@ void TestTextFile::invalidUnicodeRefused()
 {
     QVERIFY_THROWS_EXCEPTION(RlError, DecodeTextBytes(QByteArray("\xEF\xBB\xBF"
                                                                  "a\xC3")));
-    QVERIFY_THROWS_EXCEPTION(RlError, DecodeTextBytes(QByteArray("\xFF\xFE" "a\0b", 5)));
+    QVERIFY_THROWS_EXCEPTION(RlError, DecodeTextBytes(QByteArray("\xFF\xFE"
+                                                                 "a\0b",
+                                                                 5)));
 }
 
 void TestTextFile::refusedTextKeepsOldFile()

@@ -24,7 +24,8 @@ QString SettingsFolder()
     return folder;
 }
 
-namespace {
+namespace
+{
 
 // One INI file in memory, in file order, so that writing keeps what this version does not know.
 struct IniLine {
@@ -33,8 +34,9 @@ struct IniLine {
     QString raw;     // the line as read (for lines that are not key=value)
 };
 
-class IniDocument {
-public:
+class IniDocument
+{
+  public:
     void parse(const QByteArray &bytes)
     {
         QByteArray data = bytes;
@@ -119,7 +121,7 @@ public:
         return out.toUtf8();
     }
 
-private:
+  private:
     static bool sameName(const QString &a, const QString &b)
     {
         return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -198,7 +200,8 @@ void AppSettings::save() const
     doc.setValue(kLastData, QStringLiteral("流量校正系数"), d.flowK);
     doc.setValue(kLastData, QStringLiteral("汇水面积"), d.flowArea);
     doc.setValue(kLastData, QStringLiteral("综合径流系数"), d.runoffCoefficient);
-    doc.setValue(kOptions, QStringLiteral("显示适用范围图示"), showAreaPicture ? QStringLiteral("1") : QStringLiteral("0"));
+    doc.setValue(kOptions, QStringLiteral("显示适用范围图示"),
+                 showAreaPicture ? QStringLiteral("1") : QStringLiteral("0"));
     doc.setValue(kLastData, QStringLiteral("横管坡度"), d.hengGuanPoDu);
     doc.setValue(kLastData, QStringLiteral("悬吊管坡度"), d.xuanDiaoGuanPoDu);
     doc.setValue(kLastData, QStringLiteral("管道数量"), d.pipeNum);
@@ -208,5 +211,6 @@ void AppSettings::save() const
 
     QSaveFile out(m_fileName);
     if (!out.open(QIODevice::WriteOnly) || out.write(doc.bytes()) < 0 || !out.commit())
-        throw RlError(QStringLiteral("无法写入设置文件 %1：%2").arg(QDir::toNativeSeparators(m_fileName), out.errorString()));
+        throw RlError(QStringLiteral("无法写入设置文件 %1：%2")
+                          .arg(QDir::toNativeSeparators(m_fileName), out.errorString()));
 }

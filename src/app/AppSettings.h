@@ -23,11 +23,12 @@ struct LastData {
     QString xuanDiaoGuanPoDu;  // 悬吊管坡度
     QString pipeNum;           // 管道数量
     int pipeIndex = -1;        // 管材序号 (-1 = none)
-    int mode = 1;              // 计算类型序号: 1..4; 0 when none is selected or the stored value is out of range
+    int mode = 1; // 计算类型序号: 1..4; 0 when none is selected or the stored value is out of range
 };
 
-class AppSettings {
-public:
+class AppSettings
+{
+  public:
     explicit AppSettings(QString iniFileName);
 
     const QString &fileName() const { return m_fileName; }
@@ -40,6 +41,6 @@ public:
     // Writes the current values (mode only when 1..4); throws RlError when the file cannot be written.
     void save() const;
 
-private:
+  private:
     QString m_fileName;
 };

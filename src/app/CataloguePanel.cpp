@@ -17,13 +17,15 @@ int ListRowHeight(int fontPixelSize)
     return int(std::nearbyint(1.5 * fontPixelSize)); // default rounding: half to even
 }
 
-namespace {
+namespace
+{
 constexpr int kDesignWidth = 451;
 
 // Rows drawn by the program: background filled, the text on one line, vertically centred,
 // 2 pixels from the left; "&" shows as itself; selected rows in the selection colours.
-class ListRowDelegate : public QStyledItemDelegate {
-public:
+class ListRowDelegate : public QStyledItemDelegate
+{
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {

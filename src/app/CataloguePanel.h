@@ -13,9 +13,10 @@ class FormulaFractionWidget;
 // pixel, a half going to the even neighbour (18 for the 12-pixel window font).
 int ListRowHeight(int fontPixelSize);
 
-class CataloguePanel : public QGroupBox {
+class CataloguePanel : public QGroupBox
+{
     Q_OBJECT
-public:
+  public:
     explicit CataloguePanel(QWidget *parent = nullptr);
 
     // Replaces a list's items; each item's tooltip is its full text. No change is reported.
@@ -28,6 +29,6 @@ public:
     FormulaFractionWidget *PanelFormula;
     QLabel *Label_Notice;
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent *e) override;
 };

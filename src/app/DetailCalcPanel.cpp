@@ -6,22 +6,23 @@
 #include <QAction>
 #include <QDialog>
 #include <QFontMetrics>
-#include <QMenu>
-#include <QPointer>
-#include <QScreen>
-#include <QVBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 const QStringList &SegmentTableHeaders()
 {
     return SegmentTable::headers();
 }
 
-namespace {
+namespace
+{
 constexpr int kButtonHeight = 25;
 constexpr int kTotalsHeight = 25;
 constexpr int kGap = 4;
@@ -88,7 +89,8 @@ DetailCalcPanel::DetailCalcPanel(QWidget *parent) : QFrame(parent)
     m_popup->addAction(m_maximise);
     // Queued: the modal window opens after the key press that asked for it has been handled, so
     // that the same key (F11) is recognised again inside that window.
-    connect(m_maximise, &QAction::triggered, this, &DetailCalcPanel::mni_MaxXiangSuanAreaClick, Qt::QueuedConnection);
+    connect(m_maximise, &QAction::triggered, this, &DetailCalcPanel::mni_MaxXiangSuanAreaClick,
+            Qt::QueuedConnection);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_table, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { m_popup->popup(m_table->viewport()->mapToGlobal(at)); });
@@ -155,7 +157,8 @@ void DetailCalcPanel::mni_MaxXiangSuanAreaClick(bool ticked)
 
     QPointer<QWidget> parent = parentWidget();
     const QRect geometry = this->geometry();
-    auto *window = new QDialog(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    auto *window = new QDialog(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                            Qt::WindowCloseButtonHint);
     window->setObjectName(QStringLiteral("FormDetailArea"));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setWindowModality(Qt::ApplicationModal);

@@ -16,9 +16,10 @@ class QLabel;
 // The 19 column headers of the segment table, in order.
 const QStringList &SegmentTableHeaders();
 
-class DetailCalcPanel : public QFrame {
+class DetailCalcPanel : public QFrame
+{
     Q_OBJECT
-public:
+  public:
     explicit DetailCalcPanel(QWidget *parent = nullptr);
 
     QPushButton *button(int tag) const; // 1..5: btn_XiangSuan1 .. btn_XiangSuan5
@@ -33,10 +34,10 @@ public:
     // and returns it when that window closes. Unticked while the window is open: closes it.
     void mni_MaxXiangSuanAreaClick(bool ticked);
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent *e) override;
 
-private:
+  private:
     void layoutChildren();
     QPushButton *m_buttons[5];
     QTableWidget *m_table;

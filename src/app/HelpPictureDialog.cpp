@@ -9,7 +9,8 @@
 HelpPictureDialog::HelpPictureDialog(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("FormHelpPicture"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setModal(true);
 }
 
@@ -58,7 +59,8 @@ bool HelpPictureDialog::preparePicture(int tag, const QString &caption)
 
 bool HelpPictureDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonRelease && m_pictures.key(qobject_cast<QLabel *>(watched), 0) != 0) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        m_pictures.key(qobject_cast<QLabel *>(watched), 0) != 0) {
         accept();
         return true;
     }

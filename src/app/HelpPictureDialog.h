@@ -6,9 +6,10 @@
 
 class QLabel;
 
-class HelpPictureDialog : public QDialog {
+class HelpPictureDialog : public QDialog
+{
     Q_OBJECT
-public:
+  public:
     explicit HelpPictureDialog(QWidget *owner);
 
     // Prepares the window for the picture of a tag (1..8) with the given caption; false for an
@@ -16,10 +17,10 @@ public:
     bool preparePicture(int tag, const QString &caption);
     int currentTag() const { return m_tag; }
 
-protected:
+  protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     QLabel *pictureLabel(int tag);
     QMap<int, QLabel *> m_pictures;
     int m_tag = 0;

@@ -4,17 +4,18 @@
 #include <QObject>
 #include <QTimer>
 
-class HintRefresher : public QObject {
+class HintRefresher : public QObject
+{
     Q_OBJECT
-public:
+  public:
     explicit HintRefresher(QObject *parent = nullptr);
     // A tooltip with this text (the input balloon) is left alone.
     void setBalloonText(const QString &text) { m_balloon = text; }
 
-protected:
+  protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     void look();
     QTimer m_timer;
     QString m_balloon;

@@ -15,7 +15,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 // Design geometry (pixels at 96 dpi) of the group as drawn at the window's designed size.
 constexpr int kDesignWidth = 451;
 constexpr int kCaptionLeft = 8, kRowTop = 40, kCaptionW = 105, kCaptionH = 25;
@@ -25,8 +26,9 @@ constexpr int kRightFieldLeft = 342;
 constexpr int kBorder = 2;
 
 // Entries drawn by the program: background filled, text centred across the row, at its top.
-class CentredItemDelegate : public QStyledItemDelegate {
-public:
+class CentredItemDelegate : public QStyledItemDelegate
+{
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -34,7 +36,8 @@ public:
         p->fillRect(option.rect, option.palette.color(selected ? QPalette::Highlight : QPalette::Base));
         p->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         p->setFont(option.font);
-        p->drawText(option.rect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, index.data().toString());
+        p->drawText(option.rect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
+                    index.data().toString());
     }
 };
 
@@ -59,7 +62,7 @@ QLineEdit *makeField(QWidget *parent, const char *name, const QString &text, con
     e->setPlaceholderText(cue);
     e->setAttribute(Qt::WA_InputMethodEnabled, false);
     e->setContextMenuPolicy(Qt::NoContextMenu); // pasting is not offered: the fields take typed digits only
-    e->setAcceptDrops(false);                   // a dropped text would change the field without a recalculation
+    e->setAcceptDrops(false); // a dropped text would change the field without a recalculation
     return e;
 }
 } // namespace
@@ -86,22 +89,26 @@ InputPanel::InputPanel(QWidget *parent) : QGroupBox(parent)
     btn_Pipe = makeCaption(this, "btn_Pipe", 8, QStringLiteral("管道材质："));
     btn_FlowK = makeCaption(this, "btn_FlowK", 3, QStringLiteral("流量校正系数k："));
     btn_XuanDiaoGuanPoDu = makeCaption(this, "btn_XuanDiaoGuanPoDu", 7, QStringLiteral("悬吊管坡度(‰)："));
-    for (QPushButton *b : {btn_RepeatYear, btn_StormTime, btn_FlowArea, btn_RunoffCoefficient, btn_HengGuanPoDu,
-                           btn_CalcAreaNum, btn_Pipe, btn_FlowK, btn_XuanDiaoGuanPoDu})
-        connect(b, &QPushButton::clicked, this, [this, b] { Q_EMIT captionClicked(b->property("tag").toInt(), b->text()); });
+    for (QPushButton *b : {btn_RepeatYear, btn_StormTime, btn_FlowArea, btn_RunoffCoefficient,
+                           btn_HengGuanPoDu, btn_CalcAreaNum, btn_Pipe, btn_FlowK, btn_XuanDiaoGuanPoDu})
+        connect(b, &QPushButton::clicked, this,
+                [this, b] { Q_EMIT captionClicked(b->property("tag").toInt(), b->text()); });
 
     EditRepeatYear = makeField(this, "EditRepeatYear", designed.EditRepeatYear, QStringLiteral("重现期P"));
     EditStormTime = makeField(this, "EditStormTime", designed.EditStormTime, QStringLiteral("输入暴雨历时t"));
     EditFlowArea = makeField(this, "EditFlowArea", designed.EditFlowArea, QStringLiteral("汇水面积F"));
-    EditRunoffCoefficient = makeField(this, "EditRunoffCoefficient", designed.EditRunoffCoefficient, QStringLiteral("综合径流系数ψ"));
-    EditHengGuanPoDu = makeField(this, "EditHengGuanPoDu", designed.EditHengGuanPoDu, QStringLiteral("坡度‰"));
+    EditRunoffCoefficient = makeField(this, "EditRunoffCoefficient", designed.EditRunoffCoefficient,
+                                      QStringLiteral("综合径流系数ψ"));
+    EditHengGuanPoDu =
+        makeField(this, "EditHengGuanPoDu", designed.EditHengGuanPoDu, QStringLiteral("坡度‰"));
     EditPipeNum = makeField(this, "EditPipeNum", designed.EditPipeNum, QStringLiteral("管道数量n"));
     EditFlowK = makeField(this, "EditFlowK", designed.EditFlowK, QStringLiteral("流量矫正系数k"));
-    EditXuanDiaoGuanPoDu = makeField(this, "EditXuanDiaoGuanPoDu", designed.EditXuanDiaoGuanPoDu, QStringLiteral("悬吊管坡度‰"));
+    EditXuanDiaoGuanPoDu =
+        makeField(this, "EditXuanDiaoGuanPoDu", designed.EditXuanDiaoGuanPoDu, QStringLiteral("悬吊管坡度‰"));
 
     keyFilter = new NumericFieldFilter(this);
-    for (QLineEdit *e : {EditRepeatYear, EditStormTime, EditFlowArea, EditRunoffCoefficient, EditHengGuanPoDu, EditPipeNum,
-                         EditFlowK, EditXuanDiaoGuanPoDu})
+    for (QLineEdit *e : {EditRepeatYear, EditStormTime, EditFlowArea, EditRunoffCoefficient, EditHengGuanPoDu,
+                         EditPipeNum, EditFlowK, EditXuanDiaoGuanPoDu})
         keyFilter->attach(e);
 
     cbb_Pipe = new QComboBox(this);
@@ -189,14 +196,15 @@ void InputPanel::applyModeLayout(int mode)
     btn_HengGuanPoDu->setText(m.btn_HengGuanPoDu);
     btn_Pipe->setText(m.btn_Pipe);
 
-    for (QWidget *w : {static_cast<QWidget *>(btn_RepeatYear), static_cast<QWidget *>(btn_FlowArea), static_cast<QWidget *>(btn_HengGuanPoDu),
-                       static_cast<QWidget *>(btn_Pipe), static_cast<QWidget *>(btn_FlowK), static_cast<QWidget *>(EditFlowArea),
-                       static_cast<QWidget *>(EditHengGuanPoDu), static_cast<QWidget *>(cbb_Pipe), static_cast<QWidget *>(EditFlowK),
-                       static_cast<QWidget *>(btn_StormTime), static_cast<QWidget *>(btn_RunoffCoefficient),
-                       static_cast<QWidget *>(btn_CalcAreaNum), static_cast<QWidget *>(btn_XuanDiaoGuanPoDu),
-                       static_cast<QWidget *>(EditStormTime), static_cast<QWidget *>(EditRunoffCoefficient),
-                       static_cast<QWidget *>(EditPipeNum), static_cast<QWidget *>(chk_CalcByInner),
-                       static_cast<QWidget *>(EditXuanDiaoGuanPoDu)})
+    for (QWidget *w : {static_cast<QWidget *>(btn_RepeatYear), static_cast<QWidget *>(btn_FlowArea),
+                       static_cast<QWidget *>(btn_HengGuanPoDu), static_cast<QWidget *>(btn_Pipe),
+                       static_cast<QWidget *>(btn_FlowK), static_cast<QWidget *>(EditFlowArea),
+                       static_cast<QWidget *>(EditHengGuanPoDu), static_cast<QWidget *>(cbb_Pipe),
+                       static_cast<QWidget *>(EditFlowK), static_cast<QWidget *>(btn_StormTime),
+                       static_cast<QWidget *>(btn_RunoffCoefficient), static_cast<QWidget *>(btn_CalcAreaNum),
+                       static_cast<QWidget *>(btn_XuanDiaoGuanPoDu), static_cast<QWidget *>(EditStormTime),
+                       static_cast<QWidget *>(EditRunoffCoefficient), static_cast<QWidget *>(EditPipeNum),
+                       static_cast<QWidget *>(chk_CalcByInner), static_cast<QWidget *>(EditXuanDiaoGuanPoDu)})
         w->show();
     EditRepeatYear->setVisible(!m_repeatYearSelectorShown);
 
@@ -208,16 +216,18 @@ void InputPanel::applyModeLayout(int mode)
     case 2:
         break;
     case 3:
-        for (QWidget *w : {static_cast<QWidget *>(btn_XuanDiaoGuanPoDu), static_cast<QWidget *>(EditXuanDiaoGuanPoDu),
-                           static_cast<QWidget *>(btn_FlowK), static_cast<QWidget *>(EditFlowK)})
+        for (QWidget *w :
+             {static_cast<QWidget *>(btn_XuanDiaoGuanPoDu), static_cast<QWidget *>(EditXuanDiaoGuanPoDu),
+              static_cast<QWidget *>(btn_FlowK), static_cast<QWidget *>(EditFlowK)})
             w->hide();
         break;
     case 4:
-        for (QWidget *w : {static_cast<QWidget *>(btn_FlowArea), static_cast<QWidget *>(EditFlowArea),
-                           static_cast<QWidget *>(btn_RunoffCoefficient), static_cast<QWidget *>(EditRunoffCoefficient),
-                           static_cast<QWidget *>(btn_CalcAreaNum), static_cast<QWidget *>(EditPipeNum),
-                           static_cast<QWidget *>(btn_XuanDiaoGuanPoDu), static_cast<QWidget *>(EditXuanDiaoGuanPoDu),
-                           static_cast<QWidget *>(btn_FlowK), static_cast<QWidget *>(EditFlowK)})
+        for (QWidget *w :
+             {static_cast<QWidget *>(btn_FlowArea), static_cast<QWidget *>(EditFlowArea),
+              static_cast<QWidget *>(btn_RunoffCoefficient), static_cast<QWidget *>(EditRunoffCoefficient),
+              static_cast<QWidget *>(btn_CalcAreaNum), static_cast<QWidget *>(EditPipeNum),
+              static_cast<QWidget *>(btn_XuanDiaoGuanPoDu), static_cast<QWidget *>(EditXuanDiaoGuanPoDu),
+              static_cast<QWidget *>(btn_FlowK), static_cast<QWidget *>(EditFlowK)})
             w->hide();
         break;
     }
@@ -287,7 +297,8 @@ void InputPanel::placeRows()
     EditRunoffCoefficient->setGeometry(rightFieldLeft, u + d, kFieldW, kFieldH);
     EditPipeNum->setGeometry(rightFieldLeft, u + 2 * d, kFieldW, kFieldH);
     const int chkH = chk_CalcByInner->sizeHint().height();
-    const int chkTop = m_layoutMode == 4 ? btn_Pipe->y() + (kCaptionH - chkH) / 2 : u + 3 * d + (kFieldH - chkH) / 2;
+    const int chkTop =
+        m_layoutMode == 4 ? btn_Pipe->y() + (kCaptionH - chkH) / 2 : u + 3 * d + (kFieldH - chkH) / 2;
     chk_CalcByInner->setGeometry(rightFieldLeft, chkTop, kFieldW, chkH);
     EditXuanDiaoGuanPoDu->setGeometry(rightFieldLeft, u + 4 * d, kFieldW, kFieldH);
 }

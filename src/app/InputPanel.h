@@ -17,9 +17,10 @@ class QRadioButton;
 class DetailCalcPanel;
 class NumericFieldFilter;
 
-class InputPanel : public QGroupBox {
+class InputPanel : public QGroupBox
+{
     Q_OBJECT
-public:
+  public:
     explicit InputPanel(QWidget *parent = nullptr);
 
     // The selected mode (tag of the checked mode button), 0 when none is checked.
@@ -52,14 +53,14 @@ public:
     DetailCalcPanel *Panel_CalcDetail;
     NumericFieldFilter *keyFilter;
 
-Q_SIGNALS:
-    void modeClicked(int mode);       // a mode button clicked by the user
+  Q_SIGNALS:
+    void modeClicked(int mode); // a mode button clicked by the user
     void captionClicked(int tag, const QString &caption);
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent *e) override;
 
-private:
+  private:
     void placeRows();
     void placeBottom(int height);
     int m_layoutMode = 0;

@@ -2,8 +2,8 @@
 
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QMouseEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 NumericFieldFilter::NumericFieldFilter(QObject *parent) : QObject(parent) {}
 
@@ -14,7 +14,8 @@ void NumericFieldFilter::attach(QLineEdit *edit)
 
 bool NumericFieldFilter::acceptsCharacter(QChar c)
 {
-    return c == QLatin1Char('\b') || c == QLatin1Char('.') || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+    return c == QLatin1Char('\b') || c == QLatin1Char('.') ||
+           (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
 }
 
 bool NumericFieldFilter::eventFilter(QObject *watched, QEvent *event)
@@ -37,8 +38,9 @@ bool NumericFieldFilter::eventFilter(QObject *watched, QEvent *event)
         default:
             break;
         }
-        if (k->matches(QKeySequence::Paste) || k->matches(QKeySequence::Cut) || k->matches(QKeySequence::Copy)
-            || k->matches(QKeySequence::SelectAll) || k->matches(QKeySequence::Undo) || k->matches(QKeySequence::Redo)) {
+        if (k->matches(QKeySequence::Paste) || k->matches(QKeySequence::Cut) ||
+            k->matches(QKeySequence::Copy) || k->matches(QKeySequence::SelectAll) ||
+            k->matches(QKeySequence::Undo) || k->matches(QKeySequence::Redo)) {
             if (event->type() == QEvent::ShortcutOverride)
                 event->accept(); // keep it from window shortcuts too
             return true;

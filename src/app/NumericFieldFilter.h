@@ -7,19 +7,20 @@
 
 class QLineEdit;
 
-class NumericFieldFilter : public QObject {
+class NumericFieldFilter : public QObject
+{
     Q_OBJECT
-public:
+  public:
     explicit NumericFieldFilter(QObject *parent = nullptr);
     void attach(QLineEdit *edit);
 
     // Whether a typed character passes the filter.
     static bool acceptsCharacter(QChar c);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void keyReleased(QLineEdit *edit);
     void mousePressed(QLineEdit *edit);
 
-protected:
+  protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };

@@ -5,11 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
+namespace
+{
 bool copyTree(const QString &from, const QString &to)
 {
     bool ok = QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
     const QDir src(from);
     while (it.hasNext()) {
         const QString path = it.next();

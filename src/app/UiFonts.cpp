@@ -2,7 +2,8 @@
 
 #include <QStringList>
 
-namespace {
+namespace
+{
 QFont withFamilies(const QStringList &families)
 {
     QFont f;
@@ -21,7 +22,8 @@ const QStringList &yaHeiFamilies()
 const QStringList &songFamilies()
 {
     static const QStringList families{QStringLiteral("SimSun"), QStringLiteral("宋体"),
-                                      QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")};
+                                      QStringLiteral("Noto Serif CJK SC"),
+                                      QStringLiteral("Noto Sans CJK SC")};
     return families;
 }
 } // namespace

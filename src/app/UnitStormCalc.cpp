@@ -18,11 +18,11 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -30,7 +30,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 constexpr int kClientWidth = 459;
 constexpr int kClientHeight = 591;
 const char *const kTitle = "澄川汛算通";
@@ -38,12 +39,13 @@ const char *const kTitle = "澄川汛算通";
 
 TFormStormCalc::TFormStormCalc(const StormCalcOptions &options, QWidget *parent)
     : QMainWindow(parent), m_options(options),
-      m_settings(options.iniFileName.isEmpty() ? SettingsFolder() + QStringLiteral("options.ini") : options.iniFileName)
+      m_settings(options.iniFileName.isEmpty() ? SettingsFolder() + QStringLiteral("options.ini")
+                                               : options.iniFileName)
 {
     setObjectName(QStringLiteral("FormStormCalc"));
     setWindowTitle(QString::fromUtf8(kTitle));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(YaHeiPointFont(9));
     Bool_Loading = true;
 
@@ -79,9 +81,12 @@ TFormStormCalc::TFormStormCalc(const StormCalcOptions &options, QWidget *parent)
     // Events the user causes.
     CataloguePanel *top = m_top;
     InputPanel *in = m_input;
-    connect(top->ListBoxProvince, &QListWidget::currentRowChanged, this, [this] { guarded([this] { ListBoxProvinceClick(); }); });
-    connect(top->ListBoxCity, &QListWidget::currentRowChanged, this, [this] { guarded([this] { ListBoxCityClick(); }); });
-    connect(top->ComboBoxFormulaInCity, &QComboBox::activated, this, [this] { ComboBoxFormulaInCityChange(); });
+    connect(top->ListBoxProvince, &QListWidget::currentRowChanged, this,
+            [this] { guarded([this] { ListBoxProvinceClick(); }); });
+    connect(top->ListBoxCity, &QListWidget::currentRowChanged, this,
+            [this] { guarded([this] { ListBoxCityClick(); }); });
+    connect(top->ComboBoxFormulaInCity, &QComboBox::activated, this,
+            [this] { ComboBoxFormulaInCityChange(); });
     connect(in->cbb_Pipe, &QComboBox::activated, this, [this] { cbb_PipeChange(); });
     connect(in->chk_CalcByInner, &QCheckBox::clicked, this, [this] { cbb_PipeChange(); });
     connect(in->ComboBoxRepeatYear, &QComboBox::activated, this, [this] { ComboBoxRepeatYearChange(); });
@@ -94,14 +99,17 @@ TFormStormCalc::TFormStormCalc(const StormCalcOptions &options, QWidget *parent)
     connect(in->keyFilter, &NumericFieldFilter::mousePressed, this, [this] { hideBalloon(); });
 
     m_hints = new HintRefresher(this);
-    m_engine.SetTextMeasure([fm = QFontMetrics(in->Memo_Result->font())](const QString &s) { return fm.horizontalAdvance(s); });
+    m_engine.SetTextMeasure(
+        [fm = QFontMetrics(in->Memo_Result->font())](const QString &s) { return fm.horizontalAdvance(s); });
 
     // Paths.
     IniFileName = m_settings.fileName();
     ExePath = QCoreApplication::applicationDirPath();
     if (!ExePath.endsWith(QLatin1Char('/')))
         ExePath += QLatin1Char('/');
-    UserFormulaFileName = options.userFormulaFile.isEmpty() ? ExePath + QStringLiteral("自定义暴雨强度公式.txt") : options.userFormulaFile;
+    UserFormulaFileName = options.userFormulaFile.isEmpty()
+                              ? ExePath + QStringLiteral("自定义暴雨强度公式.txt")
+                              : options.userFormulaFile;
     SeedPictureFolder(ExePath);
 
     resize(sizeHint());
@@ -110,7 +118,8 @@ TFormStormCalc::TFormStormCalc(const StormCalcOptions &options, QWidget *parent)
 
     // The catalogue is copied out now; it is opened at the first idle moment, after the first paint.
     try {
-        DBTempFileName = m_options.catalogueFile.isEmpty() ? ExtractCatalogueResource() : CopyCatalogueToTemp(m_options.catalogueFile);
+        DBTempFileName = m_options.catalogueFile.isEmpty() ? ExtractCatalogueResource()
+                                                           : CopyCatalogueToTemp(m_options.catalogueFile);
     } catch (const RlError &e) {
         m_saveAtEnd = false; // nothing was restored, so nothing of the stored inputs is overwritten
         QTimer::singleShot(0, this, [this, msg = e.message()] { showMessage(msg); });
@@ -296,7 +305,8 @@ void TFormStormCalc::ListBoxCityClick()
         const QSignalBlocker block(cities);
         cities->setCurrentRow(0);
     }
-    const QString province = m_top->ListBoxProvince->currentItem() ? m_top->ListBoxProvince->currentItem()->text() : QString();
+    const QString province =
+        m_top->ListBoxProvince->currentItem() ? m_top->ListBoxProvince->currentItem()->text() : QString();
     const QString city = cities->currentItem()->text();
     QComboBox *selector = m_top->ComboBoxFormulaInCity;
     {
@@ -518,10 +528,14 @@ void TFormStormCalc::LoadLastData()
 
     InputPanel *in = m_input;
     const std::pair<const QString *, QLineEdit *> fields[] = {
-        {&d.repeatYear, in->EditRepeatYear},       {&d.stormTime, in->EditStormTime},
-        {&d.flowK, in->EditFlowK},                 {&d.flowArea, in->EditFlowArea},
-        {&d.runoffCoefficient, in->EditRunoffCoefficient}, {&d.hengGuanPoDu, in->EditHengGuanPoDu},
-        {&d.xuanDiaoGuanPoDu, in->EditXuanDiaoGuanPoDu},   {&d.pipeNum, in->EditPipeNum}};
+        {&d.repeatYear, in->EditRepeatYear},
+        {&d.stormTime, in->EditStormTime},
+        {&d.flowK, in->EditFlowK},
+        {&d.flowArea, in->EditFlowArea},
+        {&d.runoffCoefficient, in->EditRunoffCoefficient},
+        {&d.hengGuanPoDu, in->EditHengGuanPoDu},
+        {&d.xuanDiaoGuanPoDu, in->EditXuanDiaoGuanPoDu},
+        {&d.pipeNum, in->EditPipeNum}};
     for (const auto &[value, edit] : fields) {
         if (value->trimmed().isEmpty())
             continue;
@@ -534,7 +548,8 @@ void TFormStormCalc::LoadLastData()
 
     if (d.pipeIndex != -1) {
         const QSignalBlocker block(in->cbb_Pipe);
-        in->cbb_Pipe->setCurrentIndex(d.pipeIndex >= 0 && d.pipeIndex < in->cbb_Pipe->count() ? d.pipeIndex : -1);
+        in->cbb_Pipe->setCurrentIndex(d.pipeIndex >= 0 && d.pipeIndex < in->cbb_Pipe->count() ? d.pipeIndex
+                                                                                              : -1);
     }
 
     QListWidget *provinces = m_top->ListBoxProvince;
@@ -581,5 +596,6 @@ void TFormStormCalc::LoadLastData()
     ListBoxCityClick();
     QComboBox *selector = m_top->ComboBoxFormulaInCity;
     const QSignalBlocker block(selector);
-    selector->setCurrentIndex(d.formulaIndex >= 0 && d.formulaIndex < selector->count() ? d.formulaIndex : -1);
+    selector->setCurrentIndex(d.formulaIndex >= 0 && d.formulaIndex < selector->count() ? d.formulaIndex
+                                                                                        : -1);
 }

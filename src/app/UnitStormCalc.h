@@ -21,14 +21,15 @@ class HintRefresher;
 // Where the window takes its catalogue, settings and user formula file from. Empty texts mean the
 // program's own: the built-in catalogue, the settings folder, the file beside the program.
 struct StormCalcOptions {
-    QString catalogueFile;   // a catalogue file used instead of the built-in one (copied to a temporary file)
+    QString catalogueFile; // a catalogue file used instead of the built-in one (copied to a temporary file)
     QString userFormulaFile;
     QString iniFileName;
 };
 
-class TFormStormCalc : public QMainWindow {
+class TFormStormCalc : public QMainWindow
+{
     Q_OBJECT
-public:
+  public:
     explicit TFormStormCalc(const StormCalcOptions &options = {}, QWidget *parent = nullptr);
     ~TFormStormCalc() override;
 
@@ -64,14 +65,14 @@ public:
     QString lastBalloonText() const { return m_lastBalloon; }
     HelpPictureDialog *helpDialog() const { return m_help; }
 
-Q_SIGNALS:
-    void started();  // the deferred start has run
+  Q_SIGNALS:
+    void started(); // the deferred start has run
 
-protected:
+  protected:
     void closeEvent(QCloseEvent *e) override;
     bool event(QEvent *e) override;
 
-private:
+  private:
     void AppFirstIdle();
     void OpenFormulaDB();
     void LoadPipeList();

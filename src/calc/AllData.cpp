@@ -2,13 +2,17 @@
 
 #include <QJsonValue>
 
-namespace {
+namespace
+{
 struct FieldInfo {
     const char *name;
     QJsonValue (*get)(const TAllData &);
 };
 
-#define RL_FIELD(f) {#f, [](const TAllData &d) { return QJsonValue(d.f); }}
+#define RL_FIELD(f)                                                                                          \
+    {                                                                                                        \
+#f, [](const TAllData &d) { return QJsonValue(d.f); }                                                \
+    }
 const FieldInfo kFields[AllDataField::Count] = {
     RL_FIELD(Province),
     RL_FIELD(City),
@@ -55,7 +59,7 @@ const FieldInfo kFields[AllDataField::Count] = {
     RL_FIELD(A_立管排水能力_ls),
 };
 #undef RL_FIELD
-}  // namespace
+} // namespace
 
 const char *AllDataFieldName(int id)
 {

@@ -6,11 +6,11 @@
 #include <optional>
 
 struct ModeDefaults {
-    int mode = 1;                        // 1..4
-    QString name;                        // "屋面单斗重力流", "屋面多斗重力流", "室外估算", "室外详算"
-    QString btn_StormTime;               // caption of the duration button (used in the balloon label)
-    QString btn_HengGuanPoDu;            // caption of the slope button
-    QString btn_Pipe;                    // caption of the material button
+    int mode = 1;          // 1..4
+    QString name;          // "屋面单斗重力流", "屋面多斗重力流", "室外估算", "室外详算"
+    QString btn_StormTime; // caption of the duration button (used in the balloon label)
+    QString btn_HengGuanPoDu; // caption of the slope button
+    QString btn_Pipe;         // caption of the material button
     std::optional<QString> EditRepeatYear;
     std::optional<QString> EditStormTime;
     std::optional<QString> EditFlowArea;
@@ -19,7 +19,7 @@ struct ModeDefaults {
     std::optional<QString> EditXuanDiaoGuanPoDu;
     std::optional<QString> EditPipeNum;
     std::optional<QString> EditFlowK;
-    int pipeMaterialPosition = 4;        // 1-based position in the material list (4th or 8th)
+    int pipeMaterialPosition = 4; // 1-based position in the material list (4th or 8th)
 };
 
 // The table of the four modes; mode outside 1..4 gives mode 1.

@@ -10,7 +10,8 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 const QString kCrLf = QStringLiteral("\r\n");
 
 QString G(double x)
@@ -59,7 +60,7 @@ void CheckFinite(double x, const QString &what)
     if (!std::isfinite(x))
         throw RlError(QStringLiteral("%1超出数值范围（浮点溢出或无效运算）").arg(what));
 }
-}  // namespace
+} // namespace
 
 // One run of MyCalcFuncMain: the request, the result being filled and the engine's state.
 struct StormCalcEngine::Run {
@@ -67,7 +68,7 @@ struct StormCalcEngine::Run {
     const CalcRequest &req;
     CalcResult &res;
     TAllData &d;
-    QString &out;  // CalcProcessText
+    QString &out; // CalcProcessText
 
     Run(StormCalcEngine &engine, const CalcRequest &request, CalcResult &result)
         : e(engine), req(request), res(result), d(engine.AllData), out(engine.CalcProcessText)
@@ -106,12 +107,13 @@ struct StormCalcEngine::Run {
 
     // ---- inputs ----
 
-    bool GetEditValue(const QString &text, const char *objectName, double &target, int fieldId, const QString &label)
+    bool GetEditValue(const QString &text, const char *objectName, double &target, int fieldId,
+                      const QString &label)
     {
         double v = 0;
         bool ok = ReadNumber(text, &v);
         if (ok) {
-            target = v;  // stays stored even when a check below fails
+            target = v; // stays stored even when a check below fails
             mark(fieldId);
             if (label == QStringLiteral("[重现期P]")) {
                 if (!(v > 0))
@@ -128,10 +130,10 @@ struct StormCalcEngine::Run {
         return ok;
     }
 
-#define RL_SET(field, value)                    \
-    do {                                        \
-        d.field = (value);                      \
-        mark(AllDataField::field);              \
+#define RL_SET(field, value)                                                                                 \
+    do {                                                                                                     \
+        d.field = (value);                                                                                   \
+        mark(AllDataField::field);                                                                           \
     } while (0)
 #define RL_GET(edit, field, label) GetEditValue(req.edit, #edit, d.field, AllDataField::field, label)
 
@@ -159,7 +161,8 @@ struct StormCalcEngine::Run {
                 return;
             if (req.mode == 2 && !RL_GET(EditXuanDiaoGuanPoDu, A_悬吊管坡度, QStringLiteral("[悬吊管坡度]")))
                 return;
-            if ((req.mode == 1 || req.mode == 2) && !RL_GET(EditFlowK, A_流量校正系数, QStringLiteral("[流量校正系数k]")))
+            if ((req.mode == 1 || req.mode == 2) &&
+                !RL_GET(EditFlowK, A_流量校正系数, QStringLiteral("[流量校正系数k]")))
                 return;
             RL_SET(A_管道材质, req.pipeMaterial);
         }
@@ -179,11 +182,18 @@ struct StormCalcEngine::Run {
             CalcStormByFormula();
         } else {
             switch (autoCity.calcType) {
-            case 1: CalcByInterpolation(); break;
+            case 1:
+                CalcByInterpolation();
+                break;
             case 2:
-            case 4: CalcByCondition(); break;
-            case 3: CalcByStormTable(); break;
-            default: break;  // unknown way: the report holds only its first line
+            case 4:
+                CalcByCondition();
+                break;
+            case 3:
+                CalcByStormTable();
+                break;
+            default:
+                break; // unknown way: the report holds only its first line
             }
         }
         if (!mode4())
@@ -199,7 +209,8 @@ struct StormCalcEngine::Run {
         if (a.valid && a.db == &cat && a.province == d.Province && a.city == d.City)
             return a;
         const SqlResult r = cat.Query(
-            QStringLiteral("SELECT calc_type, autocityid FROM autocity WHERE city=? AND province=?"), {d.City, d.Province});
+            QStringLiteral("SELECT calc_type, autocityid FROM autocity WHERE city=? AND province=?"),
+            {d.City, d.Province});
         a = AutoCity{};
         a.found = r.HasRows();
         if (a.found) {
@@ -250,9 +261,15 @@ struct StormCalcEngine::Run {
 
         double q = 0, iMin = 0, iH = 0;
         switch (f.Formula_Type & FormulaType::UnitMask) {
-        case FormulaType::UnitLsHa: q = r; break;
-        case FormulaType::UnitMmMin: iMin = r; break;
-        case FormulaType::UnitMmH: iH = r; break;
+        case FormulaType::UnitLsHa:
+            q = r;
+            break;
+        case FormulaType::UnitMmMin:
+            iMin = r;
+            break;
+        case FormulaType::UnitMmH:
+            iH = r;
+            break;
         default:
             throw RlError(QStringLiteral("公式类型代码%1没有指定暴雨强度的单位").arg(f.Formula_Type));
         }
@@ -341,8 +358,8 @@ struct StormCalcEngine::Run {
         }
         if (mode == 2) {
             PipeChoice pc;
-            const bool found =
-                FindPipeDiameter(cat, d.A_管道材质, d.A_按内径计算, d.A_悬吊管坡度, 0.8, d.A_雨水流量_m3s, pc);
+            const bool found = FindPipeDiameter(cat, d.A_管道材质, d.A_按内径计算, d.A_悬吊管坡度, 0.8,
+                                                d.A_雨水流量_m3s, pc);
             RL_SET(A_悬吊管状态, found);
             RL_SET(A_悬吊管排水能力_m3s, pc.capacity);
             RL_SET(A_悬吊管流速_ms, pc.velocity);
@@ -366,7 +383,8 @@ struct StormCalcEngine::Run {
                QStringLiteral("      降雨历时 t = %1分钟").arg(G(d.A_降雨历时)) + kCrLf;
         out += pad(QStringLiteral("      汇水面积 F = %1m2 ").arg(G(d.A_汇水面积)), 180) +
                QStringLiteral("综合径流系数ψ = %1 ").arg(G(d.A_综合径流系数)) + kCrLf;
-        out += pad((mode == 3 ? QStringLiteral("        管道坡度 = %1‰") : QStringLiteral("     排出管坡度 = %1‰"))
+        out += pad((mode == 3 ? QStringLiteral("        管道坡度 = %1‰")
+                              : QStringLiteral("     排出管坡度 = %1‰"))
                        .arg(G(d.A_横管坡度)),
                    180) +
                QStringLiteral("      管道数量 n = %1").arg(G(d.A_管道数量)) + kCrLf;
@@ -377,13 +395,15 @@ struct StormCalcEngine::Run {
         if (mode == 2)
             out += QStringLiteral("      悬吊管坡度 = %1‰").arg(G(d.A_悬吊管坡度));
         out += kCrLf + QStringLiteral("[流量计算]") + kCrLf;
-        out += QStringLiteral("        暴雨强度 q = %1(L/S.ha) = %2(mm/H)").arg(G(q3), G(RoundHalfUp(0, d.A_暴雨强度_MmH))) +
+        out += QStringLiteral("        暴雨强度 q = %1(L/S.ha) = %2(mm/H)")
+                   .arg(G(q3), G(RoundHalfUp(0, d.A_暴雨强度_MmH))) +
                kCrLf;
         out += QStringLiteral("      总雨水流量Q = K*ψ*q*F/10000") + kCrLf;
         out += QStringLiteral("      = %1*%2*%3*%4/10000")
                    .arg(G(d.A_流量校正系数), G(d.A_综合径流系数), G(q3), G(d.A_汇水面积)) +
                QStringLiteral(" = %1(L/s)").arg(G(Q2)) + kCrLf;
-        out += QStringLiteral("      单根雨水管流量 = Q/n") + QStringLiteral(" = %1/%2").arg(G(Q2), G(d.A_管道数量)) +
+        out += QStringLiteral("      单根雨水管流量 = Q/n") +
+               QStringLiteral(" = %1/%2").arg(G(Q2), G(d.A_管道数量)) +
                QStringLiteral(" = %1(L/s)").arg(G(RoundHalfUp(2, d.A_雨水流量_ls))) + kCrLf + kCrLf;
 
         const QString advice = QStringLiteral("  × 请增加管道数量或减少汇水面积") + kCrLf + kCrLf;
@@ -392,9 +412,12 @@ struct StormCalcEngine::Run {
             if (!d.A_悬吊管状态)
                 out += QStringLiteral("  × 雨水流量超出该管材最大管径排水能力！") + kCrLf + advice;
             else
-                out += pad(QStringLiteral("  最小管径 = %1%2").arg(d.A_悬吊管管径前缀, G(d.A_悬吊管管径)), 145) +
-                       pad(QStringLiteral("排水能力 = %1(L/s)").arg(G(RoundHalfUp(2, d.A_悬吊管排水能力_ls))), 145) +
-                       QStringLiteral("流速 = %1(m/s)").arg(G(RoundHalfUp(2, d.A_悬吊管流速_ms))) + kCrLf + kCrLf;
+                out +=
+                    pad(QStringLiteral("  最小管径 = %1%2").arg(d.A_悬吊管管径前缀, G(d.A_悬吊管管径)), 145) +
+                    pad(QStringLiteral("排水能力 = %1(L/s)").arg(G(RoundHalfUp(2, d.A_悬吊管排水能力_ls))),
+                        145) +
+                    QStringLiteral("流速 = %1(m/s)").arg(G(RoundHalfUp(2, d.A_悬吊管流速_ms))) + kCrLf +
+                    kCrLf;
         }
         if (mode == 1 || mode == 2) {
             out += QStringLiteral("[立管计算]") + kCrLf;
@@ -402,15 +425,19 @@ struct StormCalcEngine::Run {
                 out += QStringLiteral("  × 雨水流量超出立管最大管径排水能力！！") + kCrLf + advice;
             else
                 out += pad(QStringLiteral("  最小管径 = %1").arg(d.A_立管管径), 145) +
-                       QStringLiteral("排水能力 = %1(L/s)").arg(G(RoundHalfUp(2, d.A_立管排水能力_ls))) + kCrLf + kCrLf;
+                       QStringLiteral("排水能力 = %1(L/s)").arg(G(RoundHalfUp(2, d.A_立管排水能力_ls))) +
+                       kCrLf + kCrLf;
         }
-        out += (mode == 3 ? QStringLiteral("[管道计算(充满度1.0)]") : QStringLiteral("[排出管计算(充满度1.0)]")) + kCrLf;
+        out += (mode == 3 ? QStringLiteral("[管道计算(充满度1.0)]")
+                          : QStringLiteral("[排出管计算(充满度1.0)]")) +
+               kCrLf;
         if (!d.A_横管状态)
             out += QStringLiteral("  × 雨水流量超出该管材最大管径排水能力！！") + kCrLf + advice;
         else
-            out += pad(QStringLiteral("  最小管径 = %1%2").arg(d.A_横管管径前缀, G(d.A_横管管径)), 145) +
-                   pad(QStringLiteral("排水能力 = %1(L/s)").arg(G(RoundHalfUp(2, d.A_横管排水能力_ls))), 145) +
-                   QStringLiteral("流速 = %1(m/s)").arg(G(RoundHalfUp(2, d.A_横管流速_ms))) + kCrLf + kCrLf;
+            out +=
+                pad(QStringLiteral("  最小管径 = %1%2").arg(d.A_横管管径前缀, G(d.A_横管管径)), 145) +
+                pad(QStringLiteral("排水能力 = %1(L/s)").arg(G(RoundHalfUp(2, d.A_横管排水能力_ls))), 145) +
+                QStringLiteral("流速 = %1(m/s)").arg(G(RoundHalfUp(2, d.A_横管流速_ms))) + kCrLf + kCrLf;
     }
 
     // ---- formula choice by conditions ----
@@ -425,7 +452,8 @@ struct StormCalcEngine::Run {
     {
         double v = 0;
         if (!ReadNumber(item.mid(2), &v))
-            throw RlError(QStringLiteral("公式“%1”的适用条件“%2”中的数值有误").arg(f.A_title, item.toString()));
+            throw RlError(
+                QStringLiteral("公式“%1”的适用条件“%2”中的数值有误").arg(f.A_title, item.toString()));
         return v;
     }
 
@@ -439,11 +467,16 @@ struct StormCalcEngine::Run {
             if (!item.contains(QStringView(pattern, 2)))
                 continue;
             switch (k) {
-            case 0: return x == v;
-            case 1: return x > v;
-            case 2: return x >= v;
-            case 3: return x < v;
-            default: return x <= v;
+            case 0:
+                return x == v;
+            case 1:
+                return x > v;
+            case 2:
+                return x >= v;
+            case 3:
+                return x < v;
+            default:
+                return x <= v;
             }
         }
         return false;
@@ -632,7 +665,8 @@ struct StormCalcEngine::Run {
         t.b = LinearInterp(Coef(L.b, L), Coef(U.b, U), P, x1, x2);
         t.n = LinearInterp(Coef(L.n, L), Coef(U.n, U), P, x1, x2);
         // Style two carries its lg P coefficient in a1c; it is interpolated like the others.
-        if ((L.Formula_Type & FormulaType::StyleMask) == FormulaType::StyleTwo && L.a1.trimmed() != QLatin1String("@"))
+        if ((L.Formula_Type & FormulaType::StyleMask) == FormulaType::StyleTwo &&
+            L.a1.trimmed() != QLatin1String("@"))
             t.a1c = LinearInterp(Coef(L.a1c, L), Coef(U.a1c, U), P, x1, x2);
     }
 
@@ -659,15 +693,16 @@ struct StormCalcEngine::Run {
     {
         FormulaCatalogue &cat = db();
         const double P = d.A_重现期, t = d.A_降雨历时;
-        const QString lookup = QStringLiteral("依据重现期P=%1年，降雨历时t=%2分钟进行数据库查询……").arg(G(P), G(t)) + kCrLf;
+        const QString lookup =
+            QStringLiteral("依据重现期P=%1年，降雨历时t=%2分钟进行数据库查询……").arg(G(P), G(t)) + kCrLf;
         std::optional<double> value;
         int type = 0;
         const AutoCity &a = LookUpAutoCity();
         const std::optional<qlonglong> wp = TruncToWhole(P), wt = TruncToWhole(t);
         if (a.found && wp && wt) {
-            const SqlResult s =
-                cat.Query(QStringLiteral("SELECT * FROM substorm WHERE autocityid=? and repeatyear=? and stormtime=?"),
-                          {a.autocityid, *wp, *wt});
+            const SqlResult s = cat.Query(
+                QStringLiteral("SELECT * FROM substorm WHERE autocityid=? and repeatyear=? and stormtime=?"),
+                {a.autocityid, *wp, *wt});
             if (s.HasRows()) {
                 value = s.Value(0, QStringLiteral("storm")).toDouble();
                 type = s.Value(0, QStringLiteral("type")).toInt();
@@ -675,7 +710,9 @@ struct StormCalcEngine::Run {
         }
         if (!value) {
             out += lookup;
-            out += QStringLiteral("没有在数据库中查询到%1-%2对应暴雨强度,按公式计算").arg(d.Province, d.City) + kCrLf;
+            out +=
+                QStringLiteral("没有在数据库中查询到%1-%2对应暴雨强度,按公式计算").arg(d.Province, d.City) +
+                kCrLf;
             SelectFormulaByCondition();
             if (!e.CurFormula) {
                 ShowNoFormula();
@@ -688,14 +725,21 @@ struct StormCalcEngine::Run {
 
         double q = *value;
         switch (type & FormulaType::UnitMask) {
-        case FormulaType::UnitLsHa: break;
-        case FormulaType::UnitMmMin: q = q / 0.006; break;
-        case FormulaType::UnitMmH: q = q / 0.006 / 60; break;
-        default: throw RlError(QStringLiteral("数据库中暴雨强度的类型代码%1没有指定单位").arg(type));
+        case FormulaType::UnitLsHa:
+            break;
+        case FormulaType::UnitMmMin:
+            q = q / 0.006;
+            break;
+        case FormulaType::UnitMmH:
+            q = q / 0.006 / 60;
+            break;
+        default:
+            throw RlError(QStringLiteral("数据库中暴雨强度的类型代码%1没有指定单位").arg(type));
         }
         CheckFinite(q, QStringLiteral("暴雨强度"));
         out += lookup;
-        out += QStringLiteral("在数据库中查询到%1-%2暴雨强度：%3 (L/s.ha)").arg(d.Province, d.City, G(q)) + kCrLf;
+        out += QStringLiteral("在数据库中查询到%1-%2暴雨强度：%3 (L/s.ha)").arg(d.Province, d.City, G(q)) +
+               kCrLf;
         // The city's first formula names the source and area of its table.
         e.CurFormula = e.FormulaList.empty() ? nullptr : e.FormulaList.front().record.get();
         if (e.CurFormula) {
@@ -750,7 +794,8 @@ void StormCalcEngine::SetTextMeasure(TextWidthFn measure)
     m_measure = measure ? std::move(measure) : ColumnWidthMeasure();
 }
 
-CatalogueOpenResult StormCalcEngine::OpenCatalogue(const QString &catalogueFile, const QString &userFormulaFile)
+CatalogueOpenResult StormCalcEngine::OpenCatalogue(const QString &catalogueFile,
+                                                   const QString &userFormulaFile)
 {
     m_autoCity = {};
     m_risers = {};

@@ -20,10 +20,9 @@
 #include <optional>
 #include <vector>
 
-
 // The inputs of one run, as the window holds them.
 struct CalcRequest {
-    int mode = 1;  // 1 屋面单斗重力流, 2 屋面多斗重力流, 3 室外估算, 4 室外详算
+    int mode = 1; // 1 屋面单斗重力流, 2 屋面多斗重力流, 3 室外估算, 4 室外详算
     // Texts of the input fields (objectNames as in the window).
     QString EditRepeatYear;
     QString EditStormTime;
@@ -36,12 +35,12 @@ struct CalcRequest {
     // Captions of the caption buttons whose text names the field in an input error.
     QString btn_StormTime = QStringLiteral("降雨历时t(分钟)：");
     QString btn_HengGuanPoDu = QStringLiteral("排出管坡度(‰)：");
-    QString pipeMaterial;          // text of the selected entry of cbb_Pipe (modes 1-3)
-    bool chk_CalcByInner = false;  // "按内径计算"
-    QString province;              // selected entry of ListBoxProvince
-    QString city;                  // selected entry of ListBoxCity
-    int formulaIndex = 0;          // selected entry of ComboBoxFormulaInCity, -1 for none
-    bool Bool_Loading = false;     // while set, a run only clears the display
+    QString pipeMaterial;         // text of the selected entry of cbb_Pipe (modes 1-3)
+    bool chk_CalcByInner = false; // "按内径计算"
+    QString province;             // selected entry of ListBoxProvince
+    QString city;                 // selected entry of ListBoxCity
+    int formulaIndex = 0;         // selected entry of ComboBoxFormulaInCity, -1 for none
+    bool Bool_Loading = false;    // while set, a run only clears the display
 };
 
 // A request of the given mode carrying the field texts and the mode's button captions; the
@@ -49,11 +48,11 @@ struct CalcRequest {
 CalcRequest RequestForMode(int mode, const FieldTexts &fields);
 
 enum class CalcStatus {
-    Ok,          // computed; report (modes 1-3) and display filled
-    Loading,     // Bool_Loading was set: the display is cleared, nothing computed
-    InputError,  // a field did not read: errorField / balloonText
-    Error,       // any other failure: errorMessage for the "出错：" box
-    NoFormula,   // an automatic city where no formula applies ("没有对应的公式")
+    Ok,         // computed; report (modes 1-3) and display filled
+    Loading,    // Bool_Loading was set: the display is cleared, nothing computed
+    InputError, // a field did not read: errorField / balloonText
+    Error,      // any other failure: errorMessage for the "出错：" box
+    NoFormula,  // an automatic city where no formula applies ("没有对应的公式")
 };
 
 // What the formula panel shows after a run.
@@ -66,16 +65,16 @@ struct FormulaDisplay {
     // Whether labels below were rebuilt by this run (a formula was evaluated); when false the
     // window leaves the five labels as they were.
     bool labelsBuilt = false;
-    FormulaStrings labels;  // symbol → LabelFormulaLeft, numerator → LabelFormulaTop,
-                            // base → LabelFormulaBottom1, exponent → LabelFormulaBottom2,
-                            // unit → LabelFormulaRight
+    FormulaStrings labels; // symbol → LabelFormulaLeft, numerator → LabelFormulaTop,
+                           // base → LabelFormulaBottom1, exponent → LabelFormulaBottom2,
+                           // unit → LabelFormulaRight
 };
 
 struct CalcResult {
     CalcStatus status = CalcStatus::Ok;
-    QString report;                 // the text of Memo_Result (empty in mode 4 and on failures)
+    QString report; // the text of Memo_Result (empty in mode 4 and on failures)
     FormulaDisplay display;
-    QString displayString;          // A_显示公式 of the formula used, empty when none
+    QString displayString; // A_显示公式 of the formula used, empty when none
     // The selector's trailing placeholder entry ("临时" until renamed) gets this text, when set.
     std::optional<QString> placeholderText;
     // The selector entry the run selected (index into FormulaList, or FormulaList.size() for the
@@ -92,8 +91,9 @@ struct CalcResult {
     AllDataFieldSet written;
 };
 
-class StormCalcEngine {
-public:
+class StormCalcEngine
+{
+  public:
     StormCalcEngine();
     ~StormCalcEngine();
     StormCalcEngine(const StormCalcEngine &) = delete;
@@ -111,12 +111,12 @@ public:
     UserFormulaFile &UserFile() { return m_userFile; }
     const QStringList &UserFormulaLines() const { return m_userFile.Lines(); }
 
-    QStringList Provinces() const;                        // ListBoxProvince
-    QStringList CitiesOf(const QString &province) const;  // ListBoxCity for a province
+    QStringList Provinces() const;                       // ListBoxProvince
+    QStringList CitiesOf(const QString &province) const; // ListBoxCity for a province
     // The city selection: rebuilds FormulaList (CurFormula is cleared first) and returns what the
     // window shows; the returned selection's own FormulaList is empty (the records live here).
     CitySelection SelectCity(const QString &province, const QString &city);
-    QStringList PipeNames() const;                        // cbb_Pipe entries, stored order
+    QStringList PipeNames() const; // cbb_Pipe entries, stored order
 
     // ---- calculation ----
     CalcResult MyCalcFuncMain(const CalcRequest &request);
@@ -129,13 +129,13 @@ public:
     static TextWidthFn ColumnWidthMeasure();
 
     // ---- state (DESIGN: owned by the engine, readable by the window and the detail table) ----
-    TFormulaList FormulaList;              // selected city's records, selector order (owned)
-    TFormulaObject *CurFormula = nullptr;  // record of the current calculation (not owned)
-    TFormulaObject TempFormula;            // the one record of derived formulas
+    TFormulaList FormulaList;             // selected city's records, selector order (owned)
+    TFormulaObject *CurFormula = nullptr; // record of the current calculation (not owned)
+    TFormulaObject TempFormula;           // the one record of derived formulas
     TAllData AllData;
     QString CalcProcessText;
 
-private:
+  private:
     struct Run;
     // Lookups kept between runs; the catalogue is read-only, and opening or attaching one
     // clears them.

@@ -4,8 +4,9 @@
 #include <QString>
 #include <cstdint>
 
-class TFormulaObject {
-public:
+class TFormulaObject
+{
+  public:
     QString id;
     QString a1;
     QString c;

@@ -7,7 +7,7 @@
 
 struct CliCommand {
     QString name;
-    QString summary;  // one line for the command list
+    QString summary; // one line for the command list
     // args excludes the program and command names. Returns the process exit code.
     std::function<int(const QStringList &args)> run;
 };
@@ -19,5 +19,5 @@ struct CliRegistrar {
 };
 
 // Output helpers: UTF-8 to stdout / stderr.
-void cliOut(const QString &text);  // appends "\n"
-void cliErr(const QString &text);  // appends "\n"
+void cliOut(const QString &text); // appends "\n"
+void cliErr(const QString &text); // appends "\n"

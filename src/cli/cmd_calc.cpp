@@ -10,7 +10,8 @@
 #include <QJsonObject>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 const char *const kHelp =
     "Usage: rainledger-cli calc --province NAME --city NAME [OPTIONS]\n"
@@ -49,11 +50,13 @@ void WriteRaw(FILE *f, const QString &text)
 
 int RunCalc(const QStringList &args)
 {
-    QStringList valueOptions = {QStringLiteral("province"), QStringLiteral("city"),  QStringLiteral("formula"),
-                                QStringLiteral("mode"),     QStringLiteral("P"),     QStringLiteral("t"),
-                                QStringLiteral("F"),        QStringLiteral("psi"),   QStringLiteral("k"),
-                                QStringLiteral("slope"),    QStringLiteral("hang-slope"), QStringLiteral("pipes"),
-                                QStringLiteral("material"), QStringLiteral("material-index")};
+    QStringList valueOptions = {QStringLiteral("province"),   QStringLiteral("city"),
+                                QStringLiteral("formula"),    QStringLiteral("mode"),
+                                QStringLiteral("P"),          QStringLiteral("t"),
+                                QStringLiteral("F"),          QStringLiteral("psi"),
+                                QStringLiteral("k"),          QStringLiteral("slope"),
+                                QStringLiteral("hang-slope"), QStringLiteral("pipes"),
+                                QStringLiteral("material"),   QStringLiteral("material-index")};
     valueOptions += CliCatalogue::OptionNames();
     CliArgs opts(valueOptions, {QStringLiteral("inner"), QStringLiteral("json")});
     const QString cmd = QStringLiteral("calc");
@@ -70,7 +73,8 @@ int RunCalc(const QStringList &args)
     if (opts.has(QStringLiteral("material")) && opts.has(QStringLiteral("material-index")))
         return cliUsageError(cmd, QStringLiteral("--material 与 --material-index 只能给出一个"));
     int mode = 1, formulaNo = 1, materialIndex = 0;
-    if (!opts.integer(QStringLiteral("mode"), &mode, true, 1) || !opts.integer(QStringLiteral("formula"), &formulaNo, true, 1) ||
+    if (!opts.integer(QStringLiteral("mode"), &mode, true, 1) ||
+        !opts.integer(QStringLiteral("formula"), &formulaNo, true, 1) ||
         !opts.integer(QStringLiteral("material-index"), &materialIndex, true, 0))
         return cliUsageError(cmd, opts.valueError());
     if (mode < 1 || mode > 3)
@@ -102,7 +106,10 @@ int RunCalc(const QStringList &args)
         }
         const CitySelection sel = engine.SelectCity(province, city);
         if (!sel.isAuto && formulaNo > int(engine.FormulaList.size())) {
-            cliErr(QStringLiteral("出错：%1只有%2个公式，没有第%3个").arg(city).arg(engine.FormulaList.size()).arg(formulaNo));
+            cliErr(QStringLiteral("出错：%1只有%2个公式，没有第%3个")
+                       .arg(city)
+                       .arg(engine.FormulaList.size())
+                       .arg(formulaNo));
             return 1;
         }
         const QStringList pipes = engine.PipeNames();
@@ -166,18 +173,12 @@ int RunCalc(const QStringList &args)
 
     if (opts.has(QStringLiteral("json"))) {
         QJsonObject inputs{
-            {QStringLiteral("province"), province},
-            {QStringLiteral("city"), city},
-            {QStringLiteral("formula"), formulaNo},
-            {QStringLiteral("mode"), mode},
-            {QStringLiteral("P"), r.EditRepeatYear},
-            {QStringLiteral("t"), r.EditStormTime},
-            {QStringLiteral("F"), r.EditFlowArea},
-            {QStringLiteral("psi"), r.EditRunoffCoefficient},
-            {QStringLiteral("slope"), r.EditHengGuanPoDu},
-            {QStringLiteral("pipes"), r.EditPipeNum},
-            {QStringLiteral("material"), material},
-            {QStringLiteral("inner"), r.chk_CalcByInner},
+            {QStringLiteral("province"), province},        {QStringLiteral("city"), city},
+            {QStringLiteral("formula"), formulaNo},        {QStringLiteral("mode"), mode},
+            {QStringLiteral("P"), r.EditRepeatYear},       {QStringLiteral("t"), r.EditStormTime},
+            {QStringLiteral("F"), r.EditFlowArea},         {QStringLiteral("psi"), r.EditRunoffCoefficient},
+            {QStringLiteral("slope"), r.EditHengGuanPoDu}, {QStringLiteral("pipes"), r.EditPipeNum},
+            {QStringLiteral("material"), material},        {QStringLiteral("inner"), r.chk_CalcByInner},
         };
         if (mode != 3)
             inputs.insert(QStringLiteral("k"), r.EditFlowK);
@@ -203,7 +204,8 @@ int RunCalc(const QStringList &args)
     return 0;
 }
 
-const CliRegistrar reg{{QStringLiteral("calc"), QStringLiteral("storm intensity, rain flow and pipe sizes with the report"),
+const CliRegistrar reg{{QStringLiteral("calc"),
+                        QStringLiteral("storm intensity, rain flow and pipe sizes with the report"),
                         RunCalc}};
 
-}  // namespace
+} // namespace

@@ -5,18 +5,21 @@
 #include <QString>
 #include <exception>
 
-class RlError : public std::exception {
-public:
+class RlError : public std::exception
+{
+  public:
     explicit RlError(QString message) : m_message(std::move(message)) {}
     RlError(QString message, int line, int column = -1)
-        : m_message(std::move(message)), m_line(line), m_column(column) {}
+        : m_message(std::move(message)), m_line(line), m_column(column)
+    {
+    }
 
     const QString &message() const noexcept { return m_message; }
     int line() const noexcept { return m_line; }     // 1-based line or table row, -1 when none
     int column() const noexcept { return m_column; } // 0-based column or character, -1 when none
     const char *what() const noexcept override;
 
-private:
+  private:
     QString m_message;
     int m_line = -1;
     int m_column = -1;

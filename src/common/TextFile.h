@@ -24,4 +24,4 @@ void WriteTextFile(const QString &path, const QStringList &lines, TextEncoding e
 
 // GBK conversions (glibc iconv). ToGbk throws RlError when a character has no GBK form.
 QByteArray ToGbk(const QString &text);
-QString FromGbk(const QByteArray &bytes);  // throws RlError on an invalid byte sequence
+QString FromGbk(const QByteArray &bytes); // throws RlError on an invalid byte sequence

@@ -68,9 +68,10 @@ QString segmentName(const SegmentTable &table, int row)
 QString fixedResult(std::uint8_t n, double x, const SegmentTable &table, int row, int column)
 {
     if (!std::isfinite(x))
-        throw RlError(QStringLiteral("管段\"%1\"的[%2]计算结果超出数值范围")
-                          .arg(table.cell(row, SegmentColumn::Number).trimmed(), SegmentTable::headers().at(column)),
-                      row, column);
+        throw RlError(
+            QStringLiteral("管段\"%1\"的[%2]计算结果超出数值范围")
+                .arg(table.cell(row, SegmentColumn::Number).trimmed(), SegmentTable::headers().at(column)),
+            row, column);
     return FloatToFixedStr(n, x);
 }
 
@@ -123,8 +124,9 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
         table.setCell(1, SegmentColumn::TransferredArea, FloatToFixedStr(4, 0));
         for (row = 2; row <= n; ++row)
             table.setCell(row, SegmentColumn::TransferredArea,
-                          fixedResult(4, cellValue(table, row - 1, SegmentColumn::TransferredArea) +
-                                             cellValue(table, row - 1, SegmentColumn::OwnArea),
+                          fixedResult(4,
+                                      cellValue(table, row - 1, SegmentColumn::TransferredArea) +
+                                          cellValue(table, row - 1, SegmentColumn::OwnArea),
                                       table, row, SegmentColumn::TransferredArea));
         row = n;
         const double totalArea =
@@ -141,8 +143,9 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
         // Falls.
         for (row = 1; row <= n; ++row)
             table.setCell(row, SegmentColumn::Fall,
-                          fixedResult(3, cellValue(table, row, SegmentColumn::Length) *
-                                             cellValue(table, row, SegmentColumn::Slope) / 1000,
+                          fixedResult(3,
+                                      cellValue(table, row, SegmentColumn::Length) *
+                                          cellValue(table, row, SegmentColumn::Slope) / 1000,
                                       table, row, SegmentColumn::Fall));
 
         // Mean runoff coefficients, area-weighted down the line.
@@ -242,8 +245,9 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
                           fixedResult(3, length / v / 60, table, row, SegmentColumn::PipeTime));
             if (row < n)
                 table.setCell(row + 1, SegmentColumn::ConfluenceTime,
-                              fixedResult(3, cellValue(table, row, SegmentColumn::ConfluenceTime) +
-                                                 cellValue(table, row, SegmentColumn::PipeTime),
+                              fixedResult(3,
+                                          cellValue(table, row, SegmentColumn::ConfluenceTime) +
+                                              cellValue(table, row, SegmentColumn::PipeTime),
                                           table, row + 1, SegmentColumn::ConfluenceTime));
             table.setCell(row, SegmentColumn::DesignDiameter, d.A_横管管径前缀 + FormatGeneral(d.A_横管管径));
             table.setCell(row, SegmentColumn::CalcDiameter, FormatGeneral(d.A_横管计算管径));

@@ -239,7 +239,8 @@ QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &in
     if (n > 0) {
         const QString workbookPath = dir.filePath(QStringLiteral("xl/workbook.xml"));
         QString workbook = readUtf8(workbookPath);
-        workbook.replace(QStringLiteral("Sheet1!$A$1:$S$13"), QStringLiteral("Sheet1!$A$1:$S$%1").arg(13 + n));
+        workbook.replace(QStringLiteral("Sheet1!$A$1:$S$13"),
+                         QStringLiteral("Sheet1!$A$1:$S$%1").arg(13 + n));
         writeUtf8(workbookPath, workbook);
     }
 

@@ -8,7 +8,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 QLabel *makeLabel(QWidget *parent, const char *name, Qt::Alignment align, int pixelSize)
 {
     auto *l = new QLabel(parent);

@@ -15,9 +15,10 @@ struct FractionTexts {
     QString unit;      // e.g. "(L/s.ha)"
 };
 
-class FormulaFractionWidget : public QFrame {
+class FormulaFractionWidget : public QFrame
+{
     Q_OBJECT
-public:
+  public:
     explicit FormulaFractionWidget(QWidget *parent = nullptr);
 
     // Shows the fraction parts with these texts and centres the denominator.
@@ -30,11 +31,11 @@ public:
     FractionTexts texts() const { return m_texts; }
     QString plainText() const { return m_plain; }
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
 
-private:
+  private:
     void layoutParts();
     void centreDenominator();
 

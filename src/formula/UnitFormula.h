@@ -5,8 +5,9 @@
 #include <QString>
 #include <QStringList>
 
-class TFormula {
-public:
+class TFormula
+{
+  public:
     TFormula();
     // Throws RlError with the evaluator's message ("无效的表达式", "无法识别的数值!",
     // "Unbalanced stack or queue operation", or an arithmetic error of ^ and g).
@@ -15,7 +16,7 @@ public:
     // The postfix token list of an expression (for tests and diagnostics).
     static QStringList ToPostfix(const QString &infix);
 
-private:
+  private:
     double EvalPostfix(const QStringList &postfix) const;
     double ValueOf(const QString &token) const;
     QHash<QString, double> ConstValue;
