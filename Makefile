@@ -8,7 +8,7 @@ BUILD ?= build
 BUILD_ASAN ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test test-asan format clean bench
+.PHONY: deps configure build run test test-asan format format-check clean bench
 
 deps:
 	@missing="$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done | tr '\n' ' ')"; \
@@ -54,8 +54,14 @@ test-asan: deps $(BUILD_ASAN)/build.ninja
 bench: build
 	bash bench/run.sh $(BUILD)
 
+SOURCES_CMD := find src tests tools bench fuzz \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null
+
 format:
-	find src tests tools bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	$(SOURCES_CMD) | xargs clang-format -i
+
+format-check:
+	@command -v clang-format >/dev/null || { apt-get update && apt-get install -y --no-install-recommends clang-format; }
+	$(SOURCES_CMD) | xargs clang-format --dry-run --Werror
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN)
