@@ -1,8 +1,8 @@
 // The built-in catalogue (content, extraction, opening), city browsing and FindPipeDiameter.
+#include "calc/FindPipe.h"
 #include "calc/PipeHydraulics.h"
 #include "calc/Units.h"
 #include "catalogue/CityBrowser.h"
-#include "catalogue/FindPipe.h"
 #include "catalogue/FormulaCatalogue.h"
 #include "catalogue/UserFormulaFile.h"
 #include "common/Error.h"

@@ -2,9 +2,9 @@
 // display and the list row height.
 #include "app/AppSettings.h"
 #include "app/CataloguePanel.h"
+#include "app/FormulaFractionWidget.h"
 #include "app/HelpPictures.h"
 #include "app/StartupFolders.h"
-#include "formula/FormulaFractionWidget.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,10 +2,10 @@
 // errors, browsing, the return-period selector, help pictures and the settings round trip.
 #include "app/CataloguePanel.h"
 #include "app/DetailCalcPanel.h"
+#include "app/FormulaFractionWidget.h"
 #include "app/HelpPictureDialog.h"
 #include "app/InputPanel.h"
 #include "app/UnitStormCalc.h"
-#include "formula/FormulaFractionWidget.h"
 
 #include <QAction>
 #include <QApplication>

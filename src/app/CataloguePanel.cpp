@@ -1,6 +1,6 @@
 #include "app/CataloguePanel.h"
 
-#include "formula/FormulaFractionWidget.h"
+#include "app/FormulaFractionWidget.h"
 
 #include <QComboBox>
 #include <QFontInfo>

@@ -1,6 +1,7 @@
 #include "app/UnitStormCalc.h"
 
 #include "app/CataloguePanel.h"
+#include "app/FormulaFractionWidget.h"
 #include "app/HelpPictureDialog.h"
 #include "app/HintRefresher.h"
 #include "app/InputPanel.h"
@@ -8,7 +9,6 @@
 #include "app/StartupFolders.h"
 #include "app/UiFonts.h"
 #include "common/Error.h"
-#include "formula/FormulaFractionWidget.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -63,20 +63,7 @@ TFormStormCalc::TFormStormCalc(const StormCalcOptions &options, QWidget *parent)
     setCentralWidget(central);
     central->setMinimumSize(kClientWidth, kClientHeight);
 
-    // Menus.
-    auto *menuBar = new QMenuBar(this);
-    menuBar->setObjectName(QStringLiteral("MainMenu1"));
-    QMenu *fileMenu = menuBar->addMenu(QStringLiteral("文件(&F)"));
-    fileMenu->setObjectName(QStringLiteral("menu_File"));
-    menu_ShowAreaDefine = fileMenu->addAction(QStringLiteral("显示适用范围图示"));
-    menu_ShowAreaDefine->setObjectName(QStringLiteral("menu_ShowAreaDefine"));
-    menu_ShowAreaDefine->setCheckable(true);
-    menu_ShowAreaDefine->setChecked(true);
-    fileMenu->addSeparator();
-    QAction *exitAction = fileMenu->addAction(QStringLiteral("退出"));
-    exitAction->setObjectName(QStringLiteral("Menu_Exit"));
-    connect(exitAction, &QAction::triggered, this, &QWidget::close);
-    setMenuBar(menuBar);
+    createMenus();
 
     // Events the user causes.
     CataloguePanel *top = m_top;
@@ -598,4 +585,65 @@ void TFormStormCalc::LoadLastData()
     const QSignalBlocker block(selector);
     selector->setCurrentIndex(d.formulaIndex >= 0 && d.formulaIndex < selector->count() ? d.formulaIndex
                                                                                         : -1);
+}
+
+// The main menu and the formula display's popup, entries in the designed order. An entry whose
+// feature is not built yet stays disabled rather than doing nothing when chosen.
+void TFormStormCalc::createMenus()
+{
+    auto entry = [this](QMenu *menu, const char *name, const QString &caption, int tag = 0) {
+        QAction *a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        if (tag)
+            a->setData(tag);
+        a->setEnabled(false);
+        return a;
+    };
+    auto *menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("MainMenu1"));
+
+    QMenu *fileMenu = menuBar->addMenu(QStringLiteral("文件(&F)"));
+    fileMenu->setObjectName(QStringLiteral("menu_File"));
+    menu_ShowAreaDefine = entry(fileMenu, "menu_ShowAreaDefine", QStringLiteral("显示适用范围图示"));
+    menu_ShowAreaDefine->setEnabled(true);
+    menu_ShowAreaDefine->setCheckable(true);
+    menu_ShowAreaDefine->setChecked(true);
+    fileMenu->addSeparator();
+    Menu_Exit = entry(fileMenu, "Menu_Exit", QStringLiteral("退出"));
+    Menu_Exit->setEnabled(true);
+    connect(Menu_Exit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu *editMenu = menuBar->addMenu(QStringLiteral("编辑(&E)"));
+    editMenu->setObjectName(QStringLiteral("menu_Edit"));
+    BMP2 = entry(editMenu, "BMP2", QStringLiteral("保存公式图片(BMP格式)"), 1);
+    mniJPG2 = entry(editMenu, "mniJPG2", QStringLiteral("保存公式图片(JPG格式)"), 2);
+    mniPNG2 = entry(editMenu, "mniPNG2", QStringLiteral("保存公式图片(PNG格式)"), 3);
+    editMenu->addSeparator();
+    Menu_AddNew = entry(editMenu, "Menu_AddNew", QStringLiteral("添加新公式"), 1);
+    menu_modify = entry(editMenu, "menu_modify", QStringLiteral("修改公式"), 2);
+    editMenu->addSeparator();
+    menu_Del = entry(editMenu, "menu_Del", QStringLiteral("删除公式"));
+
+    QMenu *helpMenu = menuBar->addMenu(QStringLiteral("帮助(&H)"));
+    helpMenu->setObjectName(QStringLiteral("menu_Help"));
+    Menu_help1 = entry(helpMenu, "Menu_help1", QStringLiteral("帮助"));
+    Menu_Update = entry(helpMenu, "Menu_Update", QStringLiteral("检查更新..."));
+    helpMenu->addSeparator();
+    Menu_AddQQ = entry(helpMenu, "Menu_AddQQ", QStringLiteral("加QQ讨论群"));
+    helpMenu->addSeparator();
+    Menu_About = entry(helpMenu, "Menu_About", QStringLiteral("关于"));
+    setMenuBar(menuBar);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    BMP1 = entry(PopupMenu1, "BMP1", QStringLiteral("保存公式图片(BMP格式)"), 1);
+    JPG1 = entry(PopupMenu1, "JPG1", QStringLiteral("保存公式图片(JPG格式)"), 2);
+    PNG1 = entry(PopupMenu1, "PNG1", QStringLiteral("保存公式图片(PNG格式)"), 3);
+    PopupMenu1->addSeparator();
+    Menu_EditFormula = entry(PopupMenu1, "Menu_EditFormula", QStringLiteral("编辑公式"));
+    Menu_DelCurrentFormula = entry(PopupMenu1, "Menu_DelCurrentFormula", QStringLiteral("删除公式"));
+    FormulaFractionWidget *panel = m_top->PanelFormula;
+    panel->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(panel, &QWidget::customContextMenuRequested, this,
+            [this, panel](const QPoint &pos) { PopupMenu1->popup(panel->mapToGlobal(pos)); });
 }

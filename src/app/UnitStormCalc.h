@@ -12,6 +12,7 @@
 #include <memory>
 
 class QAction;
+class QMenu;
 class QLineEdit;
 class CataloguePanel;
 class InputPanel;
@@ -61,6 +62,16 @@ class TFormStormCalc : public QMainWindow
     void LoadLastData();
     void SaveLastData();
 
+    // Menu entries (main menu `MainMenu1` and the formula display's popup `PopupMenu1`).
+    QAction *menu_ShowAreaDefine = nullptr;
+    QAction *Menu_Exit = nullptr;
+    QAction *BMP2 = nullptr, *mniJPG2 = nullptr, *mniPNG2 = nullptr;
+    QAction *Menu_AddNew = nullptr, *menu_modify = nullptr, *menu_Del = nullptr;
+    QAction *Menu_help1 = nullptr, *Menu_Update = nullptr, *Menu_AddQQ = nullptr, *Menu_About = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QAction *BMP1 = nullptr, *JPG1 = nullptr, *PNG1 = nullptr;
+    QAction *Menu_EditFormula = nullptr, *Menu_DelCurrentFormula = nullptr;
+
     // The last balloon text shown at a field (empty when none since the last calculation).
     QString lastBalloonText() const { return m_lastBalloon; }
     HelpPictureDialog *helpDialog() const { return m_help; }
@@ -85,13 +96,13 @@ class TFormStormCalc : public QMainWindow
     template <class F> void guarded(F &&f);
     CalcRequest gatherRequest() const;
     void applyCityRepeatYears(const CitySelection &sel);
+    void createMenus();
 
     StormCalcOptions m_options;
     StormCalcEngine m_engine;
     AppSettings m_settings;
     CataloguePanel *m_top = nullptr;
     InputPanel *m_input = nullptr;
-    QAction *menu_ShowAreaDefine = nullptr;
     HelpPictureDialog *m_help = nullptr;
     HintRefresher *m_hints = nullptr;
     QString m_lastBalloon;

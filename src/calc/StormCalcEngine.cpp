@@ -1,7 +1,7 @@
 #include "calc/StormCalcEngine.h"
 
+#include "calc/FindPipe.h"
 #include "calc/Units.h"
-#include "catalogue/FindPipe.h"
 #include "common/Error.h"
 #include "formula/UnitFormula.h"
 

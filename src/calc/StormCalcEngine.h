@@ -9,9 +9,9 @@
 #include "calc/ModeDefaults.h"
 #include "catalogue/CityBrowser.h"
 #include "catalogue/FormulaCatalogue.h"
-#include "catalogue/FormulaObject.h"
 #include "catalogue/UserFormulaFile.h"
 #include "common/NumberText.h"
+#include "formula/FormulaObject.h"
 #include "formula/FormulaStrings.h"
 
 #include <QString>

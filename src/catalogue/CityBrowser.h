@@ -3,7 +3,7 @@
 // of a city (catalogue rows merged with the user's formula file, less the hidden ids). These
 // operations return what the window shows; they hold no widgets and no state of their own.
 #include "catalogue/FormulaCatalogue.h"
-#include "catalogue/FormulaObject.h"
+#include "formula/FormulaObject.h"
 #include <QLocale>
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "detail/DetailCalc.h"
 
+#include "calc/FindPipe.h"
 #include "calc/Units.h"
-#include "catalogue/FindPipe.h"
 #include "common/Error.h"
 #include "common/NumberText.h"
 #include "detail/SegmentTable.h"

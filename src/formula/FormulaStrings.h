@@ -1,6 +1,6 @@
 #pragma once
 // Formula type code and the strings built from a formula record.
-#include "catalogue/FormulaObject.h"
+#include "formula/FormulaObject.h"
 #include <QString>
 
 namespace FormulaType

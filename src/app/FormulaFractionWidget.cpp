@@ -1,4 +1,4 @@
-#include "formula/FormulaFractionWidget.h"
+#include "app/FormulaFractionWidget.h"
 
 #include "app/UiFonts.h"
 

@@ -1,4 +1,4 @@
-#include "catalogue/FindPipe.h"
+#include "calc/FindPipe.h"
 
 #include "calc/PipeHydraulics.h"
 #include "catalogue/FormulaCatalogue.h"
