@@ -86,7 +86,6 @@ QLineEdit *makeField(QWidget *parent, const char *name, const QString &text, con
     e->setAlignment(Qt::AlignCenter);
     e->setPlaceholderText(cue);
     e->setAttribute(Qt::WA_InputMethodEnabled, false);
-    e->setContextMenuPolicy(Qt::NoContextMenu); // pasting is not offered: the fields take typed digits only
     e->setAcceptDrops(false); // a dropped text would change the field without a recalculation
     return e;
 }
@@ -135,6 +134,8 @@ InputPanel::InputPanel(QWidget *parent) : QGroupBox(parent)
     EditFlowK = makeField(this, "EditFlowK", designed.EditFlowK, QStringLiteral("流量矫正系数k"));
     EditXuanDiaoGuanPoDu =
         makeField(this, "EditXuanDiaoGuanPoDu", designed.EditXuanDiaoGuanPoDu, QStringLiteral("悬吊管坡度‰"));
+
+    nameFieldsByCaptions();
 
     keyFilter = new NumericFieldFilter(this);
     for (QLineEdit *e : {EditRepeatYear, EditStormTime, EditFlowArea, EditRunoffCoefficient, EditHengGuanPoDu,
@@ -225,6 +226,7 @@ void InputPanel::applyModeLayout(int mode)
     btn_StormTime->setText(m.btn_StormTime);
     btn_HengGuanPoDu->setText(m.btn_HengGuanPoDu);
     btn_Pipe->setText(m.btn_Pipe);
+    nameFieldsByCaptions();
 
     for (QWidget *w : {static_cast<QWidget *>(btn_RepeatYear), static_cast<QWidget *>(btn_FlowArea),
                        static_cast<QWidget *>(btn_HengGuanPoDu), static_cast<QWidget *>(btn_Pipe),
@@ -370,5 +372,24 @@ void InputPanel::resizeEvent(QResizeEvent *e)
         break;
     default:
         break;
+    }
+}
+
+// Screen readers and messages name a field by the caption beside it, as the mode shows it.
+void InputPanel::nameFieldsByCaptions()
+{
+    const std::pair<QPushButton *, QLineEdit *> pairs[] = {{btn_RepeatYear, EditRepeatYear},
+                                                           {btn_StormTime, EditStormTime},
+                                                           {btn_FlowArea, EditFlowArea},
+                                                           {btn_RunoffCoefficient, EditRunoffCoefficient},
+                                                           {btn_HengGuanPoDu, EditHengGuanPoDu},
+                                                           {btn_CalcAreaNum, EditPipeNum},
+                                                           {btn_FlowK, EditFlowK},
+                                                           {btn_XuanDiaoGuanPoDu, EditXuanDiaoGuanPoDu}};
+    for (const auto &[caption, field] : pairs) {
+        QString name = caption->text();
+        if (name.endsWith(QStringLiteral("：")))
+            name.chop(1);
+        field->setAccessibleName(name);
     }
 }

@@ -84,6 +84,10 @@ TFormStormCalc::TFormStormCalc(const StormCalcOptions &options, QWidget *parent)
     connect(in, &InputPanel::captionClicked, this, &TFormStormCalc::btn_RepeatYearClick);
     connect(in->keyFilter, &NumericFieldFilter::keyReleased, this, [this] { MyCalcFuncMain(); });
     connect(in->keyFilter, &NumericFieldFilter::mousePressed, this, [this] { hideBalloon(); });
+    connect(in->keyFilter, &NumericFieldFilter::pasteRefused, this, [this](QLineEdit *edit) {
+        showBalloon(edit,
+                    QStringLiteral("出错：[%1]粘贴的内容不是数值，请检查！").arg(edit->accessibleName()));
+    });
 
     m_hints = new HintRefresher(this);
     m_engine.SetTextMeasure(
@@ -413,13 +417,20 @@ CalcRequest TFormStormCalc::gatherRequest() const
 
 void TFormStormCalc::MyCalcFuncMain()
 {
-    hideBalloon();
+    // The balloon of the last run is hidden only once this run has no balloon to show: hiding it
+    // and showing the same text again at once would leave it hidden.
+    const QString shownBalloon = m_lastBalloon;
+    m_lastBalloon.clear();
     m_input->Memo_Result->clear();
     m_top->PanelFormula->showFractionParts();
-    if (Bool_Loading)
+    if (Bool_Loading) {
+        hideBalloonText(shownBalloon);
         return;
+    }
 
     const CalcResult r = m_engine.MyCalcFuncMain(gatherRequest());
+    if (r.status != CalcStatus::InputError)
+        hideBalloonText(shownBalloon);
 
     FormulaFractionWidget *panel = m_top->PanelFormula;
     if (r.display.labelsBuilt) {
@@ -448,6 +459,9 @@ void TFormStormCalc::MyCalcFuncMain()
         }
         break;
     case CalcStatus::InputError:
+        // The report says which field is wrong while the balloon is away.
+        if (m_input->mode() != 4)
+            m_input->Memo_Result->setPlainText(r.balloonText);
         showBalloon(m_input->field(r.errorField), r.balloonText);
         break;
     case CalcStatus::Error:
@@ -470,14 +484,26 @@ void TFormStormCalc::showBalloon(QLineEdit *field, const QString &text)
     if (field->isVisible())
         field->setFocus();
     const QPoint at = field->mapToGlobal(QPoint(field->width() / 2, field->height()));
-    QToolTip::showText(at, text, field, QRect(), 5000);
+    // Qt keeps a shown tip of the same text as it is, its time running out; a zero-width mark
+    // makes it a new tip, so the balloon stays its full time after every edit.
+    QString shown = text;
+    if (QToolTip::isVisible() && QToolTip::text() == m_shownTip && m_shownTip == text)
+        shown += QChar(0x200B);
+    m_shownTip = shown;
+    m_hints->setBalloonText(shown);
+    QToolTip::showText(at, shown, field, QRect(), 5000);
 }
 
 void TFormStormCalc::hideBalloon()
 {
-    if (!m_lastBalloon.isEmpty() && QToolTip::isVisible() && QToolTip::text() == m_lastBalloon)
-        QToolTip::hideText();
+    hideBalloonText(m_lastBalloon);
     m_lastBalloon.clear();
+}
+
+void TFormStormCalc::hideBalloonText(const QString &text)
+{
+    if (!text.isEmpty() && QToolTip::isVisible() && QToolTip::text() == m_shownTip)
+        QToolTip::hideText();
 }
 
 void TFormStormCalc::showErrorBox(const QString &text)

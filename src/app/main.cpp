@@ -1,5 +1,6 @@
 // The desktop program: the main window and its message loop.
 #include "app/ProgramArguments.h"
+#include "app/QtTranslations.h"
 #include "app/UnitStormCalc.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ int main(int argc, char *argv[])
         fputs(text.toUtf8().constData(), stdout);
         return 0;
     }
+    InstallQtTranslations();
     TFormStormCalc window(args.options);
     window.show();
     return app.exec();
