@@ -97,18 +97,7 @@ double intensityOf(TFormulaObject f, double P, double t)
     const FormulaStrings s = BuildFormulaStrings(f);
     double value = calc.Calc(SubstituteTP(s.calc, t, P));
     double q = 0, iMin = 0, iH = 0;
-    switch (f.Formula_Type & FormulaType::UnitMask) {
-    case FormulaType::UnitMmMin:
-        iMin = value;
-        break;
-    case FormulaType::UnitMmH:
-        iH = value;
-        break;
-    default:
-        q = value;
-        break;
-    }
-    ConvertStormUnits(q, iMin, iH);
+    ConvertStormUnitsFrom(StormUnitOfType(f.Formula_Type), value, q, iMin, iH);
     return q;
 }
 

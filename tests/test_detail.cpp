@@ -84,8 +84,8 @@ class TestDetail : public QObject
         const ModeDefaults &m = DefaultsOfMode(4);
         CalcRequest r;
         r.mode = 4;
-        r.EditStormTime = t1;
-        r.EditHengGuanPoDu = slope;
+        r.fields.EditStormTime = t1;
+        r.fields.EditHengGuanPoDu = slope;
         r.btn_StormTime = m.btn_StormTime;
         r.btn_HengGuanPoDu = m.btn_HengGuanPoDu;
         r.chk_CalcByInner = inner;

@@ -1,12 +1,12 @@
 #include "calc/StormCalcEngine.h"
 
 #include "calc/FindPipe.h"
+#include "calc/InputRules.h"
 #include "calc/Units.h"
 #include "common/Error.h"
 #include "formula/UnitFormula.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -25,34 +25,6 @@ std::optional<qlonglong> TruncToWhole(double x)
     if (!std::isfinite(x) || std::fabs(x) >= 9.0e15)
         return std::nullopt;
     return qlonglong(std::trunc(x));
-}
-
-// ParseNumber with a fast path: a plain ASCII decimal number is converted directly; anything
-// else is left to ParseNumber, which decides. (Conditions and fields are read on every run.)
-bool ReadNumber(QStringView text, double *value)
-{
-    text = text.trimmed();
-    char buf[64];
-    qsizetype n = 0;
-    if (!text.isEmpty() && text.size() < qsizetype(sizeof buf)) {
-        for (QChar c : text) {
-            const char16_t u = c.unicode();
-            if (!((u >= '0' && u <= '9') || u == '.' || u == '-' || u == 'e' || u == 'E')) {
-                n = -1;
-                break;
-            }
-            buf[n++] = char(u);
-        }
-        if (n > 0) {
-            double v = 0;
-            const auto r = std::from_chars(buf, buf + n, v, std::chars_format::general);
-            if (r.ec == std::errc() && r.ptr == buf + n && std::isfinite(v)) {
-                *value = v;
-                return true;
-            }
-        }
-    }
-    return ParseNumber(text.toString(), value);
 }
 
 void CheckFinite(double x, const QString &what)
@@ -107,35 +79,11 @@ struct StormCalcEngine::Run {
 
     // ---- inputs ----
 
-    bool GetEditValue(const QString &text, const char *objectName, double &target, int fieldId,
-                      const QString &label)
-    {
-        double v = 0;
-        bool ok = ReadNumber(text, &v);
-        if (ok) {
-            target = v; // stays stored even when a check below fails
-            mark(fieldId);
-            if (label == QStringLiteral("[重现期P]")) {
-                if (!(v > 0))
-                    ok = false;
-                else if ((req.city == QStringLiteral("成都") || req.city == QStringLiteral("广汉")) && v < 1)
-                    ok = false;
-            }
-        }
-        if (!ok) {
-            res.status = CalcStatus::InputError;
-            res.errorField = QString::fromLatin1(objectName);
-            res.balloonText = QStringLiteral("出错：") + label + QStringLiteral("数值有误，请检查！");
-        }
-        return ok;
-    }
-
 #define RL_SET(field, value)                                                                                 \
     do {                                                                                                     \
         d.field = (value);                                                                                   \
         mark(AllDataField::field);                                                                           \
     } while (0)
-#define RL_GET(edit, field, label) GetEditValue(req.edit, #edit, d.field, AllDataField::field, label)
 
     void Main()
     {
@@ -143,29 +91,10 @@ struct StormCalcEngine::Run {
             throw RlError(QStringLiteral("计算模式%1无效（应为1～4）").arg(req.mode));
         RL_SET(A_管道数量, 1);
         RL_SET(A_流量校正系数, 1);
-        const QString durationLabel = QLatin1Char('[') + req.btn_StormTime + QLatin1Char(']');
-        if (!RL_GET(EditStormTime, A_地面集水时间t1, durationLabel))
+        if (!ReadInputs(req, d, res))
             return;
-        if (!RL_GET(EditHengGuanPoDu, A_横管坡度, QLatin1Char('[') + req.btn_HengGuanPoDu + QLatin1Char(']')))
-            return;
-        if (!mode4()) {
-            if (!RL_GET(EditRepeatYear, A_重现期, QStringLiteral("[重现期P]")))
-                return;
-            if (!RL_GET(EditFlowArea, A_汇水面积, QStringLiteral("[汇水面积F]")))
-                return;
-            if (!RL_GET(EditStormTime, A_降雨历时, durationLabel))
-                return;
-            if (!RL_GET(EditRunoffCoefficient, A_综合径流系数, QStringLiteral("[综合径流系数ψ]")))
-                return;
-            if (!RL_GET(EditPipeNum, A_管道数量, QStringLiteral("[管道数量]")))
-                return;
-            if (req.mode == 2 && !RL_GET(EditXuanDiaoGuanPoDu, A_悬吊管坡度, QStringLiteral("[悬吊管坡度]")))
-                return;
-            if ((req.mode == 1 || req.mode == 2) &&
-                !RL_GET(EditFlowK, A_流量校正系数, QStringLiteral("[流量校正系数k]")))
-                return;
+        if (!mode4())
             RL_SET(A_管道材质, req.pipeMaterial);
-        }
         RL_SET(A_按内径计算, req.chk_CalcByInner);
         RL_SET(Province, req.province);
         RL_SET(City, req.city);
@@ -259,21 +188,11 @@ struct StormCalcEngine::Run {
         const double r = TFormula().Calc(f.A_计算公式);
         CheckFinite(r, QStringLiteral("暴雨强度"));
 
-        double q = 0, iMin = 0, iH = 0;
-        switch (f.Formula_Type & FormulaType::UnitMask) {
-        case FormulaType::UnitLsHa:
-            q = r;
-            break;
-        case FormulaType::UnitMmMin:
-            iMin = r;
-            break;
-        case FormulaType::UnitMmH:
-            iH = r;
-            break;
-        default:
+        const StormUnit unit = StormUnitOfType(f.Formula_Type);
+        if (unit == StormUnit::None)
             throw RlError(QStringLiteral("公式类型代码%1没有指定暴雨强度的单位").arg(f.Formula_Type));
-        }
-        ConvertStormUnits(q, iMin, iH);
+        double q = 0, iMin = 0, iH = 0;
+        ConvertStormUnitsFrom(unit, r, q, iMin, iH);
         RL_SET(A_暴雨强度_LSha, q);
         RL_SET(A_暴雨强度_MmMin, iMin);
         RL_SET(A_暴雨强度_MmH, iH);
@@ -724,16 +643,16 @@ struct StormCalcEngine::Run {
         }
 
         double q = *value;
-        switch (type & FormulaType::UnitMask) {
-        case FormulaType::UnitLsHa:
+        switch (StormUnitOfType(type)) {
+        case StormUnit::LsHa:
             break;
-        case FormulaType::UnitMmMin:
+        case StormUnit::MmMin:
             q = q / 0.006;
             break;
-        case FormulaType::UnitMmH:
+        case StormUnit::MmH:
             q = q / 0.006 / 60;
             break;
-        default:
+        case StormUnit::None:
             throw RlError(QStringLiteral("数据库中暴雨强度的类型代码%1没有指定单位").arg(type));
         }
         CheckFinite(q, QStringLiteral("暴雨强度"));
@@ -776,7 +695,6 @@ struct StormCalcEngine::Run {
         out += QStringLiteral("      =%1*%2*%3*%4/10000").arg(G(k), G(psi), G(q3), G(F)) + kCrLf;
         out += QStringLiteral("      =%1(L/s)").arg(G(RoundHalfUp(2, k * psi * q3 * F / 10000))) + kCrLf;
     }
-#undef RL_GET
 #undef RL_SET
 };
 
@@ -890,14 +808,7 @@ CalcRequest RequestForMode(int mode, const FieldTexts &fields)
     const ModeDefaults &md = DefaultsOfMode(mode);
     CalcRequest r;
     r.mode = mode;
-    r.EditRepeatYear = fields.EditRepeatYear;
-    r.EditStormTime = fields.EditStormTime;
-    r.EditFlowArea = fields.EditFlowArea;
-    r.EditRunoffCoefficient = fields.EditRunoffCoefficient;
-    r.EditHengGuanPoDu = fields.EditHengGuanPoDu;
-    r.EditPipeNum = fields.EditPipeNum;
-    r.EditFlowK = fields.EditFlowK;
-    r.EditXuanDiaoGuanPoDu = fields.EditXuanDiaoGuanPoDu;
+    r.fields = fields;
     r.btn_StormTime = md.btn_StormTime;
     r.btn_HengGuanPoDu = md.btn_HengGuanPoDu;
     return r;

@@ -22,16 +22,8 @@
 
 // The inputs of one run, as the window holds them.
 struct CalcRequest {
-    int mode = 1; // 1 屋面单斗重力流, 2 屋面多斗重力流, 3 室外估算, 4 室外详算
-    // Texts of the input fields (objectNames as in the window).
-    QString EditRepeatYear;
-    QString EditStormTime;
-    QString EditFlowArea;
-    QString EditRunoffCoefficient;
-    QString EditHengGuanPoDu;
-    QString EditPipeNum;
-    QString EditFlowK;
-    QString EditXuanDiaoGuanPoDu;
+    int mode = 1;      // 1 屋面单斗重力流, 2 屋面多斗重力流, 3 室外估算, 4 室外详算
+    FieldTexts fields; // texts of the input fields
     // Captions of the caption buttons whose text names the field in an input error.
     QString btn_StormTime = QStringLiteral("降雨历时t(分钟)：");
     QString btn_HengGuanPoDu = QStringLiteral("排出管坡度(‰)：");

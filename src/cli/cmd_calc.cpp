@@ -2,6 +2,7 @@
 #include "CliArgs.h"
 #include "CliCatalogue.h"
 #include "CliCommand.h"
+#include "calc/InputRules.h"
 #include "calc/ModeDefaults.h"
 #include "calc/StormCalcEngine.h"
 #include "common/Error.h"
@@ -24,23 +25,50 @@ const char *const kHelp =
     "  --formula N            the N-th formula of the city (1-based, default 1); automatic cities\n"
     "                         choose their formula themselves\n"
     "  --mode 1|2|3           1 屋面单斗重力流 (default), 2 屋面多斗重力流, 3 室外估算\n"
-    "  --P Y                  return period P, years            (mode 1/2: 5, mode 3: 3)\n"
-    "  --t MIN                rainfall duration t, minutes      (mode 1/2: 5, mode 3: 20)\n"
-    "  --F M2                 catchment area F, m²              (500)\n"
-    "  --psi X                runoff coefficient ψ              (mode 1/2: 1.00, mode 3: 0.65)\n"
-    "  --k X                  flow correction coefficient k, modes 1 and 2 (1.0)\n"
-    "  --slope PERMILLE       discharge pipe (mode 3: pipe) slope, ‰ (mode 1/2: 10.0, mode 3: 3.0)\n"
-    "  --hang-slope PERMILLE  suspended pipe slope, mode 2, ‰   (10.0)\n"
-    "  --pipes N              number of pipes n sharing the flow (1)\n"
+    "%1"
     "  --material NAME        pipe material as listed by 'pipes'\n"
     "  --material-index I     the I-th material (1-based; default: 4th in modes 1/2, 8th in mode 3)\n"
     "  --inner                size pipes by their inner diameter (按内径计算)\n"
     "  --json                 print one JSON object: inputs, the record fields the run set, the\n"
     "                         formula's display string and the report\n"
-    "%1\n\n"
+    "%2\n\n"
     "Exit codes: 0 report printed; 1 error (\"出错：\" and the message on stderr); 2 bad usage or a\n"
     "bad input value (the window's balloon text on stderr, e.g. \"出错：[重现期P]数值有误，请检查！\");\n"
     "3 no formula applies (\"没有对应的公式\").";
+
+// The input fields as options: the option, its field and its help caption.
+struct FieldOption {
+    const char *option;
+    InputField field;
+    const char *caption; // value name and description, as the help lists them
+};
+const FieldOption kFieldOptions[] = {
+    {"P", InputField::RepeatYear,
+     "Y                  return period P, years            (mode 1/2: 5, mode 3: 3)"},
+    {"t", InputField::StormTime,
+     "MIN                rainfall duration t, minutes      (mode 1/2: 5, mode 3: 20)"},
+    {"F", InputField::FlowArea, "M2                 catchment area F, m²              (500)"},
+    {"psi", InputField::RunoffCoefficient,
+     "X                runoff coefficient ψ              (mode 1/2: 1.00, mode 3: 0.65)"},
+    {"k", InputField::FlowK, "X                  flow correction coefficient k, modes 1 and 2 (1.0)"},
+    {"slope", InputField::HengGuanPoDu,
+     "PERMILLE       discharge pipe (mode 3: pipe) slope, ‰ (mode 1/2: 10.0, mode 3: 3.0)"},
+    {"hang-slope", InputField::XuanDiaoGuanPoDu, "PERMILLE  suspended pipe slope, mode 2, ‰   (10.0)"},
+    {"pipes", InputField::PipeNum, "N              number of pipes n sharing the flow (1)"},
+};
+
+QString FieldOptionsHelp()
+{
+    QString help;
+    for (const FieldOption &o : kFieldOptions)
+        help += QStringLiteral("  --%1 %2\n").arg(QLatin1String(o.option), QString::fromUtf8(o.caption));
+    return help;
+}
+
+QString &FieldText(FieldTexts &fields, const FieldOption &o)
+{
+    return fields.*InputFieldOf(o.field).text;
+}
 
 void WriteRaw(FILE *f, const QString &text)
 {
@@ -50,20 +78,18 @@ void WriteRaw(FILE *f, const QString &text)
 
 int RunCalc(const QStringList &args)
 {
-    QStringList valueOptions = {QStringLiteral("province"),   QStringLiteral("city"),
-                                QStringLiteral("formula"),    QStringLiteral("mode"),
-                                QStringLiteral("P"),          QStringLiteral("t"),
-                                QStringLiteral("F"),          QStringLiteral("psi"),
-                                QStringLiteral("k"),          QStringLiteral("slope"),
-                                QStringLiteral("hang-slope"), QStringLiteral("pipes"),
-                                QStringLiteral("material"),   QStringLiteral("material-index")};
+    QStringList valueOptions = {QStringLiteral("province"), QStringLiteral("city"),
+                                QStringLiteral("formula"),  QStringLiteral("mode"),
+                                QStringLiteral("material"), QStringLiteral("material-index")};
+    for (const FieldOption &o : kFieldOptions)
+        valueOptions << QString::fromLatin1(o.option);
     valueOptions += CliCatalogue::OptionNames();
     CliArgs opts(valueOptions, {QStringLiteral("inner"), QStringLiteral("json")});
     const QString cmd = QStringLiteral("calc");
     if (!opts.parse(args))
         return cliUsageError(cmd, opts.error());
     if (opts.helpRequested()) {
-        cliOut(QString::fromUtf8(kHelp).arg(CliCatalogue::OptionsHelp()));
+        cliOut(QString::fromUtf8(kHelp).arg(FieldOptionsHelp(), CliCatalogue::OptionsHelp()));
         return 0;
     }
     if (!opts.positional().isEmpty())
@@ -134,19 +160,11 @@ int RunCalc(const QStringList &args)
 
     FieldTexts f = DesignedFieldDefaults();
     ApplyModeDefaults(mode, f);
-    auto take = [&](const char *option, QString &field) {
-        const QString name = QString::fromLatin1(option);
+    for (const FieldOption &o : kFieldOptions) {
+        const QString name = QString::fromLatin1(o.option);
         if (opts.has(name))
-            field = opts.value(name);
-    };
-    take("P", f.EditRepeatYear);
-    take("t", f.EditStormTime);
-    take("F", f.EditFlowArea);
-    take("psi", f.EditRunoffCoefficient);
-    take("k", f.EditFlowK);
-    take("slope", f.EditHengGuanPoDu);
-    take("hang-slope", f.EditXuanDiaoGuanPoDu);
-    take("pipes", f.EditPipeNum);
+            FieldText(f, o) = opts.value(name);
+    }
 
     CalcRequest r = RequestForMode(mode, f);
     r.pipeMaterial = material;
@@ -173,17 +191,13 @@ int RunCalc(const QStringList &args)
 
     if (opts.has(QStringLiteral("json"))) {
         QJsonObject inputs{
-            {QStringLiteral("province"), province},        {QStringLiteral("city"), city},
-            {QStringLiteral("formula"), formulaNo},        {QStringLiteral("mode"), mode},
-            {QStringLiteral("P"), r.EditRepeatYear},       {QStringLiteral("t"), r.EditStormTime},
-            {QStringLiteral("F"), r.EditFlowArea},         {QStringLiteral("psi"), r.EditRunoffCoefficient},
-            {QStringLiteral("slope"), r.EditHengGuanPoDu}, {QStringLiteral("pipes"), r.EditPipeNum},
-            {QStringLiteral("material"), material},        {QStringLiteral("inner"), r.chk_CalcByInner},
+            {QStringLiteral("province"), province}, {QStringLiteral("city"), city},
+            {QStringLiteral("formula"), formulaNo}, {QStringLiteral("mode"), mode},
+            {QStringLiteral("material"), material}, {QStringLiteral("inner"), r.chk_CalcByInner},
         };
-        if (mode != 3)
-            inputs.insert(QStringLiteral("k"), r.EditFlowK);
-        if (mode == 2)
-            inputs.insert(QStringLiteral("hang-slope"), r.EditXuanDiaoGuanPoDu);
+        for (const FieldOption &o : kFieldOptions)
+            if (FieldReadInMode(o.field, mode))
+                inputs.insert(QString::fromLatin1(o.option), FieldText(r.fields, o));
         QJsonObject o{
             {QStringLiteral("inputs"), inputs},
             {QStringLiteral("AllData"), AllDataToJson(engine.AllData, res.written)},

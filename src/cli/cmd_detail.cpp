@@ -239,9 +239,9 @@ int runDetail(const QStringList &argsIn)
 
         CalcRequest request;
         request.mode = 4;
-        request.EditStormTime =
+        request.fields.EditStormTime =
             args.value(QStringLiteral("t1"), mode.EditStormTime.value_or(QStringLiteral("10")));
-        request.EditHengGuanPoDu =
+        request.fields.EditHengGuanPoDu =
             args.value(QStringLiteral("slope"), mode.EditHengGuanPoDu.value_or(QStringLiteral("3.0")));
         request.btn_StormTime = mode.btn_StormTime;
         request.btn_HengGuanPoDu = mode.btn_HengGuanPoDu;
@@ -251,11 +251,11 @@ int runDetail(const QStringList &argsIn)
         request.city = city;
         request.formulaIndex = formulaNo - 1;
         double number = 0;
-        if (!ParseNumber(request.EditStormTime, &number)) {
+        if (!ParseNumber(request.fields.EditStormTime, &number)) {
             cliErr(QStringLiteral("出错：[%1]数值有误，请检查！").arg(request.btn_StormTime));
             return 1;
         }
-        if (!ParseNumber(request.EditHengGuanPoDu, &number)) {
+        if (!ParseNumber(request.fields.EditHengGuanPoDu, &number)) {
             cliErr(QStringLiteral("出错：[%1]数值有误，请检查！").arg(request.btn_HengGuanPoDu));
             return 1;
         }
@@ -263,7 +263,7 @@ int runDetail(const QStringList &argsIn)
         SegmentTable table;
         const QString input = args.positional().first();
         if (QFileInfo(input).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
-            loadCsv(table, input, pipes, material, request.EditHengGuanPoDu);
+            loadCsv(table, input, pipes, material, request.fields.EditHengGuanPoDu);
         else
             LoadDetailData(table, input);
         if (table.isEmpty())

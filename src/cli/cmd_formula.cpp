@@ -51,8 +51,8 @@ int RunFormula(const QStringList &args)
         return cliUsageError(kName, QStringLiteral("缺少选项 --a1"));
     if (!(P > 0))
         return cliUsageError(kName, QStringLiteral("[重现期P]数值有误：重现期必须大于 0"));
-    const int unit = type & FormulaType::UnitMask;
-    if (unit == 0)
+    const StormUnit unit = StormUnitOfType(type);
+    if (unit == StormUnit::None)
         return cliUsageError(kName, QStringLiteral("类型代码 %1 没有单位（0x10、0x20 或 0x30）").arg(type));
 
     TFormulaObject f;
@@ -72,13 +72,7 @@ int RunFormula(const QStringList &args)
         return 1;
     }
     double q = 0, iMin = 0, iH = 0;
-    if (unit == FormulaType::UnitLsHa)
-        q = r;
-    else if (unit == FormulaType::UnitMmMin)
-        iMin = r;
-    else
-        iH = r;
-    ConvertStormUnits(q, iMin, iH);
+    ConvertStormUnitsFrom(unit, r, q, iMin, iH);
     cliOut(QStringLiteral("display: ") + f.A_显示公式);
     cliOut(QStringLiteral("calc: ") + calc);
     cliOut(QStringLiteral("q_Lsha: ") + FormatGeneral(q));

@@ -92,14 +92,14 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
     // t1 and the default slope are read before anything is written: a calculation on the
     // intensity of an earlier run would fill the table with results that look right but are not.
     double t1 = 0, defaultSlope = 0;
-    if (!ParseNumber(request.EditStormTime, &t1)) {
+    if (!ParseNumber(request.fields.EditStormTime, &t1)) {
         outcome.status = DetailCalcStatus::InputError;
         outcome.errorField = QStringLiteral("EditStormTime");
         outcome.balloonText =
             QStringLiteral("出错：[") + request.btn_StormTime + QStringLiteral("]数值有误，请检查！");
         return outcome;
     }
-    if (!ParseNumber(request.EditHengGuanPoDu, &defaultSlope)) {
+    if (!ParseNumber(request.fields.EditHengGuanPoDu, &defaultSlope)) {
         outcome.status = DetailCalcStatus::InputError;
         outcome.errorField = QStringLiteral("EditHengGuanPoDu");
         outcome.balloonText =
