@@ -341,11 +341,15 @@ class TestEngine : public QObject
         QTest::addColumn<int>("formulaIndex");
         QTest::addColumn<QString>("pipes");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("field"); // the field the failure is about, when there is one
         QTest::newRow("pipe count 0") << 0 << "0"
-                                      << "";
+                                      << ""
+                                      << "EditPipeNum";
         QTest::newRow("formula without style") << 2 << "1"
-                                               << "无效的表达式";
+                                               << "无效的表达式"
+                                               << "";
         QTest::newRow("no formula selected") << -1 << "1"
+                                             << ""
                                              << "";
     }
 
@@ -354,6 +358,7 @@ class TestEngine : public QObject
         QFETCH(int, formulaIndex);
         QFETCH(QString, pipes);
         QFETCH(QString, message);
+        QFETCH(QString, field);
         CalcRequest r = request(QStringLiteral("平城"), 1);
         r.formulaIndex = formulaIndex;
         r.fields.EditPipeNum = pipes;
@@ -364,11 +369,33 @@ class TestEngine : public QObject
         QVERIFY(res.errorBoxText().startsWith(QStringLiteral("出错：")));
         if (!message.isEmpty())
             QCOMPARE(res.errorMessage, message);
+        QCOMPARE(res.errorField, field);
+        QCOMPARE(res.errorCharacter, -1);
         if (pipes == QLatin1String("0")) {
             // Intensity and total flow were written before the division failed.
             QVERIFY(res.written.test(AllDataField::A_总雨水流量_ls));
             QVERIFY(!res.written.test(AllDataField::A_雨水流量_ls));
         }
+    }
+
+    void evaluationErrorKeepsItsCharacter()
+    {
+        m_engine.UserFile().SetLines({QStringLiteral("50001|测试省|平城|4369|2001|0.811||8x|0.711")});
+        CalcRequest r = request(QStringLiteral("平城"), 1);
+        m_engine.UserFile().SetLines({});
+        r.formulaIndex = -1;
+        for (size_t i = 0; i < m_engine.FormulaList.size(); ++i)
+            if (m_engine.FormulaList[i].record->id == QLatin1String("50001"))
+                r.formulaIndex = int(i);
+        QVERIFY(r.formulaIndex >= 0);
+        const CalcResult res = m_engine.MyCalcFuncMain(r);
+        QCOMPARE(int(res.status), int(CalcStatus::Error));
+        QCOMPARE(res.errorMessage, QStringLiteral("无法识别的数值!"));
+        // The character of the calculation string where the unreadable number starts.
+        const QString calc = m_engine.CurFormula->A_计算公式;
+        QCOMPARE(calc, QStringLiteral("2001*(1+0.811*(10g5))/(5+8x)^(0.711)"));
+        QCOMPARE(res.errorCharacter, int(calc.indexOf(QStringLiteral("8x"))));
+        QVERIFY(res.errorField.isEmpty());
     }
 
     void riserThresholdAtTwoDecimals_data()

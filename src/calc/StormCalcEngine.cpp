@@ -146,6 +146,7 @@ CalcResult StormCalcEngine::MyCalcFuncMain(const CalcRequest &request)
     } catch (const RlError &err) {
         res.status = CalcStatus::Error;
         res.errorMessage = err.message();
+        res.errorCharacter = err.column();
     } catch (const std::exception &err) {
         res.status = CalcStatus::Error;
         res.errorMessage = QString::fromLocal8Bit(err.what());

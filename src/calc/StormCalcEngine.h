@@ -76,8 +76,11 @@ struct CalcResult {
     // "出错：[…]数值有误，请检查！".
     QString errorField;
     QString balloonText;
-    // Error: the error's message; the window shows errorBoxText().
+    // Error: the error's message; the window shows errorBoxText(). errorField names the field the
+    // failure is about when there is one (the pipe count of a division by zero); errorCharacter
+    // is the 0-based character of the expression where its evaluation failed, -1 when none.
     QString errorMessage;
+    int errorCharacter = -1;
     QString errorBoxText() const { return QStringLiteral("出错：") + errorMessage; }
     // The AllData fields this run wrote (also on failures: what was written before).
     AllDataFieldSet written;

@@ -40,8 +40,10 @@ void StormCalcEngine::Run::CalcStormByFormula()
     if (mode4())
         return;
 
-    if (d.A_管道数量 == 0)
+    if (d.A_管道数量 == 0) {
+        res.errorField = QString::fromLatin1(InputFieldOf(InputField::PipeNum).objectName);
         throw RlError(QStringLiteral("除数为零：管道数量n不能为0"));
+    }
     double ls = d.A_总雨水流量_ls / d.A_管道数量, m3s = 0, m3h = 0;
     ConvertFlowUnits(ls, m3s, m3h);
     CheckFinite(ls, QStringLiteral("单根雨水管流量"));
