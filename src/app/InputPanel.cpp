@@ -188,14 +188,8 @@ QLineEdit *InputPanel::field(const QString &objectName) const
 FieldTexts InputPanel::fieldTexts() const
 {
     FieldTexts f;
-    f.EditRepeatYear = EditRepeatYear->text();
-    f.EditStormTime = EditStormTime->text();
-    f.EditFlowArea = EditFlowArea->text();
-    f.EditRunoffCoefficient = EditRunoffCoefficient->text();
-    f.EditHengGuanPoDu = EditHengGuanPoDu->text();
-    f.EditPipeNum = EditPipeNum->text();
-    f.EditFlowK = EditFlowK->text();
-    f.EditXuanDiaoGuanPoDu = EditXuanDiaoGuanPoDu->text();
+    for (const InputFieldInfo &info : InputFields())
+        f.*info.text = field(QString::fromLatin1(info.objectName))->text();
     return f;
 }
 
@@ -203,14 +197,8 @@ void InputPanel::applyModeValues(int mode)
 {
     FieldTexts f = fieldTexts();
     ApplyModeDefaults(mode, f);
-    EditRepeatYear->setText(f.EditRepeatYear);
-    EditStormTime->setText(f.EditStormTime);
-    EditFlowArea->setText(f.EditFlowArea);
-    EditRunoffCoefficient->setText(f.EditRunoffCoefficient);
-    EditHengGuanPoDu->setText(f.EditHengGuanPoDu);
-    EditPipeNum->setText(f.EditPipeNum);
-    EditFlowK->setText(f.EditFlowK);
-    EditXuanDiaoGuanPoDu->setText(f.EditXuanDiaoGuanPoDu);
+    for (const InputFieldInfo &info : InputFields())
+        field(QString::fromLatin1(info.objectName))->setText(f.*info.text);
     // By position; a list shorter than that position leaves no selection.
     const int pos = DefaultsOfMode(mode).pipeMaterialPosition - 1;
     const QSignalBlocker block(cbb_Pipe);

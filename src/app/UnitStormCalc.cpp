@@ -394,14 +394,7 @@ CalcRequest TFormStormCalc::gatherRequest() const
     const InputPanel *in = m_input;
     CalcRequest rq;
     rq.mode = in->mode();
-    rq.EditRepeatYear = in->EditRepeatYear->text();
-    rq.EditStormTime = in->EditStormTime->text();
-    rq.EditFlowArea = in->EditFlowArea->text();
-    rq.EditRunoffCoefficient = in->EditRunoffCoefficient->text();
-    rq.EditHengGuanPoDu = in->EditHengGuanPoDu->text();
-    rq.EditPipeNum = in->EditPipeNum->text();
-    rq.EditFlowK = in->EditFlowK->text();
-    rq.EditXuanDiaoGuanPoDu = in->EditXuanDiaoGuanPoDu->text();
+    rq.fields = in->fieldTexts();
     rq.btn_StormTime = in->btn_StormTime->text();
     rq.btn_HengGuanPoDu = in->btn_HengGuanPoDu->text();
     rq.pipeMaterial = in->cbb_Pipe->currentIndex() >= 0 ? in->cbb_Pipe->currentText() : QString();
@@ -530,15 +523,7 @@ void TFormStormCalc::SaveLastData()
     d.province = p ? p->text() : QString();
     d.city = c ? c->text() : QString();
     d.formulaIndex = m_top->ComboBoxFormulaInCity->currentIndex();
-    const FieldTexts f = m_input->fieldTexts();
-    d.repeatYear = f.EditRepeatYear;
-    d.stormTime = f.EditStormTime;
-    d.flowK = f.EditFlowK;
-    d.flowArea = f.EditFlowArea;
-    d.runoffCoefficient = f.EditRunoffCoefficient;
-    d.hengGuanPoDu = f.EditHengGuanPoDu;
-    d.xuanDiaoGuanPoDu = f.EditXuanDiaoGuanPoDu;
-    d.pipeNum = f.EditPipeNum;
+    d.fields = m_input->fieldTexts();
     d.pipeIndex = m_input->cbb_Pipe->currentIndex();
     d.mode = m_input->mode();
     m_settings.showAreaPicture = menu_ShowAreaDefine->isChecked();
@@ -558,19 +543,11 @@ void TFormStormCalc::LoadLastData()
     }
 
     InputPanel *in = m_input;
-    const std::pair<const QString *, QLineEdit *> fields[] = {
-        {&d.repeatYear, in->EditRepeatYear},
-        {&d.stormTime, in->EditStormTime},
-        {&d.flowK, in->EditFlowK},
-        {&d.flowArea, in->EditFlowArea},
-        {&d.runoffCoefficient, in->EditRunoffCoefficient},
-        {&d.hengGuanPoDu, in->EditHengGuanPoDu},
-        {&d.xuanDiaoGuanPoDu, in->EditXuanDiaoGuanPoDu},
-        {&d.pipeNum, in->EditPipeNum}};
-    for (const auto &[value, edit] : fields) {
-        if (value->trimmed().isEmpty())
+    for (const InputFieldInfo &f : InputFields()) {
+        const QString &value = d.fields.*f.text;
+        if (value.trimmed().isEmpty())
             continue;
-        edit->setText(*value);
+        in->field(QString::fromLatin1(f.objectName))->setText(value);
     }
 
     if (d.pipeIndex != -1) {
