@@ -99,7 +99,7 @@ QString FormulaReportLines(const TFormulaObject &f)
     return out;
 }
 
-QString SizingReport(const TAllData &d, int mode, const TextWidthFn &measure)
+QString SizingReport(const TAllData &d, int mode, const TextWidthFn &measure, RiserTable risers)
 {
     QString out = InputLines(d, mode, measure) + FlowLines(d);
     const QString overflow = QStringLiteral("  × 雨水流量超出该管材最大管径排水能力！");
@@ -108,7 +108,11 @@ QString SizingReport(const TAllData &d, int mode, const TextWidthFn &measure)
                          d.A_悬吊管管径, d.A_悬吊管排水能力_ls, d.A_悬吊管流速_ms, overflow, measure);
     if (mode == 1 || mode == 2) {
         out += QStringLiteral("[立管计算]") + kCrLf;
-        if (d.A_立管管径.trimmed().isEmpty())
+        if (risers == RiserTable::LacksMaterial)
+            // No riser of this kind is listed: saying the flow is too big would be false advice.
+            out += QStringLiteral("  × 立管排水能力表中无该材质数据，请改选塑料管或按规范自行校核") + kCrLf +
+                   kCrLf;
+        else if (d.A_立管管径.trimmed().isEmpty())
             out += QStringLiteral("  × 雨水流量超出立管最大管径排水能力！！") + kCrLf +
                    QStringLiteral("  × 请增加管道数量或减少汇水面积") + kCrLf + kCrLf;
         else

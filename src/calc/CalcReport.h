@@ -12,8 +12,12 @@ QString PadReportText(const QString &text, int width, const TextWidthFn &measure
 // "暴雨强度公式：" and the formula's display string, source, area and conditions.
 QString FormulaReportLines(const TFormulaObject &f);
 
+// Whether the riser table was used and held rows for the material's kind.
+enum class RiserTable { NotUsed, HasMaterial, LacksMaterial };
+
 // Inputs, flows and the sizing of riser, suspended and discharge pipe of modes 1 to 3.
-QString SizingReport(const TAllData &d, int mode, const TextWidthFn &measure);
+QString SizingReport(const TAllData &d, int mode, const TextWidthFn &measure,
+                     RiserTable risers = RiserTable::HasMaterial);
 
 // The inputs and flow of a looked-up intensity q (L/s·ha).
 QString TableStormReport(const TAllData &d, double q, const TextWidthFn &measure);

@@ -12,6 +12,13 @@ inline const QString &CrLf()
     return s;
 }
 
+// A value the run can judge only from what it gives (an intensity not above zero): ends the run
+// as an input error at that field, like a value that does not read.
+struct RunInputError {
+    InputField field;
+    QString balloonText;
+};
+
 // Throws the run's error for a value that is no finite number.
 void CheckFinite(double x, const QString &what);
 
@@ -56,7 +63,7 @@ struct StormCalcEngine::Run {
 
     // pipe sizing
     void CalcPipeSize();
-    void SizeRiser();
+    bool SizeRiser(); // false when the riser table holds no row for the material's kind
 };
 
 // Stores a value into a field of AllData and marks the field written.

@@ -9,9 +9,13 @@ namespace
 {
 constexpr unsigned kRoofModes = 0b0011, kSimpleModes = 0b0111, kAllModes = 0b1111;
 
+// Beyond these a value is a slip of the hand (1E308 years), not a design case.
+constexpr double kLargestReturnPeriod = 1000;    // years
+constexpr double kLongestDuration = 7 * 24 * 60; // minutes: a week
+
 bool ReturnPeriodAccepted(double P, const CalcRequest &request)
 {
-    if (!(P > 0))
+    if (!(P > 0) || P > kLargestReturnPeriod)
         return false;
     // Intended: the return-period rule names these two cities, whose formulas hold from one year up.
     if (request.city == QStringLiteral("成都") || request.city == QStringLiteral("广汉"))
@@ -19,17 +23,36 @@ bool ReturnPeriodAccepted(double P, const CalcRequest &request)
     return true;
 }
 
+bool DurationAccepted(double t, const CalcRequest &)
+{
+    return t >= 0 && t <= kLongestDuration;
+}
+
+// Areas, coefficients and counts: a negative value has no meaning (the window's keys cannot type
+// one; the command line and files can).
+bool NotNegative(double v, const CalcRequest &)
+{
+    return v >= 0;
+}
+
+// A pipe laid at zero or a negative slope carries nothing by gravity: an input fault, not a pipe
+// too small.
+bool Positive(double v, const CalcRequest &)
+{
+    return v > 0;
+}
+
 #define RL_RULE(field, target) InputField::field, &TAllData::target, AllDataField::target
 const std::vector<InputRule> kRules = {
-    {RL_RULE(StormTime, A_地面集水时间t1), nullptr, &CalcRequest::btn_StormTime, kAllModes, nullptr},
-    {RL_RULE(HengGuanPoDu, A_横管坡度), nullptr, &CalcRequest::btn_HengGuanPoDu, kAllModes, nullptr},
+    {RL_RULE(StormTime, A_地面集水时间t1), nullptr, &CalcRequest::btn_StormTime, kAllModes, DurationAccepted},
+    {RL_RULE(HengGuanPoDu, A_横管坡度), nullptr, &CalcRequest::btn_HengGuanPoDu, kAllModes, Positive},
     {RL_RULE(RepeatYear, A_重现期), "[重现期P]", nullptr, kSimpleModes, ReturnPeriodAccepted},
-    {RL_RULE(FlowArea, A_汇水面积), "[汇水面积F]", nullptr, kSimpleModes, nullptr},
-    {RL_RULE(StormTime, A_降雨历时), nullptr, &CalcRequest::btn_StormTime, kSimpleModes, nullptr},
-    {RL_RULE(RunoffCoefficient, A_综合径流系数), "[综合径流系数ψ]", nullptr, kSimpleModes, nullptr},
-    {RL_RULE(PipeNum, A_管道数量), "[管道数量]", nullptr, kSimpleModes, nullptr},
-    {RL_RULE(XuanDiaoGuanPoDu, A_悬吊管坡度), "[悬吊管坡度]", nullptr, 0b0010, nullptr},
-    {RL_RULE(FlowK, A_流量校正系数), "[流量校正系数k]", nullptr, kRoofModes, nullptr},
+    {RL_RULE(FlowArea, A_汇水面积), "[汇水面积F]", nullptr, kSimpleModes, NotNegative},
+    {RL_RULE(StormTime, A_降雨历时), nullptr, &CalcRequest::btn_StormTime, kSimpleModes, DurationAccepted},
+    {RL_RULE(RunoffCoefficient, A_综合径流系数), "[综合径流系数ψ]", nullptr, kSimpleModes, NotNegative},
+    {RL_RULE(PipeNum, A_管道数量), "[管道数量]", nullptr, kSimpleModes, NotNegative},
+    {RL_RULE(XuanDiaoGuanPoDu, A_悬吊管坡度), "[悬吊管坡度]", nullptr, 0b0010, Positive},
+    {RL_RULE(FlowK, A_流量校正系数), "[流量校正系数k]", nullptr, kRoofModes, NotNegative},
 };
 #undef RL_RULE
 

@@ -67,15 +67,16 @@ void StormCalcEngine::Run::CalcPipeSize()
 {
     FormulaCatalogue &cat = db();
     const int mode = req.mode;
+    RiserTable risers = RiserTable::NotUsed;
     if (mode == 1 || mode == 2)
-        SizeRiser();
+        risers = SizeRiser() ? RiserTable::HasMaterial : RiserTable::LacksMaterial;
     SizeGravityPipe(cat, d, res.written, kDischargePipe, 1.0);
     if (mode == 2)
         SizeGravityPipe(cat, d, res.written, kSuspendedPipe, 0.8);
-    out += SizingReport(d, mode, e.m_measure);
+    out += SizingReport(d, mode, e.m_measure, risers);
 }
 
-void StormCalcEngine::Run::SizeRiser()
+bool StormCalcEngine::Run::SizeRiser()
 {
     QString riser;
     double riserFlow = 0;
@@ -93,4 +94,5 @@ void StormCalcEngine::Run::SizeRiser()
     }
     RL_SET(A_立管管径, riser);
     RL_SET(A_立管排水能力_ls, riserFlow);
+    return m.hasPipe && !m.risers.empty();
 }

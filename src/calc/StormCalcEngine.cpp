@@ -143,6 +143,10 @@ CalcResult StormCalcEngine::MyCalcFuncMain(const CalcRequest &request)
     Run run(*this, request, res);
     try {
         run.Main();
+    } catch (const RunInputError &err) {
+        res.status = CalcStatus::InputError;
+        res.errorField = QString::fromLatin1(InputFieldOf(err.field).objectName);
+        res.balloonText = err.balloonText;
     } catch (const RlError &err) {
         res.status = CalcStatus::Error;
         res.errorMessage = err.message();

@@ -5,6 +5,7 @@
 #include "calc/CalcReport.h"
 #include "calc/Units.h"
 #include "common/Error.h"
+#include "common/NumberText.h"
 #include "formula/UnitFormula.h"
 
 #include <cmath>
@@ -58,6 +59,17 @@ void StormCalcEngine::Run::CalcStormByFormula()
 // The intensity in its three units, then the unit flow and the total flow (formula and table paths).
 void StormCalcEngine::Run::StoreIntensity(double q, double iMin, double iH)
 {
+    if (!(q > 0)) {
+        // A formula with lg P turns negative below one year; otherwise the duration is to blame.
+        const QString text = QStringLiteral("数值过小，暴雨强度计算结果不大于0");
+        if (mode4())
+            throw RlError(QStringLiteral("暴雨强度计算结果不大于0（重现期%1年，汇流时间%2分钟）")
+                              .arg(FormatGeneral(d.A_重现期), FormatGeneral(d.A_降雨历时)));
+        if (d.A_重现期 < 1)
+            throw RunInputError{InputField::RepeatYear, QStringLiteral("出错：[重现期P]") + text};
+        throw RunInputError{InputField::StormTime,
+                            QStringLiteral("出错：[%1]").arg(req.btn_StormTime) + text};
+    }
     RL_SET(A_暴雨强度_LSha, q);
     RL_SET(A_暴雨强度_MmMin, iMin);
     RL_SET(A_暴雨强度_MmH, iH);

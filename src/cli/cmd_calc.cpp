@@ -40,20 +40,24 @@ struct FieldOption {
     const char *option;
     InputField field;
     const char *caption; // value name and description, as the help lists them
+    // Areas, coefficients and counts must be above zero: the window's keys cannot type a minus,
+    // the command line can. The field's name in the message; nullptr: no such rule.
+    const char *positiveLabel = nullptr;
 };
 const FieldOption kFieldOptions[] = {
     {"P", InputField::RepeatYear,
      "Y                  return period P, years            (mode 1/2: 5, mode 3: 3)"},
     {"t", InputField::StormTime,
      "MIN                rainfall duration t, minutes      (mode 1/2: 5, mode 3: 20)"},
-    {"F", InputField::FlowArea, "M2                 catchment area F, m²              (500)"},
+    {"F", InputField::FlowArea, "M2                 catchment area F, m²              (500)", "[汇水面积F]"},
     {"psi", InputField::RunoffCoefficient,
-     "X                runoff coefficient ψ              (mode 1/2: 1.00, mode 3: 0.65)"},
-    {"k", InputField::FlowK, "X                  flow correction coefficient k, modes 1 and 2 (1.0)"},
+     "X                runoff coefficient ψ              (mode 1/2: 1.00, mode 3: 0.65)", "[综合径流系数ψ]"},
+    {"k", InputField::FlowK, "X                  flow correction coefficient k, modes 1 and 2 (1.0)",
+     "[流量校正系数k]"},
     {"slope", InputField::HengGuanPoDu,
      "PERMILLE       discharge pipe (mode 3: pipe) slope, ‰ (mode 1/2: 10.0, mode 3: 3.0)"},
     {"hang-slope", InputField::XuanDiaoGuanPoDu, "PERMILLE  suspended pipe slope, mode 2, ‰   (10.0)"},
-    {"pipes", InputField::PipeNum, "N              number of pipes n sharing the flow (1)"},
+    {"pipes", InputField::PipeNum, "N              number of pipes n sharing the flow (1)", "[管道数量]"},
 };
 
 QString FieldOptionsHelp()
@@ -174,8 +178,14 @@ int RunCalc(const QStringList &args)
     ApplyModeDefaults(mode, f);
     for (const FieldOption &o : kFieldOptions) {
         const QString name = QString::fromLatin1(o.option);
-        if (opts.has(name))
-            FieldText(f, o) = opts.value(name);
+        if (!opts.has(name))
+            continue;
+        FieldText(f, o) = opts.value(name);
+        double v = 0;
+        if (o.positiveLabel && ReadNumber(opts.value(name), &v) && !(v > 0)) {
+            cliErr(QStringLiteral("出错：%1数值有误，请检查！").arg(QString::fromUtf8(o.positiveLabel)));
+            return CliExit::Usage;
+        }
     }
     CalcRequest r = RequestForMode(mode, f);
     try {
