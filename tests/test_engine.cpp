@@ -459,7 +459,8 @@ class TestEngine : public QObject
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
         QVERIFY(!m_engine.AllData.A_横管状态);
         QVERIFY(m_engine.AllData.A_立管管径.isEmpty());
-        QCOMPARE(res.report.count(QStringLiteral("×")), 4);
+        QCOMPARE(res.report.count(QStringLiteral("×")), 3);
+        QVERIFY(res.report.contains(QStringLiteral("立管排水能力表中无该材质数据")));
     }
 
     void conditionChoice_data()

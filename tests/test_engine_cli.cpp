@@ -97,6 +97,32 @@ class TestEngineCli : public QObject
         QTest::newRow("t abc, mode 3")
             << (city + QStringList{"--t", "abc", "--mode", "3"}) << 2 << QStringLiteral("")
             << QStringLiteral("出错：[降雨历时t(分钟)：]数值有误，请检查！\n");
+        // Values that give no design case are input faults, never sized.
+        QTest::newRow("P 0.01: intensity not above zero")
+            << (city + QStringList{"--P", "0.01"}) << 2 << QStringLiteral("")
+            << QStringLiteral("出错：[重现期P]数值过小，暴雨强度计算结果不大于0\n");
+        QTest::newRow("P 1e308") << (city + QStringList{"--P", "1e308"}) << 2 << QStringLiteral("")
+                                 << QStringLiteral("出错：[重现期P]数值有误，请检查！\n");
+        QTest::newRow("t -5") << (city + QStringList{"--t", "-5"}) << 2 << QStringLiteral("")
+                              << QStringLiteral("出错：[降雨历时t(分钟)：]数值有误，请检查！\n");
+        QTest::newRow("t a fortnight") << (city + QStringList{"--t", "20160"}) << 2 << QStringLiteral("")
+                                       << QStringLiteral("出错：[降雨历时t(分钟)：]数值有误，请检查！\n");
+        QTest::newRow("slope 0") << (city + QStringList{"--slope", "0"}) << 2 << QStringLiteral("")
+                                 << QStringLiteral("出错：[排出管坡度(‰)：]数值有误，请检查！\n");
+        QTest::newRow("slope -3, mode 3")
+            << (city + QStringList{"--slope", "-3", "--mode", "3"}) << 2 << QStringLiteral("")
+            << QStringLiteral("出错：[管道坡度(‰)]数值有误");
+        QTest::newRow("hang-slope 0, mode 2")
+            << (city + QStringList{"--hang-slope", "0", "--mode", "2"}) << 2 << QStringLiteral("")
+            << QStringLiteral("出错：[悬吊管坡度]数值有误，请检查！\n");
+        QTest::newRow("F -100") << (city + QStringList{"--F", "-100"}) << 2 << QStringLiteral("")
+                                << QStringLiteral("出错：[汇水面积F]数值有误，请检查！\n");
+        QTest::newRow("F 0") << (city + QStringList{"--F", "0"}) << 2 << QStringLiteral("")
+                             << QStringLiteral("出错：[汇水面积F]数值有误，请检查！\n");
+        QTest::newRow("psi -0.5") << (city + QStringList{"--psi", "-0.5"}) << 2 << QStringLiteral("")
+                                  << QStringLiteral("出错：[综合径流系数ψ]数值有误，请检查！\n");
+        QTest::newRow("k 0") << (city + QStringList{"--k", "0"}) << 2 << QStringLiteral("")
+                             << QStringLiteral("出错：[流量校正系数k]数值有误，请检查！\n");
         QTest::newRow("pipes 0") << (city + QStringList{"--pipes", "0"}) << 1 << QStringLiteral("")
                                  << QStringLiteral("出错：");
         QTest::newRow("no formula") << QStringList{"--province", "测试省", "--city",     "双条件城",

@@ -455,6 +455,11 @@ class TestGuiWindow : public QObject
         QTest::newRow("P empty, 0, 00, 000") << "EditRepeatYear" << QStringList{"", "0", "00", "000"} << p;
         QTest::newRow("F 1.2.3 typed twice") << "EditFlowArea" << QStringList{"1.2.3", "1.2.3"} << f;
         QTest::newRow("F points") << "EditFlowArea" << QStringList{".", "..", "..."} << f;
+        QTest::newRow("slope 0") << "EditHengGuanPoDu" << QStringList{"0", "00"}
+                                 << QStringLiteral("出错：[管道坡度(‰)]数值有误，请检查！");
+        QTest::newRow("P too small for the formula")
+            << "EditRepeatYear" << QStringList{"0.01", "0.05"}
+            << QStringLiteral("出错：[重现期P]数值过小，暴雨强度计算结果不大于0");
     }
     void balloonAfterEveryEdit()
     {

@@ -57,7 +57,7 @@ const FieldOption kFieldOptions[] = {
     {"slope", InputField::HengGuanPoDu,
      "PERMILLE       discharge pipe (mode 3: pipe) slope, ‰ (mode 1/2: 10.0, mode 3: 3.0)"},
     {"hang-slope", InputField::XuanDiaoGuanPoDu, "PERMILLE  suspended pipe slope, mode 2, ‰   (10.0)"},
-    {"pipes", InputField::PipeNum, "N              number of pipes n sharing the flow (1)", "[管道数量]"},
+    {"pipes", InputField::PipeNum, "N              number of pipes n sharing the flow (1)"},
 };
 
 QString FieldOptionsHelp()
