@@ -167,10 +167,8 @@ class TestGuiUpdate : public QObject
         QSignalSpy done(dialog.data(), &TFormUpdate::checkFinished);
         if (!done.wait(10000) && done.isEmpty())
             return nullptr;
-        if (!done.first().first().toBool()) {
-            QTest::qWaitFor([&] { return dialog.isNull(); }, 5000);
-            return nullptr;
-        }
+        if (!done.first().first().toBool()) // gone at once, or the caller sees it stayed
+            return QTest::qWaitFor([&] { return dialog.isNull(); }, 5000) ? nullptr : dialog.data();
         return dialog.data();
     }
 
@@ -438,7 +436,7 @@ class TestGuiUpdate : public QObject
         m_http.routes[QStringLiteral("/update.php")] = {200, "2.03|http://h/p.zip@@@@", 0};
         MenuUpdateOptions() = options();
         StormCalcOptions so;
-        so.userFormulaFile = m_folder + QStringLiteral("自定义暴雨强度公式.txt");
+        so.userFormulaFile = m_home.filePath(QStringLiteral("自定义暴雨强度公式.txt"));
         so.iniFileName = m_home.filePath(QStringLiteral("options.ini"));
         TFormStormCalc w(so);
         QAction *entry = w.findChild<QAction *>(QStringLiteral("Menu_Update"));

@@ -92,6 +92,7 @@ TFormUpdate::TFormUpdate(const UpdateOptions &options, QWidget *parent)
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
+    ProgressBar1->setVisible(!m_installed); // an installed copy downloads nothing
 
     Button_OK = new QPushButton(m_installed ? QStringLiteral("下载页面") : QStringLiteral("升级"), this);
     Button_OK->setObjectName(QStringLiteral("Button_OK"));
@@ -112,7 +113,7 @@ TFormUpdate::TFormUpdate(const UpdateOptions &options, QWidget *parent)
     layout->addWidget(Label_Installed);
     layout->addWidget(ProgressBar1);
     layout->addLayout(buttons);
-    setFixedSize(420, m_installed ? 330 : 290);
+    setFixedSize(420, m_installed ? 310 : 290);
 
     connect(Button_OK, &QPushButton::clicked, this, [this] { Button_OKClick(); });
     connect(Button_Cancle, &QPushButton::clicked, this, [this] { Button_CancleClick(); });
