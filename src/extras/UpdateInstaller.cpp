@@ -184,7 +184,8 @@ void WriteUpdateBat(const UpdatePlace &place)
     p.setWorkingDirectory(place.programFolder);
     p.setCreateProcessArgumentsModifier(
         [](QProcess::CreateProcessArguments *args) { args->flags |= CREATE_NO_WINDOW; });
-    p.startDetached();
+    if (!p.startDetached())
+        throw RlError(QStringLiteral("无法运行文件：%1").arg(QDir::toNativeSeparators(bat)));
 #endif
 }
 
