@@ -8,6 +8,7 @@
 #include "app/NumericFieldFilter.h"
 #include "app/StartupFolders.h"
 #include "app/UiFonts.h"
+#include "app/UnitUpdate.h"
 #include "common/Error.h"
 
 #include <QApplication>
@@ -647,6 +648,8 @@ void TFormStormCalc::createMenus()
     helpMenu->setObjectName(QStringLiteral("menu_Help"));
     Menu_help1 = entry(helpMenu, "Menu_help1", QStringLiteral("帮助"));
     Menu_Update = entry(helpMenu, "Menu_Update", QStringLiteral("检查更新..."));
+    Menu_Update->setEnabled(true);
+    connect(Menu_Update, &QAction::triggered, this, [this] { Menu_UpdateClick(); });
     helpMenu->addSeparator();
     Menu_AddQQ = entry(helpMenu, "Menu_AddQQ", QStringLiteral("加QQ讨论群"));
     helpMenu->addSeparator();
@@ -665,4 +668,12 @@ void TFormStormCalc::createMenus()
     panel->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(panel, &QWidget::customContextMenuRequested, this,
             [this, panel](const QPoint &pos) { PopupMenu1->popup(panel->mapToGlobal(pos)); });
+}
+
+// One check at a time: the entry comes back when the update dialog is gone.
+void TFormStormCalc::Menu_UpdateClick()
+{
+    Menu_Update->setEnabled(false);
+    TFormUpdate *dialog = CheckForUpdate(this, MenuUpdateOptions());
+    connect(dialog, &QObject::destroyed, Menu_Update, [entry = Menu_Update] { entry->setEnabled(true); });
 }

@@ -61,6 +61,7 @@ class TFormStormCalc : public QMainWindow
     void ComboBoxRepeatYearChange();
     void LoadLastData();
     void SaveLastData();
+    void Menu_UpdateClick();
 
     // Menu entries (main menu `MainMenu1` and the formula display's popup `PopupMenu1`).
     QAction *menu_ShowAreaDefine = nullptr;

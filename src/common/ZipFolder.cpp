@@ -45,7 +45,9 @@ QString zipMessage(const zip_error_t *error)
 }
 } // namespace
 
-void UnpackZip(const QByteArray &archive, const QString &folder)
+namespace
+{
+ZipPtr openArchive(const QByteArray &archive)
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -64,19 +66,66 @@ void UnpackZip(const QByteArray &archive, const QString &folder)
         throw RlError(QStringLiteral("无法读取压缩包：%1").arg(m));
     }
     zip_error_fini(&error);
+    return za;
+}
 
-    const QDir root(folder);
-    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
-    // Check every name first, so that an unsafe archive writes nothing at all.
+// Every entry name, checked: an unsafe path or a symbolic link refuses the whole archive.
+QStringList checkedNames(zip_t *za)
+{
+    const zip_int64_t count = zip_get_num_entries(za, 0);
     QStringList names;
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char *raw = zip_get_name(za.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        const char *raw = zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         const QString name = raw ? QString::fromUtf8(raw) : QString();
         if (!IsSafeZipEntryName(name))
             throw RlError(QStringLiteral("压缩包中的路径不安全：%1").arg(name));
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(za, zip_uint64_t(i), 0, &opsys, &attributes) == 0 &&
+            opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & 0170000) == 0120000)
+            throw RlError(QStringLiteral("压缩包中含有符号链接：%1").arg(name));
         names.append(name);
     }
-    for (zip_int64_t i = 0; i < count; ++i) {
+    return names;
+}
+} // namespace
+
+QStringList ZipEntryNames(const QByteArray &archive)
+{
+    ZipPtr za = openArchive(archive);
+    return checkedNames(za.get());
+}
+
+QByteArray ReadZipEntry(const QByteArray &archive, const QString &name, qint64 maxSize)
+{
+    ZipPtr za = openArchive(archive);
+    const QStringList names = checkedNames(za.get());
+    const qsizetype index = names.indexOf(name);
+    if (index < 0)
+        throw RlError(QStringLiteral("压缩包中没有文件：%1").arg(name));
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za.get(), zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        throw RlError(QStringLiteral("无法解压：%1").arg(name));
+    if (st.size > zip_uint64_t(maxSize))
+        throw RlError(QStringLiteral("压缩包中的文件过大：%1").arg(name));
+    std::unique_ptr<zip_file_t, ZipFileCloser> zf(zip_fopen_index(za.get(), zip_uint64_t(index), 0));
+    if (!zf)
+        throw RlError(QStringLiteral("无法解压：%1").arg(name));
+    QByteArray data(qsizetype(st.size), Qt::Uninitialized);
+    if (zip_fread(zf.get(), data.data(), st.size) != zip_int64_t(st.size))
+        throw RlError(QStringLiteral("无法解压：%1").arg(name));
+    return data;
+}
+
+void UnpackZip(const QByteArray &archive, const QString &folder)
+{
+    ZipPtr za = openArchive(archive);
+    const QDir root(folder);
+    // Check every name first, so that an unsafe archive writes nothing at all.
+    const QStringList names = checkedNames(za.get());
+    const qsizetype count = names.size();
+    for (qsizetype i = 0; i < count; ++i) {
         const QString &name = names.at(i);
         const QString target = root.filePath(name);
         if (name.endsWith(QLatin1Char('/'))) {

@@ -1,11 +1,20 @@
 #pragma once
-// Zip archives as folders on disk (libzip, deflate). Unpacking refuses any entry whose path would
-// leave the folder (absolute paths, drive letters, backslashes, ".." segments).
+// Zip archives as folders on disk (libzip, deflate). Reading refuses any entry whose path would
+// leave the folder (absolute paths, drive letters, backslashes, ".." segments) and symbolic links.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // True when an entry name is a safe relative path ("xl/styles.xml"); folder entries end in "/".
 bool IsSafeZipEntryName(const QString &name);
+
+// The entry names of an archive (folder entries end in "/"). Throws RlError when the archive is
+// damaged or any entry is unsafe.
+QStringList ZipEntryNames(const QByteArray &archive);
+
+// The contents of one entry. Throws RlError when it is missing, larger than maxSize, or any entry
+// of the archive is unsafe.
+QByteArray ReadZipEntry(const QByteArray &archive, const QString &name, qint64 maxSize = 16 << 20);
 
 // Unpacks every entry of the archive into folder, keeping the paths. Throws RlError (nothing
 // outside folder is ever written) when the archive is damaged or an entry name is unsafe.
