@@ -4,7 +4,7 @@
 PACKAGES := cmake g++ ninja-build pkg-config qt6-base-dev libqt6charts6-dev libgl-dev \
             libsqlcipher-dev sqlcipher libzip-dev libsodium-dev fonts-noto-cjk \
             python3 python3-openpyxl xvfb xauth \
-            desktop-file-utils appstream poppler-utils
+            desktop-file-utils appstream poppler-utils dpkg-dev
 BUILD ?= build
 BUILD_ASAN ?= build-asan
 JOBS ?= $(shell nproc)

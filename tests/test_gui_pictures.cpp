@@ -32,6 +32,16 @@ const QString kFixture = QStringLiteral(RL_BINARY_DIR "/fixtures/gui_window.db")
 
 void writePicture(const QString &path, QSize size, QColor colour = Qt::darkGreen)
 {
+    if (path.endsWith(QLatin1String(".gif"))) { // Qt reads GIF but does not write it: a 1 x 1 GIF
+        static const char kGif[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff,"
+                                   "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;";
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(kGif, sizeof kGif - 1);
+        f.close();
+        QVERIFY(!QImage(path).isNull());
+        return;
+    }
     QImage img(size, QImage::Format_RGB32);
     img.fill(colour);
     QVERIFY2(img.save(path), qPrintable(path));
@@ -379,8 +389,9 @@ class TestGuiPictures : public QObject
             w->menu_ShowAreaDefine->trigger();
             w->close();
         }
-        auto w = start();
+        auto w = start(); // the first city (北京/北京) has a picture, shown before the tick was restored
         QVERIFY(!w->menu_ShowAreaDefine->isChecked());
+        QVERIFY(!w->AreaWindow());
         selectCity(w.get(), QStringLiteral("北京"), QStringLiteral("昌平"));
         QVERIFY(!w->AreaWindow());
         QFile::remove(m_home.filePath(QStringLiteral("options.ini")));

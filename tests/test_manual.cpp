@@ -16,6 +16,7 @@ const QString kCli = QStringLiteral(RL_BINARY_DIR "/rainledger-cli");
 struct Example {
     QStringList args;     // command line of rainledger-cli
     QStringList expected; // lines quoted in the manual
+    QString prose;        // the text after the quoted lines, up to the next heading or example
 };
 
 struct Manual {
@@ -39,11 +40,19 @@ Manual parseManual(const QString &text)
         QStringList block;
         for (++j; j < lines.size() && !lines[j].startsWith(QLatin1String("```")); ++j)
             block << lines[j];
-        if (match.captured(1) == QLatin1String("example-input"))
+        if (match.captured(1) == QLatin1String("example-input")) {
             m.inputs.insert(match.captured(2).trimmed(), block.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-        else
-            m.examples.append({match.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts), block});
-        i = j;
+            i = j;
+            continue;
+        }
+        QStringList prose;
+        for (++j; j < lines.size() && !lines[j].startsWith(QLatin1Char('#')) &&
+                  !lines[j].startsWith(QLatin1String("<!--"));
+             ++j)
+            prose << lines[j];
+        m.examples.append({match.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts), block,
+                           prose.join(QLatin1Char('\n'))});
+        i = j - 1;
     }
     return m;
 }
@@ -111,6 +120,12 @@ class TestManual : public QObject
                 QVERIFY2(printed.contains(line.simplified()),
                          qPrintable(QStringLiteral("%1\nmanual: %2\nprogram:\n%3")
                                         .arg(e.args.join(' '), line, printed.join('\n'))));
+            // The sentence that sums an example up repeats the program's figures, not others.
+            static const QRegularExpression figure(QStringLiteral("\\d+\\.\\d+"));
+            const QString all = printed.join(QLatin1Char('\n'));
+            for (const auto &n : figure.globalMatch(e.prose))
+                QVERIFY2(all.contains(n.captured()),
+                         qPrintable(e.args.join(' ') + QStringLiteral(": ") + n.captured()));
         }
     }
 
@@ -134,7 +149,8 @@ class TestManual : public QObject
         for (const Example &e : m_manual.examples)
             for (const QString &line : e.expected)
                 for (const auto &n : number.globalMatch(line)) {
-                    QVERIFY2(text.contains(n.captured()), qPrintable(n.captured()));
+                    QVERIFY2(text.contains(n.captured()),
+                             qPrintable(line + QStringLiteral(": ") + n.captured()));
                     ++checked;
                 }
         QVERIFY(checked > 20);

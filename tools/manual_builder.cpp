@@ -10,6 +10,8 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextStream>
@@ -45,6 +47,15 @@ int main(int argc, char **argv)
     font.setPointSizeF(10.5);
     doc.setDefaultFont(font);
     doc.setMarkdown(lines.join(QLatin1Char('\n')));
+    // Code blocks (command lines, quoted reports) wrap at the page edge instead of running off it.
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (b.blockFormat().nonBreakableLines()) {
+            QTextCursor c(b);
+            QTextBlockFormat f = b.blockFormat();
+            f.setNonBreakableLines(false);
+            c.setBlockFormat(f);
+        }
+    }
     // Tables read better with some air in their cells and a light grid across the page width.
     for (QTextFrame *frame : doc.rootFrame()->childFrames()) {
         if (auto *table = qobject_cast<QTextTable *>(frame)) {

@@ -52,6 +52,14 @@ void TFormStormCalc::wireExtraEntries(QMenu *editMenu)
     CopyPicture1 = copyEntry(PopupMenu1, PNG1, "CopyPicture1");
 
     connect(menu_ShowAreaDefine, &QAction::triggered, this, [this] { menu_ShowAreaDefineClick(); });
+    // Unticked by the restored settings too: a picture shown for the first city at the start
+    // must not stay on screen.
+    connect(menu_ShowAreaDefine, &QAction::toggled, this, [this](bool on) {
+        if (!on && m_area) {
+            delete m_area;
+            m_area = nullptr;
+        }
+    });
     Menu_help1->setEnabled(true);
     connect(Menu_help1, &QAction::triggered, this, [this] { Menu_help1Click(); });
     Menu_AddQQ->setEnabled(!QStringLiteral(RAINLEDGER_COMMUNITY_URL).isEmpty());
