@@ -62,9 +62,9 @@ int main(int argc, char **argv)
             QTextTableFormat f = table->format();
             f.setCellPadding(4);
             f.setCellSpacing(0);
-            f.setBorder(0.5);
+            f.setBorder(1);
+            f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
             f.setBorderBrush(QColor(0x90, 0x90, 0x90));
-            f.setBorderCollapse(true);
             f.setWidth(QTextLength(QTextLength::PercentageLength, 100));
             table->setFormat(f);
         }
