@@ -1,7 +1,9 @@
 // The desktop program: the main window and its message loop.
+#include "InstallLayout.h"
 #include "app/UnitStormCalc.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
@@ -12,6 +14,9 @@ int main(int argc, char *argv[])
     // It is not set as the display name: Qt would append that to every caption not ending in it,
     // giving "澄川汛算通(Ver2.03) — 澄川汛算通".
     QApplication::setApplicationVersion(TFormStormCalc::ProgramVersion());
+    // The installed desktop entry and icon carry the application id.
+    QGuiApplication::setDesktopFileName(QStringLiteral(RAINLEDGER_APP_ID));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(RAINLEDGER_APP_ID)));
     TFormStormCalc window;
     window.show();
     return app.exec();
