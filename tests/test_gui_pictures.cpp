@@ -326,6 +326,16 @@ class TestGuiPictures : public QObject
         w->move(w->pos() + QPoint(-5, 0));
         QTRY_COMPARE(area->pos(), rightEdgeOf(w.get()));
 
+        // Dragged away by the picture; the next move of the main window docks it again.
+        QWidget *view = area->findChild<QWidget *>(QStringLiteral("Image_AreaDefine"));
+        const QPoint before = area->pos();
+        QTest::mousePress(view, Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::mouseMove(view, QPoint(50, 40));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(50, 40));
+        QCOMPARE(area->pos(), before + QPoint(30, 20));
+        w->move(w->pos() + QPoint(3, 3));
+        QTRY_COMPARE(area->pos(), rightEdgeOf(w.get()));
+
         selectCity(w.get(), QStringLiteral("北京"), QStringLiteral("昌平"));
         QVERIFY(!area->isVisible());
         const QPoint hiddenAt = area->pos();
