@@ -3,13 +3,14 @@
 
 PACKAGES := cmake g++ ninja-build pkg-config qt6-base-dev libqt6charts6-dev libgl-dev \
             libsqlcipher-dev sqlcipher libzip-dev libsodium-dev fonts-noto-cjk \
-            python3 python3-openpyxl xvfb xauth qt6-translations-l10n
+            python3 python3-openpyxl xvfb xauth qt6-translations-l10n \
+            desktop-file-utils appstream poppler-utils dpkg-dev
 BUILD ?= build
 BUILD_ASAN ?= build-asan
 JOBS ?= $(shell nproc)
 CCACHE_FLAG := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps configure build run test test-asan format format-check clean bench
+.PHONY: deps configure build run test test-asan format format-check clean bench install
 
 deps:
 	@missing="$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done | tr '\n' ' ')"; \
@@ -51,6 +52,11 @@ test-asan: deps $(BUILD_ASAN)/build.ninja
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+# Installs into PREFIX (default /usr/local); DESTDIR stages the tree for a package.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 bench: build
 	bash bench/run.sh $(BUILD)

@@ -10,6 +10,7 @@
 #include "app/UiFonts.h"
 #include "app/UnitUpdate.h"
 #include "common/Error.h"
+#include "common/ProgramFolders.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -96,9 +97,7 @@ TFormStormCalc::TFormStormCalc(const StormCalcOptions &options, QWidget *parent)
 
     // Paths.
     IniFileName = m_settings.fileName();
-    ExePath = QCoreApplication::applicationDirPath();
-    if (!ExePath.endsWith(QLatin1Char('/')))
-        ExePath += QLatin1Char('/');
+    ExePath = UserFilesFolder(); // beside the program, or the user's data folder when installed
     UserFormulaFileName = options.userFormulaFile.isEmpty()
                               ? ExePath + QStringLiteral("自定义暴雨强度公式.txt")
                               : options.userFormulaFile;
@@ -319,6 +318,8 @@ void TFormStormCalc::ListBoxCityClick()
         selector->setCurrentIndex(0);
     }
     ComboBoxFormulaInCityChange();
+    if (menu_ShowAreaDefine->isChecked() && isVisible())
+        ShowAreaPicture(province, city);
 }
 
 void TFormStormCalc::applyCityRepeatYears(const CitySelection &sel)
@@ -668,6 +669,7 @@ void TFormStormCalc::createMenus()
     panel->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(panel, &QWidget::customContextMenuRequested, this,
             [this, panel](const QPoint &pos) { PopupMenu1->popup(panel->mapToGlobal(pos)); });
+    wireExtraEntries(editMenu);
 }
 
 // One check at a time: the entry comes back when the update dialog is gone.

@@ -9,7 +9,9 @@
 #endif
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -18,6 +20,15 @@ class CataloguePanel;
 class InputPanel;
 class HelpPictureDialog;
 class HintRefresher;
+class TFormAreaDefine;
+class TFormAbout;
+
+// What the formula picture's save dialog returned: the chosen name and the mask of the file type
+// selected when it closed ("*.png").
+struct PictureSaveChoice {
+    QString fileName;
+    QString mask;
+};
 
 // Where the window takes its catalogue, settings and user formula file from. Empty texts mean the
 // program's own: the built-in catalogue, the settings folder, the file beside the program.
@@ -72,6 +83,23 @@ class TFormStormCalc : public QMainWindow
     QMenu *PopupMenu1 = nullptr;
     QAction *BMP1 = nullptr, *JPG1 = nullptr, *PNG1 = nullptr;
     QAction *Menu_EditFormula = nullptr, *Menu_DelCurrentFormula = nullptr;
+    QAction *mniCopyPicture2 = nullptr, *CopyPicture1 = nullptr; // "复制公式图片"
+
+    // Formula picture, area picture, help and About (UnitStormCalcExtras.cpp).
+    void BMP1Click(int tag);
+    bool SaveFormulaPicture(const QString &fileName);
+    void CopyFormulaPicture();
+    QImage FormulaPicture() const; // at 2x on a HiDPI screen
+    bool ShowAreaPicture(const QString &province, const QString &city);
+    void menu_ShowAreaDefineClick();
+    void Menu_help1Click();
+    void Menu_AddQQClick();
+    void Menu_AboutClick();
+    void ShowAbout(const QString &version, const QString &formulaCount, const QString &updateDate);
+    TFormAreaDefine *AreaWindow() const { return m_area; }
+    TFormAbout *AboutBox() const { return m_about; }
+    // The save dialog of the formula picture; tests put their own chooser here.
+    std::function<std::optional<PictureSaveChoice>(const QString &proposed, int tag)> pictureFileChooser;
 
     // The last balloon text shown at a field (empty when none since the last calculation).
     QString lastBalloonText() const { return m_lastBalloon; }
@@ -100,6 +128,7 @@ class TFormStormCalc : public QMainWindow
     void applyCityRepeatYears(const CitySelection &sel);
     void syncRepeatYearSelector(const QString &wanted);
     void createMenus();
+    void wireExtraEntries(QMenu *editMenu);
 
     StormCalcOptions m_options;
     StormCalcEngine m_engine;
@@ -108,6 +137,8 @@ class TFormStormCalc : public QMainWindow
     InputPanel *m_input = nullptr;
     HelpPictureDialog *m_help = nullptr;
     HintRefresher *m_hints = nullptr;
+    TFormAreaDefine *m_area = nullptr;
+    TFormAbout *m_about = nullptr;
     QString m_lastBalloon;
     QString m_shownTip; // the balloon's text as given to the tooltip
     bool m_started = false;

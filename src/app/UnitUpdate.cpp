@@ -3,6 +3,7 @@
 #include "BuildSettings.h"
 #include "app/UnitStormCalc.h"
 #include "common/Error.h"
+#include "common/ProgramFolders.h"
 #include "extras/PackageSignature.h"
 #include "extras/UpdateCheck.h"
 #include "extras/UpdateClient.h"
@@ -60,9 +61,8 @@ TFormUpdate::TFormUpdate(const UpdateOptions &options, QWidget *parent)
         m_options.programFolder += QLatin1Char('/');
     if (m_options.programFile.isEmpty())
         m_options.programFile = QCoreApplication::applicationFilePath();
-    m_installed =
-        m_options.copy == UpdateOptions::Copy::Installed ||
-        (m_options.copy == UpdateOptions::Copy::Detect && !QFileInfo(m_options.programFolder).isWritable());
+    m_installed = m_options.copy == UpdateOptions::Copy::Installed ||
+                  (m_options.copy == UpdateOptions::Copy::Detect && IsInstalledCopy(m_options.programFolder));
 
     GroupBox1 = new QGroupBox(QStringLiteral("更新内容"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));

@@ -1,9 +1,11 @@
 // The desktop program: the main window and its message loop.
+#include "InstallLayout.h"
 #include "app/ProgramArguments.h"
 #include "app/QtTranslations.h"
 #include "app/UnitStormCalc.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <cstdio>
 
 int main(int argc, char *argv[])
@@ -27,6 +29,9 @@ int main(int argc, char *argv[])
         return 0;
     }
     InstallQtTranslations();
+    // The installed desktop entry and icon carry the application id.
+    QGuiApplication::setDesktopFileName(QStringLiteral(RAINLEDGER_APP_ID));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(RAINLEDGER_APP_ID)));
     TFormStormCalc window(args.options);
     window.show();
     return app.exec();

@@ -1,6 +1,7 @@
 #include "catalogue/UserFormulaFile.h"
 
 #include "common/Error.h"
+#include "common/ProgramFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -89,7 +90,8 @@ QString UserFormulaFile::FileName()
 
 QString UserFormulaFile::DefaultPath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(FileName());
+    // Beside a portable program, in the user's data folder for an installed one.
+    return UserFilesFolder() + FileName();
 }
 
 void UserFormulaFile::Load()

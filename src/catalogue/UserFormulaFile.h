@@ -39,7 +39,8 @@ class UserFormulaFile
     // path: usually DefaultPath().
     explicit UserFormulaFile(QString path = DefaultPath());
 
-    // The program's folder followed by "自定义暴雨强度公式.txt".
+    // The user files folder (UserFilesFolder: beside a portable program, the user's data
+    // folder for an installed one) followed by "自定义暴雨强度公式.txt".
     static QString DefaultPath();
     static QString FileName(); // "自定义暴雨强度公式.txt"
 

@@ -23,7 +23,8 @@ QStringList CliCatalogue::OptionNames()
 QString CliCatalogue::OptionsHelp()
 {
     return QStringLiteral(
-               "  --user-file PATH   the user formula file (default: %1 beside the program)\n"
+               "  --user-file PATH   the user formula file (default: %1 beside the program, or in\n"
+               "                     ~/.local/share/aqualune/RainLedger for an installed program)\n"
                "  --catalogue FILE   use FILE (a catalogue encrypted with this build's key) instead of\n"
                "                     the built-in catalogue")
         .arg(UserFormulaFile::FileName());

@@ -1,0 +1,46 @@
+# Installing: the program and the command line in bin/, the manual and the area pictures in
+# share/rainledger/, the desktop entry, the icon and the AppStream metainfo where desktops look
+# for them; `cpack -G DEB` packs the same tree as a Debian package.
+include(GNUInstallDirs)
+
+set(RL_APP_ID "cn.aqualune.RainLedger")
+set(RL_DATA_SUBDIR "${CMAKE_INSTALL_DATADIR}/rainledger")
+# The program finds its installed data folder relative to its own folder, so an installed tree
+# may be moved to another prefix.
+file(RELATIVE_PATH RL_BIN_TO_DATA "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${RL_DATA_SUBDIR}")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/InstallLayout.h CONTENT
+"#pragma once
+// Generated: where an installed program finds its data folder, relative to its own folder.
+#define RAINLEDGER_BIN_TO_DATA \"/${RL_BIN_TO_DATA}\"
+#define RAINLEDGER_APP_ID \"${RL_APP_ID}\"
+")
+
+if(TARGET rainledger)
+  install(TARGETS rainledger RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+install(TARGETS rainledger-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The area pictures folder exists even when no picture ships, so the window has a place to look.
+install(DIRECTORY DESTINATION ${RL_DATA_SUBDIR}/res)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/${RL_APP_ID}.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/${RL_APP_ID}.svg
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+configure_file(${CMAKE_SOURCE_DIR}/resources/desktop/${RL_APP_ID}.metainfo.xml.in
+  ${CMAKE_BINARY_DIR}/desktop/${RL_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/desktop/${RL_APP_ID}.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+set(CPACK_PACKAGE_NAME "rainledger")
+set(CPACK_PACKAGE_VENDOR "aqualune")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "澄川汛算通 — storm intensity and rainwater pipe calculator")
+set(CPACK_PACKAGE_CONTACT "RainLedger maintainers <rainledger@aqualune.cn>")
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_GENERATOR "DEB")
+set(CPACK_DEBIAN_PACKAGE_SECTION "science")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+# The window's Chinese glyphs; the shared libraries are found by dpkg-shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk")
+include(CPack)
