@@ -72,7 +72,7 @@ void StormCalcEngine::Run::CalcPipeSize()
     SizeGravityPipe(cat, d, res.written, kDischargePipe, 1.0);
     if (mode == 2)
         SizeGravityPipe(cat, d, res.written, kSuspendedPipe, 0.8);
-    out += SizingReport(d, mode, e.m_measure);
+    AppendSizingReport(out, d, mode, e.m_measure);
 }
 
 void StormCalcEngine::Run::SizeRiser()
