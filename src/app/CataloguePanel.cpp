@@ -1,6 +1,7 @@
 #include "app/CataloguePanel.h"
 
 #include "app/FormulaFractionWidget.h"
+#include "app/TextRowDelegate.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -23,20 +24,12 @@ namespace
 {
 constexpr int kDesignWidth = 451;
 
-// Rows drawn by the program: background filled, the text on one line, vertically centred,
-// 2 pixels from the left; "&" shows as itself; selected rows in the selection colours.
-class ListRowDelegate : public QStyledItemDelegate
+// Catalogue rows: the text vertically centred, 2 pixels from the left, rows of the list's height.
+class ListRowDelegate : public TextRowDelegate
 {
   public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    explicit ListRowDelegate(QObject *parent) : TextRowDelegate(Qt::AlignLeft | Qt::AlignVCenter, 2, parent)
     {
-        const bool selected = option.state & QStyle::State_Selected;
-        p->fillRect(option.rect, option.palette.color(selected ? QPalette::Highlight : QPalette::Base));
-        p->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        p->setFont(option.font);
-        p->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                    index.data(Qt::DisplayRole).toString());
     }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {

@@ -27,10 +27,9 @@ HelpBlock table(QList<QStringList> rows, QList<int> weights)
     return {HelpBlock::Table, QString(), std::move(rows), std::move(weights)};
 }
 
-QList<HelpPage> buildPages()
+// Pages 1 to 4: return period, duration, correction coefficient and catchment area.
+void appendRainPages(QList<HelpPage> &pages)
 {
-    QList<HelpPage> pages;
-
     pages.append(
         {1,
          QSize(426, 309),
@@ -92,7 +91,11 @@ QList<HelpPage> buildPages()
                  "50%，加最低墙顶以上部分的折算面积；四面侧墙：最低墙顶以下不计，以上部分按上述规则折算。")),
              para(QStringLiteral("本程序 F 以 m² 输入，Q = k·ψ·q·F/10000。")),
          }});
+}
 
+// Pages 5 to 8: runoff coefficients, pipe count, pipe design rules and materials.
+void appendPipePages(QList<HelpPage> &pages)
+{
     pages.append(
         {5,
          QSize(395, 272),
@@ -172,6 +175,13 @@ QList<HelpPage> buildPages()
                     {QStringLiteral("土明渠（包括带草皮）"), QStringLiteral("0.025～0.030")}},
                    {74, 26}),
          }});
+}
+
+QList<HelpPage> buildPages()
+{
+    QList<HelpPage> pages;
+    appendRainPages(pages);
+    appendPipePages(pages);
     return pages;
 }
 

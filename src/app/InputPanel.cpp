@@ -2,6 +2,7 @@
 
 #include "app/DetailCalcPanel.h"
 #include "app/NumericFieldFilter.h"
+#include "app/TextRowDelegate.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -26,22 +27,6 @@ constexpr int kFieldLeft = 118, kFieldW = 100, kFieldH = 25;
 constexpr int kRightCaptionLeft = 232, kCaptionReach = 12;
 constexpr int kRightFieldLeft = 342;
 constexpr int kBorder = 2;
-
-// Entries drawn by the program: background filled, text centred across the row, at its top.
-class CentredItemDelegate : public QStyledItemDelegate
-{
-  public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const bool selected = option.state & QStyle::State_Selected;
-        p->fillRect(option.rect, option.palette.color(selected ? QPalette::Highlight : QPalette::Base));
-        p->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        p->setFont(option.font);
-        p->drawText(option.rect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
-                    index.data().toString());
-    }
-};
 
 // The closed return-period selector shows its value centred, as its drop-down items are.
 class CentredComboBox : public QComboBox
@@ -150,7 +135,8 @@ InputPanel::InputPanel(QWidget *parent) : QGroupBox(parent)
     ComboBoxRepeatYear = new CentredComboBox(this);
     ComboBoxRepeatYear->setObjectName(QStringLiteral("ComboBoxRepeatYear"));
     ComboBoxRepeatYear->setMaxVisibleItems(10);
-    ComboBoxRepeatYear->setItemDelegate(new CentredItemDelegate(ComboBoxRepeatYear));
+    ComboBoxRepeatYear->setItemDelegate(
+        new TextRowDelegate(Qt::AlignHCenter | Qt::AlignTop, 0, ComboBoxRepeatYear));
     ComboBoxRepeatYear->hide();
 
     Memo_Result = new QPlainTextEdit(this);

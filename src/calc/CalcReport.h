@@ -1,5 +1,5 @@
 #pragma once
-// The report texts of a run (CalcProcessText), built from AllData after the numbers are made.
+// The report texts of a run, appended to CalcProcessText from AllData after the numbers are made.
 // Lines end with CR LF; two values on a line are aligned by padding the first to 180, 145 or
 // 220 pixels as the measure function counts them.
 #include "calc/AllData.h"
@@ -10,14 +10,14 @@
 QString PadReportText(const QString &text, int width, const TextWidthFn &measure);
 
 // "暴雨强度公式：" and the formula's display string, source, area and conditions.
-QString FormulaReportLines(const TFormulaObject &f);
+void AppendFormulaReport(QString &out, const TFormulaObject &f);
 
 // Whether the riser table was used and held rows for the material's kind.
 enum class RiserTable { NotUsed, HasMaterial, LacksMaterial };
 
 // Inputs, flows and the sizing of riser, suspended and discharge pipe of modes 1 to 3.
-QString SizingReport(const TAllData &d, int mode, const TextWidthFn &measure,
-                     RiserTable risers = RiserTable::HasMaterial);
+void AppendSizingReport(QString &out, const TAllData &d, int mode, const TextWidthFn &measure,
+                        RiserTable risers = RiserTable::HasMaterial);
 
 // The inputs and flow of a looked-up intensity q (L/s·ha).
-QString TableStormReport(const TAllData &d, double q, const TextWidthFn &measure);
+void AppendTableStormReport(QString &out, const TAllData &d, double q, const TextWidthFn &measure);

@@ -328,7 +328,7 @@ void StormCalcEngine::Run::CalcByStormTable()
     double iMin = 0, iH = 0;
     ConvertStormUnits(q, iMin, iH);
     StoreIntensity(q, iMin, iH);
-    out += TableStormReport(d, q, e.m_measure);
+    AppendTableStormReport(out, d, q, e.m_measure);
     SelectPlaceholder(QStringLiteral("直接查表"));
     res.display.fractionVisible = false;
     res.display.panelText = QStringLiteral("q = %1 (L/s.ha)").arg(FormatGeneral(q));

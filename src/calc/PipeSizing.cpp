@@ -73,7 +73,7 @@ void StormCalcEngine::Run::CalcPipeSize()
     SizeGravityPipe(cat, d, res.written, kDischargePipe, 1.0);
     if (mode == 2)
         SizeGravityPipe(cat, d, res.written, kSuspendedPipe, 0.8);
-    out += SizingReport(d, mode, e.m_measure, risers);
+    AppendSizingReport(out, d, mode, e.m_measure, risers);
 }
 
 bool StormCalcEngine::Run::SizeRiser()

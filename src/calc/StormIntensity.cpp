@@ -52,7 +52,7 @@ void StormCalcEngine::Run::CalcStormByFormula()
     RL_SET(A_雨水流量_m3s, m3s);
     RL_SET(A_雨水流量_m3h, m3h);
 
-    out += FormulaReportLines(f);
+    AppendFormulaReport(out, f);
     CalcPipeSize();
 }
 

@@ -62,6 +62,18 @@ QStringList recordFields(const QStringList &lines, int i)
     return f;
 }
 
+// The fields of a user record of the province, with at least its city; empty for a comment,
+// a blank line or another province's record.
+QStringList provinceRecordFields(const QStringList &lines, int i, const QString &province)
+{
+    const QStringList f = recordFields(lines, i);
+    if (f.isEmpty() || f[1] != province)
+        return {};
+    if (f.size() < 3)
+        throw shortLine(i, lines[i]);
+    return f;
+}
+
 const QString kListed = QStringLiteral("(hide IS NULL OR hide = '')");
 
 } // namespace
@@ -112,12 +124,9 @@ QStringList SelectProvince(const FormulaCatalogue &db, const QStringList &userLi
         if (!hiddenSet.contains(row.value(1).toString()))
             list.add(row.value(0).toString());
     for (int i = 0; i < userLines.size(); ++i) {
-        const QStringList f = recordFields(userLines, i);
-        if (f.isEmpty() || f[1] != province)
-            continue;
-        if (f.size() < 3)
-            throw shortLine(i, userLines[i]);
-        list.add(f[2]);
+        const QStringList f = provinceRecordFields(userLines, i, province);
+        if (!f.isEmpty())
+            list.add(f[2]);
     }
     return list.names();
 }
@@ -155,12 +164,8 @@ CitySelection SelectCity(const FormulaCatalogue &db, const QStringList &userLine
         std::erase_if(s.FormulaList, [&id](const FormulaEntry &e) { return e.record->id == id; });
     };
     for (int i = 0; i < userLines.size(); ++i) {
-        const QStringList f = recordFields(userLines, i);
-        if (f.isEmpty() || f[1] != province)
-            continue;
-        if (f.size() < 3)
-            throw shortLine(i, userLines[i]);
-        if (f[2] != city)
+        const QStringList f = provinceRecordFields(userLines, i, province);
+        if (f.isEmpty() || f[2] != city)
             continue;
         if (f.size() < 9)
             throw shortLine(i, userLines[i]);

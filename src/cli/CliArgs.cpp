@@ -81,16 +81,25 @@ QString CliArgs::value(const QString &name, const QString &fallback) const
     return m_values.value(name, fallback);
 }
 
-bool CliArgs::number(const QString &name, double *out, bool optional, double fallback) const
+bool CliArgs::readValue(const QString &name, bool optional, bool *absent) const
 {
     m_valueError.clear();
-    if (!has(name)) {
-        if (optional) {
-            *out = fallback;
-            return true;
-        }
+    *absent = !has(name);
+    if (*absent && !optional) {
         m_valueError = QStringLiteral("缺少选项 --%1").arg(name);
         return false;
+    }
+    return true;
+}
+
+bool CliArgs::number(const QString &name, double *out, bool optional, double fallback) const
+{
+    bool absent = false;
+    if (!readValue(name, optional, &absent))
+        return false;
+    if (absent) {
+        *out = fallback;
+        return true;
     }
     if (!ParseNumber(value(name), out)) {
         m_valueError = QStringLiteral("选项 --%1 的值不是数字：%2").arg(name, value(name));
@@ -101,14 +110,12 @@ bool CliArgs::number(const QString &name, double *out, bool optional, double fal
 
 bool CliArgs::integer(const QString &name, int *out, bool optional, int fallback) const
 {
-    m_valueError.clear();
-    if (!has(name)) {
-        if (optional) {
-            *out = fallback;
-            return true;
-        }
-        m_valueError = QStringLiteral("缺少选项 --%1").arg(name);
+    bool absent = false;
+    if (!readValue(name, optional, &absent))
         return false;
+    if (absent) {
+        *out = fallback;
+        return true;
     }
     bool ok = false;
     const QString text = value(name).trimmed();

@@ -32,6 +32,9 @@ class CliArgs
     const QString &valueError() const { return m_valueError; }
 
   private:
+    // Starts reading an option's value: false (with "缺少选项 --name") when a required option is
+    // absent; *absent tells whether it is.
+    bool readValue(const QString &name, bool optional, bool *absent) const;
     QStringList m_valueOptions;
     QStringList m_flags;
     QHash<QString, QString> m_values;

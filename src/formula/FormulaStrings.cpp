@@ -62,36 +62,29 @@ FormulaStrings MakeFormulaStrings(const TFormulaObject &record)
         r.base = f.a1c;
         shape = f.c + QLatin1Char('/') + f.a1c;
         calc = QLatin1Char('(') + f.c + QLatin1String(")/(") + f.a1c + QLatin1Char(')');
-    } else if (T & FormulaType::StyleTwo) {
-        // A signed b is honoured as in style one: "(t+-2)" would be no valid expression.
+    } else if (T & (FormulaType::StyleTwo | FormulaType::StyleOne)) {
+        // A signed b is honoured in both styles: "(t+-2)" would be no valid expression.
         const QString B = SignedOffset(f.b);
         r.base = QStringLiteral("(t%1)").arg(B);
         r.exponent = f.n;
-        if (!IsZeroText(f.a1c)) {
-            r.numerator = f.a1 + QLatin1Char('+') + f.a1c + L + QLatin1Char('P');
-            shape = QLatin1Char('(') + r.numerator + QLatin1String(")/(t") + B + QLatin1String(")^") + f.n;
-            calc = QLatin1Char('(') + f.a1 + QLatin1Char('+') + f.a1c + QLatin1Char('*') + L +
-                   QLatin1String("P)/(t") + B + QLatin1String(")^(") + f.n + QLatin1Char(')');
+        QString numeratorShape, numeratorCalc;
+        if (T & FormulaType::StyleTwo) {
+            const bool withLog = !IsZeroText(f.a1c);
+            r.numerator = withLog ? f.a1 + QLatin1Char('+') + f.a1c + L + QLatin1Char('P') : f.a1;
+            numeratorShape = QLatin1Char('(') + r.numerator + QLatin1Char(')');
+            numeratorCalc = withLog ? QLatin1Char('(') + f.a1 + QLatin1Char('+') + f.a1c + QLatin1Char('*') +
+                                          L + QLatin1String("P)")
+                                    : numeratorShape;
         } else {
-            r.numerator = f.a1;
-            shape = QLatin1Char('(') + f.a1 + QLatin1String(")/(t") + B + QLatin1String(")^") + f.n;
-            calc = QLatin1Char('(') + f.a1 + QLatin1String(")/(t") + B + QLatin1String(")^(") + f.n +
-                   QLatin1Char(')');
+            const bool withLog = !IsZeroText(f.c);
+            r.numerator = withLog ? f.a1 + QLatin1String("(1+") + f.c + L + QLatin1String("P)") : f.a1;
+            numeratorShape = r.numerator;
+            numeratorCalc =
+                withLog ? f.a1 + QLatin1String("*(1+") + f.c + QLatin1Char('*') + L + QLatin1String("P)")
+                        : f.a1;
         }
-    } else if (T & FormulaType::StyleOne) {
-        const QString B = SignedOffset(f.b);
-        r.base = QStringLiteral("(t%1)").arg(B);
-        r.exponent = f.n;
-        if (!IsZeroText(f.c)) {
-            r.numerator = f.a1 + QLatin1String("(1+") + f.c + L + QLatin1String("P)");
-            shape = r.numerator + QLatin1String("/(t") + B + QLatin1String(")^") + f.n;
-            calc = f.a1 + QLatin1String("*(1+") + f.c + QLatin1Char('*') + L + QLatin1String("P)/(t") + B +
-                   QLatin1String(")^(") + f.n + QLatin1Char(')');
-        } else {
-            r.numerator = f.a1;
-            shape = f.a1 + QLatin1String("/(t") + B + QLatin1String(")^") + f.n;
-            calc = f.a1 + QLatin1String("/(t") + B + QLatin1String(")^(") + f.n + QLatin1Char(')');
-        }
+        shape = numeratorShape + QLatin1String("/(t") + B + QLatin1String(")^") + f.n;
+        calc = numeratorCalc + QLatin1String("/(t") + B + QLatin1String(")^(") + f.n + QLatin1Char(')');
     }
 
     switch (T & FormulaType::UnitMask) {
