@@ -18,6 +18,8 @@ class CataloguePanel;
 class InputPanel;
 class HelpPictureDialog;
 class HintRefresher;
+class TFormAddModifyFormula;
+struct ShareRequest;
 
 // Where the window takes its catalogue, settings and user formula file from. Empty texts mean the
 // program's own: the built-in catalogue, the settings folder, the file beside the program.
@@ -61,6 +63,13 @@ class TFormStormCalc : public QMainWindow
     void ComboBoxRepeatYearChange();
     void LoadLastData();
     void SaveLastData();
+    // Own formulas (UnitStormCalcOwnFormula.cpp): add (tag 1) or modify (tag 2) through the formula
+    // dialog, delete the current formula, import and export own formulas as CSV.
+    void buttonAddClick(int tag);
+    void Menu_DelCurrentFormulaClick();
+    void ImportFormulasFrom(const QString &path);
+    void ExportFormulasTo(const QString &path);
+    TFormAddModifyFormula *formulaDialog() const { return m_formulaDialog; }
 
     // Menu entries (main menu `MainMenu1` and the formula display's popup `PopupMenu1`).
     QAction *menu_ShowAreaDefine = nullptr;
@@ -71,6 +80,7 @@ class TFormStormCalc : public QMainWindow
     QMenu *PopupMenu1 = nullptr;
     QAction *BMP1 = nullptr, *JPG1 = nullptr, *PNG1 = nullptr;
     QAction *Menu_EditFormula = nullptr, *Menu_DelCurrentFormula = nullptr;
+    QAction *Menu_ImportFormulas = nullptr, *Menu_ExportFormulas = nullptr;
 
     // The last balloon text shown at a field (empty when none since the last calculation).
     QString lastBalloonText() const { return m_lastBalloon; }
@@ -97,6 +107,11 @@ class TFormStormCalc : public QMainWindow
     CalcRequest gatherRequest() const;
     void applyCityRepeatYears(const CitySelection &sel);
     void createMenus();
+    void setupOwnFormulaCommands();
+    void enableFormulaCommands(bool enabled);
+    void refreshAfterSave(const QString &province, const QString &city, const QString &id);
+    void ShareFormula(const ShareRequest &request);
+    TFormulaObject *selectedFormula() const;
 
     StormCalcOptions m_options;
     StormCalcEngine m_engine;
@@ -105,6 +120,7 @@ class TFormStormCalc : public QMainWindow
     InputPanel *m_input = nullptr;
     HelpPictureDialog *m_help = nullptr;
     HintRefresher *m_hints = nullptr;
+    TFormAddModifyFormula *m_formulaDialog = nullptr;
     QString m_lastBalloon;
     bool m_started = false;
     int m_shownMode = 0;
