@@ -53,8 +53,6 @@ double Number(const QString &text)
 OwnFormulaField BlameResult(const UserFormulaRecord &r, bool styleTwo)
 {
     const QString b = r.b.trimmed();
-    if (styleTwo && (b.startsWith(QLatin1Char('-')) || b.startsWith(QLatin1Char('+'))))
-        return OwnFormulaField::B; // style two writes "t+" before b: a sign of its own cannot stand
     if (CheckPointT + Number(b) <= 0)
         return OwnFormulaField::B;
     const double L = (r.type & FormulaType::LogMask) == FormulaType::LogLn ? std::log(CheckPointP)
