@@ -34,8 +34,9 @@ class ShareTestServer : public QObject
                     ++requests;
                     if (silent)
                         return;
-                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
-                             QByteArray::number(reply.size()) + "\r\nConnection: close\r\n\r\n" + reply);
+                    s->write(
+                        "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
+                        QByteArray::number(reply.size()) + "\r\nConnection: close\r\n\r\n" + reply);
                     s->disconnectFromHost();
                 });
                 connect(s, &QTcpSocket::disconnected, s, [s, buffer] {
@@ -45,7 +46,10 @@ class ShareTestServer : public QObject
             }
         });
     }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/upload.php").arg(m_server.serverPort()); }
+    QString url() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/upload.php").arg(m_server.serverPort());
+    }
 
     QByteArray header(const QByteArray &name) const
     {

@@ -64,25 +64,26 @@ class TestOwnFormula : public QObject
         };
         row("good", {"广东", "广州", "4369", "2011", "0.811", "", "8", "0.711"}, F::None, P::None, "");
         row("empty n", {"广东", "广州", "4369", "2011", "0.811", "", "8", " "}, F::N, P::Empty, "[n]为空");
-        row("empty city first", {"广东", "", "4369", "", "0.811", "", "8", ""}, F::City, P::Empty, "[市/地]为空");
-        row("a1 not a number", {"广东", "广州", "4369", "20l1", "0.811", "", "8", "0.711"}, F::A1, P::NotNumber,
-            "[a1]“20l1”不是数值");
+        row("empty city first", {"广东", "", "4369", "", "0.811", "", "8", ""}, F::City, P::Empty,
+            "[市/地]为空");
+        row("a1 not a number", {"广东", "广州", "4369", "20l1", "0.811", "", "8", "0.711"}, F::A1,
+            P::NotNumber, "[a1]“20l1”不是数值");
         row("exponent form", {"广东", "广州", "4369", "2e3", "0.811", "", "8", "0.711"}, F::A1, P::NotNumber,
             "[a1]“2e3”不是数值");
         row("style two checks a1c", {"广东", "广州", "4625", "1600", "", "x", "10", "0.8"}, F::Coefficient,
             P::NotNumber, "[a1c]“x”不是数值");
-        row("bar in city", {"广东", "广|州", "4369", "2011", "0.811", "", "8", "0.711"}, F::City, P::NotStorable,
-            "[市/地]不能包含字符“|”，请修改！");
+        row("bar in city", {"广东", "广|州", "4369", "2011", "0.811", "", "8", "0.711"}, F::City,
+            P::NotStorable, "[市/地]不能包含字符“|”，请修改！");
         row("leading quote", {"\"广东", "广州", "4369", "2011", "0.811", "", "8", "0.711"}, F::Province,
             P::NotStorable, "[省/直辖市]不能以双引号开头，请修改！");
-        row("no GBK form", {"广东", "广州\xF0\x9F\x8C\xA7", "4369", "2011", "0.811", "", "8", "0.711"}, F::City,
-            P::NotStorable, "[市/地]含有GBK编码中没有的字符，文件无法保存");
-        row("t+b not positive", {"广东", "广州", "4369", "2011", "0.811", "", "-10", "0.711"}, F::B, P::BadResult,
-            "P=2、t=10时算不出正的暴雨强度，请检查[b]");
+        row("no GBK form", {"广东", "广州\xF0\x9F\x8C\xA7", "4369", "2011", "0.811", "", "8", "0.711"},
+            F::City, P::NotStorable, "[市/地]含有GBK编码中没有的字符，文件无法保存");
+        row("t+b not positive", {"广东", "广州", "4369", "2011", "0.811", "", "-10", "0.711"}, F::B,
+            P::BadResult, "P=2、t=10时算不出正的暴雨强度，请检查[b]");
         row("negative a1", {"广东", "广州", "4369", "-2011", "0.811", "", "8", "0.711"}, F::A1, P::BadResult,
             "P=2、t=10时算不出正的暴雨强度，请检查[a1]");
-        row("c makes the bracket negative", {"广东", "广州", "4369", "2011", "-5", "", "8", "0.711"}, F::Coefficient,
-            P::BadResult, "P=2、t=10时算不出正的暴雨强度，请检查[c]");
+        row("c makes the bracket negative", {"广东", "广州", "4369", "2011", "-5", "", "8", "0.711"},
+            F::Coefficient, P::BadResult, "P=2、t=10时算不出正的暴雨强度，请检查[c]");
         row("unknown type", {"广东", "广州", "4368", "2011", "0.811", "", "8", "0.711"}, F::None, P::BadType,
             "类型代码4368不是自定义公式的类型");
     }
@@ -106,10 +107,12 @@ class TestOwnFormula : public QObject
     void checkPointUnits()
     {
         const double i = 10.5 * (1 + 0.6 * std::log10(2.0)) / std::pow(10.0 - 2, 0.75);
-        const std::optional<double> perMinute = CheckPointIntensity({"a", "b", 4386, "10.5", "0.6", "", "-2", "0.75"});
+        const std::optional<double> perMinute =
+            CheckPointIntensity({"a", "b", 4386, "10.5", "0.6", "", "-2", "0.75"});
         QVERIFY(perMinute);
         QCOMPARE(*perMinute, i / 60 * 10000);
-        const std::optional<double> perHour = CheckPointIntensity({"a", "b", 4658, "9.6", "", "5.2", "12", "0.7"});
+        const std::optional<double> perHour =
+            CheckPointIntensity({"a", "b", 4658, "9.6", "", "5.2", "12", "0.7"});
         QVERIFY(perHour);
         QCOMPARE(*perHour, (9.6 + 5.2 * std::log10(2.0)) / std::pow(22.0, 0.7) / 60 / 60 * 10000);
     }
@@ -146,10 +149,10 @@ class TestOwnFormula : public QObject
 
         UserFormulaFile other(m_dir.filePath(QStringLiteral("roundtrip.txt")));
         QCOMPARE(AppendImportedFormulas(other, in.accepted), (QList<int>{50001, 50002, 50003}));
-        QCOMPARE(ReadAll(other.Path()), GbkLines({"50001|广东|广州|4369|2011|0.811||8|0.711",
-                                                  "// 出处：广州市水务局, 2021", "// 备注：含\"引号\"",
-                                                  "50002|广东|韶关|8754|9.6||5.2|12|0.7",
-                                                  "50003|北京|北京|4369|2001|0.9||8|0.711"}));
+        QCOMPARE(ReadAll(other.Path()),
+                 GbkLines({"50001|广东|广州|4369|2011|0.811||8|0.711", "// 出处：广州市水务局, 2021",
+                           "// 备注：含\"引号\"", "50002|广东|韶关|8754|9.6||5.2|12|0.7",
+                           "50003|北京|北京|4369|2001|0.9||8|0.711"}));
         QCOMPARE(ExportFormulasCsv(other.Lines()).csv, ex.csv);
     }
 
@@ -177,9 +180,10 @@ class TestOwnFormula : public QObject
         QStringList refused;
         for (const RefusedRow &r : in.refused)
             refused << QStringLiteral("%1:%2").arg(r.line).arg(r.reason);
-        QCOMPARE(refused, (QStringList{"3:[n]为空", "4:[a1]“abc”不是数值", "5:[市/地]不能包含字符“|”，请修改！",
-                                       "6:单位“L/min”无法识别（应为 L/s.ha、mm/min 或 mm/h）",
-                                       "10:与已有的公式相同，不再导入"}));
+        QCOMPARE(refused,
+                 (QStringList{"3:[n]为空", "4:[a1]“abc”不是数值", "5:[市/地]不能包含字符“|”，请修改！",
+                              "6:单位“L/min”无法识别（应为 L/s.ha、mm/min 或 mm/h）",
+                              "10:与已有的公式相同，不再导入"}));
 
         UserFormulaFile file(m_dir.filePath(QStringLiteral("twice.txt")));
         file.SetLines(existing);
@@ -194,10 +198,12 @@ class TestOwnFormula : public QObject
     // Another installation's file (GBK): the versions its lists show, not its hidden or replaced ones.
     void importUserFile()
     {
-        const QByteArray bytes = GbkLines({"// 别人的公式", "50001|四川|成都|4369|2001|0.811||8|0.711", "50002|四川|绵阳|4369|x",
-                                           "7|四川|成都|4369|1800|0.8||10|0.7", "7|四川|成都|4369|1900|0.8||10|0.7",
-                                           "50004|四川|乐山|4369|1500|0.7||9|0.6", "0|50004"});
-        const FormulaImport in = ParseFormulaImport(bytes, {"// 已有", "60000|四川|成都|4369|2001.00|0.811||8|0.711"});
+        const QByteArray bytes =
+            GbkLines({"// 别人的公式", "50001|四川|成都|4369|2001|0.811||8|0.711", "50002|四川|绵阳|4369|x",
+                      "7|四川|成都|4369|1800|0.8||10|0.7", "7|四川|成都|4369|1900|0.8||10|0.7",
+                      "50004|四川|乐山|4369|1500|0.7||9|0.6", "0|50004"});
+        const FormulaImport in =
+            ParseFormulaImport(bytes, {"// 已有", "60000|四川|成都|4369|2001.00|0.811||8|0.711"});
         QCOMPARE(in.accepted.size(), 1);
         QCOMPARE(in.accepted[0].line, 5);
         QCOMPARE(in.accepted[0].record.a1, QStringLiteral("1900"));
@@ -222,7 +228,8 @@ class TestOwnFormula : public QObject
         WriteAll(ShareFolderPath() + QStringLiteral("/old/leftover.txt"), "x");
         const QString a = m_dir.filePath(QStringLiteral("照片.png"));
         WriteAll(a, "PNG!");
-        ShareRequest r{QStringLiteral("新公式"), QStringLiteral("2021年文件"),
+        ShareRequest r{QStringLiteral("新公式"),
+                       QStringLiteral("2021年文件"),
                        {a, m_dir.filePath(QStringLiteral("deleted.pdf"))},
                        {QStringLiteral("// c"), QStringLiteral("50001|广东|广州|4369|2011|0.811||8|0.711")},
                        QStringLiteral("13800138000")};
@@ -236,7 +243,8 @@ class TestOwnFormula : public QObject
 
         QTemporaryDir unpacked;
         UnpackZip(ReadAll(archive), unpacked.path());
-        QCOMPARE(QDir(unpacked.path()).entryList(QDir::Files, QDir::Name), (QStringList{"信息.txt", "照片.png"}));
+        QCOMPARE(QDir(unpacked.path()).entryList(QDir::Files, QDir::Name),
+                 (QStringList{"信息.txt", "照片.png"}));
         QCOMPARE(ReadAll(unpacked.filePath(QStringLiteral("信息.txt"))), info);
         QCOMPARE(ReadAll(unpacked.filePath(QStringLiteral("照片.png"))), QByteArray("PNG!"));
 
@@ -273,7 +281,8 @@ class TestOwnFormula : public QObject
         QVERIFY(server.header("Content-Type").startsWith("multipart/form-data; boundary="));
         const auto parts = server.parts();
         QCOMPARE(parts.size(), 1);
-        QVERIFY(parts[0].first.contains("Content-Disposition: form-data; name=\"file\"; filename=\"139.zip\""));
+        QVERIFY(
+            parts[0].first.contains("Content-Disposition: form-data; name=\"file\"; filename=\"139.zip\""));
         QVERIFY(parts[0].first.contains("Content-Type: application/zip"));
         QCOMPARE(parts[0].second, ReadAll(path));
     }

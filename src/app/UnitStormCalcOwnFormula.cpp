@@ -188,9 +188,11 @@ void TFormStormCalc::ShareFormula(const ShareRequest &request)
     post.start(archive, ShareEndpoint());
     loop.exec();
     QApplication::restoreOverrideCursor();
-    progress.close();
+    const bool userCancelled = cancelled;
+    progress.disconnect(&post);
+    progress.close(); // closing a progress dialog reports a cancel of its own
 
-    if (cancelled)
+    if (userCancelled)
         return;
     if (!ok) {
         showErrorBox(QStringLiteral("出错：") + text);
