@@ -1,6 +1,6 @@
 // rainledger-cli formulas-export and formulas-import as a script sees them: the CSV on stdout,
 // the rows imported and refused, what --dry-run leaves alone, and the exit codes.
-#include "common/TextFile.h"
+#include "TestFiles.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -24,26 +24,6 @@ Run RunCli(const QStringList &args)
             QString::fromUtf8(p.readAllStandardError())};
 }
 
-QByteArray GbkLines(const QStringList &lines)
-{
-    QByteArray out;
-    for (const QString &l : lines)
-        out += ToGbk(l) + "\r\n";
-    return out;
-}
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 } // namespace
 
 class TestCliFormulas : public QObject

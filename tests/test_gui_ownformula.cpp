@@ -2,12 +2,12 @@
 // balloons, share group), delete, sharing against a server on 127.0.0.1, CSV import.
 // With RL_SCREENSHOT_DIR set, the dialog is also saved as pictures there.
 #include "ShareTestServer.h"
+#include "TestFiles.h"
 #include "app/CataloguePanel.h"
 #include "app/FormulaImportDialog.h"
 #include "app/InputPanel.h"
 #include "app/UnitAddModifyFormula.h"
 #include "app/UnitStormCalc.h"
-#include "common/TextFile.h"
 #include "common/ZipFolder.h"
 #include "extras/FormulaShare.h"
 
@@ -35,14 +35,6 @@
 namespace
 {
 const QString kFixture = QStringLiteral(RL_BINARY_DIR "/fixtures/gui_window.db");
-
-QByteArray GbkLines(const QStringList &lines)
-{
-    QByteArray out;
-    for (const QString &l : lines)
-        out += ToGbk(l) + "\r\n";
-    return out;
-}
 } // namespace
 
 class TestGuiOwnFormula : public QObject
@@ -62,17 +54,8 @@ class TestGuiOwnFormula : public QObject
         return m_home.path() + QStringLiteral("/config/aqualune/RainLedger/options.ini");
     }
 
-    void writeUserFile(const QStringList &lines)
-    {
-        QFile f(userFile());
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(GbkLines(lines));
-    }
-    QByteArray userFileBytes() const
-    {
-        QFile f(userFile());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    void writeUserFile(const QStringList &lines) { WriteAll(userFile(), GbkLines(lines)); }
+    QByteArray userFileBytes() const { return ReadAll(userFile()); }
 
     std::unique_ptr<TFormStormCalc> start()
     {

@@ -1,10 +1,10 @@
 // Own formulas without a window: the check before saving, CSV export and import, and the share
 // archive and upload against a server on 127.0.0.1.
 #include "ShareTestServer.h"
+#include "TestFiles.h"
 #include "catalogue/FormulaExchange.h"
 #include "catalogue/OwnFormulaCheck.h"
 #include "common/Error.h"
-#include "common/TextFile.h"
 #include "common/ZipFolder.h"
 #include "extras/FormulaShare.h"
 
@@ -18,30 +18,6 @@
 
 Q_DECLARE_METATYPE(OwnFormulaField)
 Q_DECLARE_METATYPE(OwnFormulaProblem)
-
-namespace
-{
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray GbkLines(const QStringList &lines)
-{
-    QByteArray out;
-    for (const QString &l : lines)
-        out += ToGbk(l) + "\r\n";
-    return out;
-}
-} // namespace
 
 class TestOwnFormula : public QObject
 {
