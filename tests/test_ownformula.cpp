@@ -246,7 +246,8 @@ class TestOwnFormula : public QObject
         ShareTestServer server;
         server.reply = reply;
         const QString path = m_dir.filePath(QStringLiteral("139.zip"));
-        WriteAll(path, QByteArray("PK\x03\x04 zip bytes\r\n--not a boundary", 34));
+        static const char bytes[] = "PK\x03\x04 zip bytes\r\n--not a boundary";
+        WriteAll(path, QByteArray(bytes, sizeof bytes - 1));
         HttpPostFile post;
         QSignalSpy done(&post, &HttpPostFile::finished);
         post.start(path, QUrl(server.url()));
