@@ -148,6 +148,14 @@ int readInt(const IniDocument &doc, const QString &section, const QString &key, 
     return ok ? n : def;
 }
 
+void writeIni(const QString &fileName, const QByteArray &bytes)
+{
+    QSaveFile out(fileName);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) < 0 || !out.commit())
+        throw RlError(QStringLiteral("无法写入设置文件 %1：%2")
+                          .arg(QDir::toNativeSeparators(fileName), out.errorString()));
+}
+
 } // namespace
 
 AppSettings::AppSettings(QString iniFileName) : m_fileName(std::move(iniFileName)) {}
@@ -160,6 +168,9 @@ void AppSettings::load()
         doc.parse(f.readAll());
 
     showAreaPicture = readInt(doc, kOptions, QStringLiteral("显示适用范围图示"), 1) != 0;
+    contactAsked = doc.value(kOptions, QStringLiteral("手机"), &contactNumber);
+    if (!contactAsked)
+        contactNumber.clear();
     LastData d;
     d.province = readText(doc, kLastData, QStringLiteral("省"));
     d.city = readText(doc, kLastData, QStringLiteral("市"));
@@ -197,8 +208,19 @@ void AppSettings::save() const
     if (d.mode >= 1 && d.mode <= 4)
         doc.setValue(kLastData, QStringLiteral("计算类型序号"), QString::number(d.mode));
 
-    QSaveFile out(m_fileName);
-    if (!out.open(QIODevice::WriteOnly) || out.write(doc.bytes()) < 0 || !out.commit())
-        throw RlError(QStringLiteral("无法写入设置文件 %1：%2")
-                          .arg(QDir::toNativeSeparators(m_fileName), out.errorString()));
+    if (contactAsked)
+        doc.setValue(kOptions, QStringLiteral("手机"), contactNumber);
+    writeIni(m_fileName, doc.bytes());
+}
+
+void AppSettings::saveContactNumber() const
+{
+    IniDocument doc;
+    {
+        QFile f(m_fileName);
+        if (f.open(QIODevice::ReadOnly))
+            doc.parse(f.readAll());
+    }
+    doc.setValue(kOptions, QStringLiteral("手机"), contactNumber);
+    writeIni(m_fileName, doc.bytes());
 }

@@ -29,12 +29,18 @@ class AppSettings
     const QString &fileName() const { return m_fileName; }
 
     bool showAreaPicture = true; // OPTIONS/显示适用范围图示
+    // OPTIONS/手机: the contact number sent with a shared formula. contactAsked: the key exists,
+    // so the user has been asked once (an empty answer counts).
+    QString contactNumber;
+    bool contactAsked = false;
     LastData last;
 
     // Re-reads the file; missing file, section, key or unreadable integer gives the defaults.
     void load();
     // Writes the current values (mode only when 1..4); throws RlError when the file cannot be written.
     void save() const;
+    // Writes only the contact number (the rest of the file stays as it is).
+    void saveContactNumber() const;
 
   private:
     QString m_fileName;

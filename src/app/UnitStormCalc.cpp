@@ -66,6 +66,7 @@ TFormStormCalc::TFormStormCalc(const StormCalcOptions &options, QWidget *parent)
     central->setMinimumSize(kClientWidth, kClientHeight);
 
     createMenus();
+    setupOwnFormulaCommands();
 
     // Events the user causes.
     CataloguePanel *top = m_top;
@@ -311,6 +312,7 @@ void TFormStormCalc::ListBoxCityClick()
     }
     m_input->showRepeatYearSelector(false);
     selector->setEnabled(sel.formulaControlsEnabled());
+    enableFormulaCommands(sel.formulaControlsEnabled());
     m_top->Label_Notice->setText(sel.notice);
     applyCityRepeatYears(sel);
     if (selector->count() > 0) {

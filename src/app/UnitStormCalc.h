@@ -29,6 +29,8 @@ struct PictureSaveChoice {
     QString fileName;
     QString mask;
 };
+class TFormAddModifyFormula;
+struct ShareRequest;
 
 // Where the window takes its catalogue, settings and user formula file from. Empty texts mean the
 // program's own: the built-in catalogue, the settings folder, the file beside the program.
@@ -73,6 +75,13 @@ class TFormStormCalc : public QMainWindow
     void LoadLastData();
     void SaveLastData();
     void Menu_UpdateClick();
+    // Own formulas (UnitStormCalcOwnFormula.cpp): add (tag 1) or modify (tag 2) through the formula
+    // dialog, delete the current formula, import and export own formulas as CSV.
+    void buttonAddClick(int tag);
+    void Menu_DelCurrentFormulaClick();
+    void ImportFormulasFrom(const QString &path);
+    void ExportFormulasTo(const QString &path);
+    TFormAddModifyFormula *formulaDialog() const { return m_formulaDialog; }
 
     // Menu entries (main menu `MainMenu1` and the formula display's popup `PopupMenu1`).
     QAction *menu_ShowAreaDefine = nullptr;
@@ -100,6 +109,7 @@ class TFormStormCalc : public QMainWindow
     TFormAbout *AboutBox() const { return m_about; }
     // The save dialog of the formula picture; tests put their own chooser here.
     std::function<std::optional<PictureSaveChoice>(const QString &proposed, int tag)> pictureFileChooser;
+    QAction *Menu_ImportFormulas = nullptr, *Menu_ExportFormulas = nullptr;
 
     // The last balloon text shown at a field (empty when none since the last calculation).
     QString lastBalloonText() const { return m_lastBalloon; }
@@ -129,6 +139,11 @@ class TFormStormCalc : public QMainWindow
     void syncRepeatYearSelector(const QString &wanted);
     void createMenus();
     void wireExtraEntries(QMenu *editMenu);
+    void setupOwnFormulaCommands();
+    void enableFormulaCommands(bool enabled);
+    void refreshAfterSave(const QString &province, const QString &city, const QString &id);
+    void ShareFormula(const ShareRequest &request);
+    TFormulaObject *selectedFormula() const;
 
     StormCalcOptions m_options;
     StormCalcEngine m_engine;
@@ -139,6 +154,7 @@ class TFormStormCalc : public QMainWindow
     HintRefresher *m_hints = nullptr;
     TFormAreaDefine *m_area = nullptr;
     TFormAbout *m_about = nullptr;
+    TFormAddModifyFormula *m_formulaDialog = nullptr;
     QString m_lastBalloon;
     QString m_shownTip; // the balloon's text as given to the tooltip
     bool m_started = false;

@@ -99,7 +99,8 @@ void AppendFormulaReport(QString &out, const TFormulaObject &f)
         out += QStringLiteral("      适用条件：") + f.A_title + kCrLf;
 }
 
-void AppendSizingReport(QString &out, const TAllData &d, int mode, const TextWidthFn &measure, RiserTable risers)
+void AppendSizingReport(QString &out, const TAllData &d, int mode, const TextWidthFn &measure,
+                        RiserTable risers)
 {
     InputLines(out, d, mode, measure);
     FlowLines(out, d);

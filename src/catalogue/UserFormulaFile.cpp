@@ -147,6 +147,30 @@ int UserFormulaFile::Add(const UserFormulaRecord &r)
     return id;
 }
 
+QList<int> UserFormulaFile::AddRecords(const QList<UserFormulaRecord> &records,
+                                       const QList<QStringList> &commentsBefore)
+{
+    if (records.isEmpty())
+        return {};
+    QStringList lines = m_lines;
+    QList<int> ids;
+    int next = NextId();
+    QSet<int> used;
+    for (const QString &line : m_lines) // NextId() has checked that every id reads
+        if (ClassifyUserLine(line) == UserLineKind::Record)
+            used.insert(SplitUserLine(line).first().toInt());
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        while (used.contains(next))
+            ++next;
+        lines += commentsBefore.value(i);
+        lines << MakeRecordLine(next, records[i]);
+        used.insert(next);
+        ids << next;
+    }
+    Commit(lines);
+    return ids;
+}
+
 void UserFormulaFile::Modify(int id, const UserFormulaRecord &r)
 {
     Commit(m_lines + QStringList{MakeRecordLine(id, r)});

@@ -59,6 +59,9 @@ class UserFormulaFile
 
     // Appends a new record line with NextId() and writes the file; returns the id.
     int Add(const UserFormulaRecord &r);
+    // Appends one record line per record, each with the next free id and preceded by its comment
+    // lines (commentsBefore[i], may be empty), and writes the file once. Returns the ids.
+    QList<int> AddRecords(const QList<UserFormulaRecord> &records, const QList<QStringList> &commentsBefore);
     // Appends a record line with the given id (a catalogue id or an own id) and writes the file:
     // being the last line of the id, it is the version the lists show.
     void Modify(int id, const UserFormulaRecord &r);
