@@ -15,6 +15,7 @@ class QAction;
 class QMenu;
 class QLineEdit;
 class CataloguePanel;
+class DetailCalcController;
 class InputPanel;
 class HelpPictureDialog;
 class HintRefresher;
@@ -47,6 +48,8 @@ class TFormStormCalc : public QMainWindow
     CataloguePanel *TopGroup() const { return m_top; }
     InputPanel *BottomGroup() const { return m_input; }
     bool Started() const { return m_started; }
+    // The detailed mode's operations on the segment table.
+    DetailCalcController *DetailControl() const { return m_detail; }
 
     // One calculation from the fields' texts; shows the report, the balloon or the error box.
     void MyCalcFuncMain();
@@ -105,6 +108,7 @@ class TFormStormCalc : public QMainWindow
     InputPanel *m_input = nullptr;
     HelpPictureDialog *m_help = nullptr;
     HintRefresher *m_hints = nullptr;
+    DetailCalcController *m_detail = nullptr;
     QString m_lastBalloon;
     bool m_started = false;
     int m_shownMode = 0;
