@@ -5,8 +5,11 @@
 #include "app/FormulaFractionWidget.h"
 #include "app/HelpPictureDialog.h"
 #include "app/InputPanel.h"
+#include "app/ProgramArguments.h"
+#include "app/QtTranslations.h"
 #include "app/UnitStormCalc.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -29,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QTranslator>
 
 #include <memory>
 
@@ -94,6 +98,19 @@ class TestGuiWindow : public QObject
     {
         clickItem(find<QListWidget>(w, "ListBoxProvince"), province);
         clickItem(find<QListWidget>(w, "ListBoxCity"), city);
+    }
+    // Types a text key by key; characters with no key of their own (full-width forms of an input
+    // method) arrive as key events carrying the text, as an input method commits them.
+    static void typeText(QWidget *e, const QString &text)
+    {
+        for (QChar c : text) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClick(e, c.toLatin1());
+            } else {
+                QTest::sendKeyEvent(QTest::Press, e, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Release, e, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            }
+        }
     }
     // Replaces a field's text the way a user does: clear, type, and the last key release recalculates.
     static void typeInto(QWidget *w, const char *field, const QString &typed)
@@ -344,12 +361,18 @@ class TestGuiWindow : public QObject
                                 << "";
         QTest::newRow("minus") << "-"
                                << "";
-        QTest::newRow("comma") << ","
-                               << "";
+        QTest::newRow("comma is a decimal mark") << ","
+                                                 << ".";
         QTest::newRow("decimal") << "1.5"
                                  << "1.5";
-        QTest::newRow("mixed") << "1a-2,.5e"
+        QTest::newRow("mixed") << "1a-2,5e"
                                << "12.5";
+        QTest::newRow("full-width comma") << "2，5"
+                                          << "2.5";
+        QTest::newRow("ideographic full stop") << "2。5"
+                                               << "2.5";
+        QTest::newRow("full-width digits and point") << "２．５"
+                                                     << "2.5";
     }
     void keyFilter()
     {
@@ -360,7 +383,7 @@ class TestGuiWindow : public QObject
             QLineEdit *e = find<QLineEdit>(w.get(), name);
             e->setFocus();
             e->clear();
-            QTest::keyClicks(e, typed);
+            typeText(e, typed);
             QCOMPARE(e->text(), expected);
         }
         w->close();
@@ -415,13 +438,126 @@ class TestGuiWindow : public QObject
         QCOMPARE(w->lastBalloonText(), kBalloonP);
         QVERIFY(QToolTip::isVisible());
         QCOMPARE(QToolTip::text(), kBalloonP);
-        QVERIFY(report(w.get()).isEmpty());
+        QCOMPARE(report(w.get()), kBalloonP); // the report names the field while the balloon is away
         QVERIFY(p->hasFocus());
         // A mouse press in a field hides the balloon; a good value brings the report back.
         QTest::mouseClick(p, Qt::LeftButton);
         QVERIFY(!QToolTip::isVisible() || QToolTip::text() != kBalloonP);
         typeInto(w.get(), "EditRepeatYear", QStringLiteral("2"));
         QVERIFY(report(w.get()).startsWith(QStringLiteral("计算过程：")));
+        w->close();
+    }
+
+    // While a field holds a bad value its balloon stays up after every edit (Qt's tooltip would
+    // otherwise hide a balloon shown again with the same text), and the report names the field.
+    void balloonAfterEveryEdit_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QString>("balloon");
+        const QString p = kBalloonP;
+        const QString f = QStringLiteral("出错：[汇水面积F]数值有误，请检查！");
+        QTest::newRow("P empty, 0, 00, 000") << "EditRepeatYear" << QStringList{"", "0", "00", "000"} << p;
+        QTest::newRow("F 1.2.3 typed twice") << "EditFlowArea" << QStringList{"1.2.3", "1.2.3"} << f;
+        QTest::newRow("F points") << "EditFlowArea" << QStringList{".", "..", "..."} << f;
+    }
+    void balloonAfterEveryEdit()
+    {
+        QFETCH(QString, field);
+        QFETCH(QStringList, edits);
+        QFETCH(QString, balloon);
+        auto w = start();
+        QTest::mouseClick(find<QRadioButton>(w.get(), "RadioButton3"), Qt::LeftButton);
+        for (const QString &typed : edits) {
+            typeInto(w.get(), qPrintable(field), typed);
+            QTest::qWait(400); // past the moment a hidden tip would close
+            QVERIFY2(QToolTip::isVisible(), qPrintable(typed));
+            QVERIFY2(QToolTip::text().startsWith(balloon), qPrintable(typed));
+            QCOMPARE(report(w.get()), balloon);
+        }
+        typeInto(w.get(), qPrintable(field), QStringLiteral("3"));
+        QTest::qWait(400);
+        QVERIFY(!QToolTip::isVisible() || !QToolTip::text().startsWith(balloon));
+        QVERIFY(report(w.get()).startsWith(QStringLiteral("计算过程：")));
+        w->close();
+    }
+
+    // Paste takes a value from a spreadsheet through the key filter's rules and recalculates;
+    // a text that is no number is refused with the balloon.
+    void pasteNormalisesOrRefuses_data()
+    {
+        QTest::addColumn<QString>("clip");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("plain") << "12.5"
+                               << "12.5" << false;
+        QTest::newRow("cell with blanks and newline") << " 7\n"
+                                                      << "7" << false;
+        QTest::newRow("decimal comma, full width") << "２，５"
+                                                   << "2.5" << false;
+        QTest::newRow("negative") << "-7"
+                                  << "" << true;
+        QTest::newRow("text") << "abc"
+                              << "" << true;
+    }
+    void pasteNormalisesOrRefuses()
+    {
+        QFETCH(QString, clip);
+        QFETCH(QString, expected);
+        QFETCH(bool, refused);
+        auto w = start();
+        QLineEdit *e = find<QLineEdit>(w.get(), "EditStormTime");
+        e->setFocus();
+        e->selectAll(); // a user double-clicks the value to replace it
+        find<QPlainTextEdit>(w.get(), "Memo_Result")->setPlainText(QStringLiteral("stale"));
+        QApplication::clipboard()->setText(clip);
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        if (refused) {
+            QCOMPARE(e->text(), QStringLiteral("5"));
+            QCOMPARE(w->lastBalloonText(),
+                     QStringLiteral("出错：[%1]粘贴的内容不是数值，请检查！").arg(e->accessibleName()));
+            QVERIFY(QToolTip::isVisible());
+        } else {
+            QCOMPARE(e->text(), expected);
+            QVERIFY(w->lastBalloonText().isEmpty());
+            QVERIFY(report(w.get()).startsWith(QStringLiteral("计算过程：")));
+        }
+        w->close();
+    }
+
+    // Qt's own texts are Chinese in a Chinese locale; other locales keep Qt's English.
+    void qtTextsInChinese()
+    {
+        QVERIFY(!InstallQtTranslations(QLocale(QLocale::English, QLocale::UnitedStates)));
+        QTranslator *t = InstallQtTranslations(QLocale(QLocale::Chinese, QLocale::China));
+        QVERIFY2(t, "qtbase_zh_CN.qm not found");
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+        QCoreApplication::removeTranslator(t);
+        delete t;
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    }
+
+    // Extra width goes to the lists and the selector; the selector's drop-down fits its longest item.
+    void listsAndSelectorGrowWithTheWindow()
+    {
+        auto w = start();
+        QListWidget *provinces = find<QListWidget>(w.get(), "ListBoxProvince");
+        QListWidget *cities = find<QListWidget>(w.get(), "ListBoxCity");
+        QComboBox *selector = find<QComboBox>(w.get(), "ComboBoxFormulaInCity");
+        QCOMPARE(provinces->width(), 90);
+        QCOMPARE(cities->width(), 90);
+        QCOMPARE(selector->width(), 177);
+        w->resize(w->width() + 200, w->height());
+        QTRY_VERIFY(provinces->width() > 90);
+        QVERIFY(cities->width() > 90);
+        QVERIFY(selector->width() > 177);
+        QVERIFY(cities->geometry().left() > provinces->geometry().right());
+        QVERIFY(selector->geometry().left() > cities->geometry().right());
+        QVERIFY(selector->geometry().right() < w->centralWidget()->width());
+        selector->addItem(QStringLiteral("公式九 一个很长很长很长很长很长很长很长的公式标题"));
+        const int longest =
+            selector->view()->fontMetrics().horizontalAdvance(selector->itemText(selector->count() - 1));
+        QVERIFY(selector->view()->minimumWidth() >= longest);
         w->close();
     }
 
@@ -432,7 +568,7 @@ class TestGuiWindow : public QObject
         QCOMPARE(find<QListWidget>(w.get(), "ListBoxCity")->currentItem()->text(), QStringLiteral("成都"));
         typeInto(w.get(), "EditRepeatYear", QStringLiteral("0.5"));
         QCOMPARE(w->lastBalloonText(), kBalloonP);
-        QVERIFY(report(w.get()).isEmpty());
+        QCOMPARE(report(w.get()), kBalloonP);
         typeInto(w.get(), "EditRepeatYear", QStringLiteral("1"));
         QVERIFY(w->lastBalloonText().isEmpty());
         QVERIFY(!report(w.get()).isEmpty());
@@ -513,6 +649,103 @@ class TestGuiWindow : public QObject
         QVERIFY(p->isVisible());
         QVERIFY(selector->isEnabled());
         w->close();
+    }
+
+    // In a city with one formula per return period, the period shown in the selector is the one
+    // calculated, whatever mode the user switches to.
+    void returnPeriodSelectorFollowsModes()
+    {
+        auto w = start();
+        selectCity(w.get(), QStringLiteral("年限省"), QStringLiteral("年限城"));
+        QComboBox *years = find<QComboBox>(w.get(), "ComboBoxRepeatYear");
+        QLineEdit *p = find<QLineEdit>(w.get(), "EditRepeatYear");
+        auto pick = [&](const QString &period) {
+            years->setCurrentIndex(years->findText(period));
+            Q_EMIT years->activated(years->currentIndex());
+        };
+        auto agree = [&](const QString &period, int mode) {
+            QCOMPARE(years->currentText(), period);
+            QCOMPARE(p->text(), period);
+            QVERIFY(years->isVisible());
+            if (mode == 4)
+                return;
+            const QString r = report(w.get());
+            QVERIFY2(r.contains(QStringLiteral("重现期 P = %1年").arg(period)), qPrintable(r));
+            QVERIFY2(!r.contains(QStringLiteral("没有对应的公式")), qPrintable(r));
+        };
+        pick(QStringLiteral("10"));
+        agree(QStringLiteral("10"), 1);
+        for (int mode : {2, 3, 4, 1}) {
+            QTest::mouseClick(
+                find<QRadioButton>(w.get(), qPrintable(QStringLiteral("RadioButton%1").arg(mode))),
+                Qt::LeftButton);
+            agree(QStringLiteral("10"), mode);
+        }
+        pick(QStringLiteral("5"));
+        QTest::mouseClick(find<QRadioButton>(w.get(), "RadioButton3"), Qt::LeftButton);
+        agree(QStringLiteral("5"), 3);
+        w->close();
+    }
+
+    // A mode button switches the mode however it becomes checked (an assistive tool toggles it
+    // without a click).
+    void modeButtonCheckedWithoutClick()
+    {
+        auto w = start();
+        selectCity(w.get(), QStringLiteral("北京"), QStringLiteral("北京"));
+        const QString before = report(w.get());
+        find<QRadioButton>(w.get(), "RadioButton3")->setChecked(true);
+        QCOMPARE(w->BottomGroup()->mode(), 3);
+        QCOMPARE(text(w.get(), "EditRepeatYear"), QStringLiteral("3"));
+        QVERIFY(report(w.get()) != before);
+        QVERIFY(report(w.get()).contains(QStringLiteral("重现期 P = 3年")));
+        find<QRadioButton>(w.get(), "RadioButton4")->setChecked(true);
+        QVERIFY(find<QWidget>(w.get(), "Panel_CalcDetail")->isVisible());
+        QVERIFY(!find<QPlainTextEdit>(w.get(), "Memo_Result")->isVisible());
+        w->close();
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("none") << QStringList{} << QString() << false;
+        QTest::newRow("catalogue") << QStringList{"--catalogue", "x.db"} << "x.db" << false;
+        QTest::newRow("catalogue=") << QStringList{"--catalogue=y.db"} << "y.db" << false;
+        QTest::newRow("value missing") << QStringList{"--catalogue"} << QString() << true;
+        QTest::newRow("unknown option") << QStringList{"--catalog", "x.db"} << QString() << true;
+        QTest::newRow("stray argument") << QStringList{"x.db"} << QString() << true;
+    }
+    void commandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, catalogue);
+        QFETCH(bool, error);
+        const ProgramArguments a = ParseProgramArguments(QStringList{QStringLiteral("rainledger")} + args);
+        QCOMPARE(!a.error.isEmpty(), error);
+        if (!error)
+            QCOMPARE(a.options.catalogueFile, catalogue);
+    }
+
+    // The window takes its catalogue from the command line: the fixture's provinces are listed.
+    void windowOpensCatalogueFromCommandLine()
+    {
+        const ProgramArguments a =
+            ParseProgramArguments({QStringLiteral("rainledger"), QStringLiteral("--catalogue"), kFixture});
+        StormCalcOptions o = a.options;
+        o.userFormulaFile = m_home.path() + QStringLiteral("/自定义暴雨强度公式.txt");
+        TFormStormCalc w(o);
+        w.show();
+        QVERIFY(QTest::qWaitFor([&] { return w.Started(); }, 15000));
+        QListWidget *provinces = find<QListWidget>(&w, "ListBoxProvince");
+        QStringList names;
+        for (int i = 0; i < provinces->count(); ++i)
+            names << provinces->item(i)->text();
+        QCOMPARE(names.size(), 3);
+        QVERIFY(names.contains(QStringLiteral("年限省")));
+        QVERIFY(QFile::exists(kFixture));
+        w.close();
     }
 
     void helpWindowTitleAndSize_data()
@@ -596,6 +829,18 @@ class TestGuiWindow : public QObject
                                    << "成都" << 0 << "5"
                                    << "5"
                                    << "500" << 3;
+        QTest::newRow("stored period the city offers")
+            << "[LASTDATA]\n省=年限省\n市=年限城\n重现期=5\n计算类型序号=3\n"
+            << 3 << "年限省"
+            << "年限城" << 1 << "5"
+            << "20"
+            << "500" << 7;
+        QTest::newRow("stored period the city lacks")
+            << "[LASTDATA]\n省=年限省\n市=年限城\n重现期=3\n计算类型序号=3\n"
+            << 3 << "年限省"
+            << "年限城" << 0 << "2"
+            << "20"
+            << "500" << 7;
         QTest::newRow("out of range values")
             << "[LASTDATA]\n省=北京\n市=昌平\n公式编号=9\n管材序号=40\n计算类型序号=9\n"
             << 1 << "北京"
@@ -626,6 +871,9 @@ class TestGuiWindow : public QObject
         QCOMPARE(text(w.get(), "EditStormTime"), stormTime);
         QCOMPARE(text(w.get(), "EditFlowArea"), flowArea);
         QCOMPARE(find<QComboBox>(w.get(), "cbb_Pipe")->currentIndex(), pipe);
+        QComboBox *years = find<QComboBox>(w.get(), "ComboBoxRepeatYear");
+        if (years->isVisible())
+            QCOMPARE(years->currentText(), repeatYear);
         if (formula >= 0)
             QVERIFY(report(w.get()).startsWith(QStringLiteral("计算过程：")));
         else

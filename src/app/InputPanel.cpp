@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -41,6 +43,29 @@ class CentredItemDelegate : public QStyledItemDelegate
     }
 };
 
+// The closed return-period selector shows its value centred, as its drop-down items are.
+class CentredComboBox : public QComboBox
+{
+  public:
+    using QComboBox::QComboBox;
+
+  protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        const QString text = opt.currentText;
+        opt.currentText.clear();
+        painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+        const QRect field =
+            style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        painter.setPen(
+            palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        painter.drawText(field, Qt::AlignCenter | Qt::TextSingleLine, text);
+    }
+};
+
 QPushButton *makeCaption(QWidget *parent, const char *name, int tag, const QString &caption)
 {
     auto *b = new QPushButton(caption, parent);
@@ -61,7 +86,6 @@ QLineEdit *makeField(QWidget *parent, const char *name, const QString &text, con
     e->setAlignment(Qt::AlignCenter);
     e->setPlaceholderText(cue);
     e->setAttribute(Qt::WA_InputMethodEnabled, false);
-    e->setContextMenuPolicy(Qt::NoContextMenu); // pasting is not offered: the fields take typed digits only
     e->setAcceptDrops(false); // a dropped text would change the field without a recalculation
     return e;
 }
@@ -75,7 +99,12 @@ InputPanel::InputPanel(QWidget *parent) : QGroupBox(parent)
         RadioButton[i] = new QRadioButton(DefaultsOfMode(i + 1).name, this);
         RadioButton[i]->setObjectName(QLatin1String(modeNames[i]));
         RadioButton[i]->setProperty("tag", i + 1);
-        connect(RadioButton[i], &QRadioButton::clicked, this, [this, i] { Q_EMIT modeClicked(i + 1); });
+        // Reacts to the button becoming checked however that happens: a click, the keyboard, or an
+        // assistive tool's toggle action.
+        connect(RadioButton[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                Q_EMIT modeClicked(i + 1);
+        });
     }
     RadioButton[0]->setChecked(true);
 
@@ -106,6 +135,8 @@ InputPanel::InputPanel(QWidget *parent) : QGroupBox(parent)
     EditXuanDiaoGuanPoDu =
         makeField(this, "EditXuanDiaoGuanPoDu", designed.EditXuanDiaoGuanPoDu, QStringLiteral("悬吊管坡度‰"));
 
+    nameFieldsByCaptions();
+
     keyFilter = new NumericFieldFilter(this);
     for (QLineEdit *e : {EditRepeatYear, EditStormTime, EditFlowArea, EditRunoffCoefficient, EditHengGuanPoDu,
                          EditPipeNum, EditFlowK, EditXuanDiaoGuanPoDu})
@@ -116,7 +147,7 @@ InputPanel::InputPanel(QWidget *parent) : QGroupBox(parent)
     chk_CalcByInner = new QCheckBox(QStringLiteral("按内径计算"), this);
     chk_CalcByInner->setObjectName(QStringLiteral("chk_CalcByInner"));
 
-    ComboBoxRepeatYear = new QComboBox(this);
+    ComboBoxRepeatYear = new CentredComboBox(this);
     ComboBoxRepeatYear->setObjectName(QStringLiteral("ComboBoxRepeatYear"));
     ComboBoxRepeatYear->setMaxVisibleItems(10);
     ComboBoxRepeatYear->setItemDelegate(new CentredItemDelegate(ComboBoxRepeatYear));
@@ -157,14 +188,8 @@ QLineEdit *InputPanel::field(const QString &objectName) const
 FieldTexts InputPanel::fieldTexts() const
 {
     FieldTexts f;
-    f.EditRepeatYear = EditRepeatYear->text();
-    f.EditStormTime = EditStormTime->text();
-    f.EditFlowArea = EditFlowArea->text();
-    f.EditRunoffCoefficient = EditRunoffCoefficient->text();
-    f.EditHengGuanPoDu = EditHengGuanPoDu->text();
-    f.EditPipeNum = EditPipeNum->text();
-    f.EditFlowK = EditFlowK->text();
-    f.EditXuanDiaoGuanPoDu = EditXuanDiaoGuanPoDu->text();
+    for (const InputFieldInfo &info : InputFields())
+        f.*info.text = field(QString::fromLatin1(info.objectName))->text();
     return f;
 }
 
@@ -172,14 +197,8 @@ void InputPanel::applyModeValues(int mode)
 {
     FieldTexts f = fieldTexts();
     ApplyModeDefaults(mode, f);
-    EditRepeatYear->setText(f.EditRepeatYear);
-    EditStormTime->setText(f.EditStormTime);
-    EditFlowArea->setText(f.EditFlowArea);
-    EditRunoffCoefficient->setText(f.EditRunoffCoefficient);
-    EditHengGuanPoDu->setText(f.EditHengGuanPoDu);
-    EditPipeNum->setText(f.EditPipeNum);
-    EditFlowK->setText(f.EditFlowK);
-    EditXuanDiaoGuanPoDu->setText(f.EditXuanDiaoGuanPoDu);
+    for (const InputFieldInfo &info : InputFields())
+        field(QString::fromLatin1(info.objectName))->setText(f.*info.text);
     // By position; a list shorter than that position leaves no selection.
     const int pos = DefaultsOfMode(mode).pipeMaterialPosition - 1;
     const QSignalBlocker block(cbb_Pipe);
@@ -195,6 +214,7 @@ void InputPanel::applyModeLayout(int mode)
     btn_StormTime->setText(m.btn_StormTime);
     btn_HengGuanPoDu->setText(m.btn_HengGuanPoDu);
     btn_Pipe->setText(m.btn_Pipe);
+    nameFieldsByCaptions();
 
     for (QWidget *w : {static_cast<QWidget *>(btn_RepeatYear), static_cast<QWidget *>(btn_FlowArea),
                        static_cast<QWidget *>(btn_HengGuanPoDu), static_cast<QWidget *>(btn_Pipe),
@@ -340,5 +360,24 @@ void InputPanel::resizeEvent(QResizeEvent *e)
         break;
     default:
         break;
+    }
+}
+
+// Screen readers and messages name a field by the caption beside it, as the mode shows it.
+void InputPanel::nameFieldsByCaptions()
+{
+    const std::pair<QPushButton *, QLineEdit *> pairs[] = {{btn_RepeatYear, EditRepeatYear},
+                                                           {btn_StormTime, EditStormTime},
+                                                           {btn_FlowArea, EditFlowArea},
+                                                           {btn_RunoffCoefficient, EditRunoffCoefficient},
+                                                           {btn_HengGuanPoDu, EditHengGuanPoDu},
+                                                           {btn_CalcAreaNum, EditPipeNum},
+                                                           {btn_FlowK, EditFlowK},
+                                                           {btn_XuanDiaoGuanPoDu, EditXuanDiaoGuanPoDu}};
+    for (const auto &[caption, field] : pairs) {
+        QString name = caption->text();
+        if (name.endsWith(QStringLiteral("：")))
+            name.chop(1);
+        field->setAccessibleName(name);
     }
 }

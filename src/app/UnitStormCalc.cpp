@@ -85,6 +85,10 @@ TFormStormCalc::TFormStormCalc(const StormCalcOptions &options, QWidget *parent)
     connect(in, &InputPanel::captionClicked, this, &TFormStormCalc::btn_RepeatYearClick);
     connect(in->keyFilter, &NumericFieldFilter::keyReleased, this, [this] { MyCalcFuncMain(); });
     connect(in->keyFilter, &NumericFieldFilter::mousePressed, this, [this] { hideBalloon(); });
+    connect(in->keyFilter, &NumericFieldFilter::pasteRefused, this, [this](QLineEdit *edit) {
+        showBalloon(edit,
+                    QStringLiteral("出错：[%1]粘贴的内容不是数值，请检查！").arg(edit->accessibleName()));
+    });
 
     m_hints = new HintRefresher(this);
     m_detail = new DetailCalcController(this, in, top, m_engine, [this] { return gatherRequest(); });
@@ -360,9 +364,26 @@ void TFormStormCalc::ComboBoxRepeatYearChange()
 void TFormStormCalc::RadioButton1Click(int mode)
 {
     m_shownMode = mode;
+    // A mode puts its default P into the field; where the return-period selector covers the field,
+    // the period shown there stays the one calculated.
+    const QString picked = m_input->ComboBoxRepeatYear->currentText();
     m_input->applyModeLayout(mode);
     m_input->applyModeValues(mode);
+    syncRepeatYearSelector(picked);
     MyCalcFuncMain();
+}
+
+void TFormStormCalc::syncRepeatYearSelector(const QString &wanted)
+{
+    QComboBox *years = m_input->ComboBoxRepeatYear;
+    if (!m_input->repeatYearSelectorShown() || years->count() == 0)
+        return;
+    const int offered = years->findText(wanted.trimmed());
+    {
+        const QSignalBlocker block(years);
+        years->setCurrentIndex(offered >= 0 ? offered : 0);
+    }
+    m_input->EditRepeatYear->setText(years->currentText());
 }
 
 void TFormStormCalc::btn_RepeatYearClick(int tag, const QString &caption)
@@ -380,14 +401,7 @@ CalcRequest TFormStormCalc::gatherRequest() const
     const InputPanel *in = m_input;
     CalcRequest rq;
     rq.mode = in->mode();
-    rq.EditRepeatYear = in->EditRepeatYear->text();
-    rq.EditStormTime = in->EditStormTime->text();
-    rq.EditFlowArea = in->EditFlowArea->text();
-    rq.EditRunoffCoefficient = in->EditRunoffCoefficient->text();
-    rq.EditHengGuanPoDu = in->EditHengGuanPoDu->text();
-    rq.EditPipeNum = in->EditPipeNum->text();
-    rq.EditFlowK = in->EditFlowK->text();
-    rq.EditXuanDiaoGuanPoDu = in->EditXuanDiaoGuanPoDu->text();
+    rq.fields = in->fieldTexts();
     rq.btn_StormTime = in->btn_StormTime->text();
     rq.btn_HengGuanPoDu = in->btn_HengGuanPoDu->text();
     rq.pipeMaterial = in->cbb_Pipe->currentIndex() >= 0 ? in->cbb_Pipe->currentText() : QString();
@@ -403,13 +417,20 @@ CalcRequest TFormStormCalc::gatherRequest() const
 
 void TFormStormCalc::MyCalcFuncMain()
 {
-    hideBalloon();
+    // The balloon of the last run is hidden only once this run has no balloon to show: hiding it
+    // and showing the same text again at once would leave it hidden.
+    const QString shownBalloon = m_lastBalloon;
+    m_lastBalloon.clear();
     m_input->Memo_Result->clear();
     m_top->PanelFormula->showFractionParts();
-    if (Bool_Loading)
+    if (Bool_Loading) {
+        hideBalloonText(shownBalloon);
         return;
+    }
 
     const CalcResult r = m_engine.MyCalcFuncMain(gatherRequest());
+    if (r.status != CalcStatus::InputError)
+        hideBalloonText(shownBalloon);
 
     FormulaFractionWidget *panel = m_top->PanelFormula;
     if (r.display.labelsBuilt) {
@@ -438,6 +459,9 @@ void TFormStormCalc::MyCalcFuncMain()
         }
         break;
     case CalcStatus::InputError:
+        // The report says which field is wrong while the balloon is away.
+        if (m_input->mode() != 4)
+            m_input->Memo_Result->setPlainText(r.balloonText);
         showBalloon(m_input->field(r.errorField), r.balloonText);
         break;
     case CalcStatus::Error:
@@ -460,14 +484,26 @@ void TFormStormCalc::showBalloon(QLineEdit *field, const QString &text)
     if (field->isVisible())
         field->setFocus();
     const QPoint at = field->mapToGlobal(QPoint(field->width() / 2, field->height()));
-    QToolTip::showText(at, text, field, QRect(), 5000);
+    // Qt keeps a shown tip of the same text as it is, its time running out; a zero-width mark
+    // makes it a new tip, so the balloon stays its full time after every edit.
+    QString shown = text;
+    if (QToolTip::isVisible() && QToolTip::text() == m_shownTip && m_shownTip == text)
+        shown += QChar(0x200B);
+    m_shownTip = shown;
+    m_hints->setBalloonText(shown);
+    QToolTip::showText(at, shown, field, QRect(), 5000);
 }
 
 void TFormStormCalc::hideBalloon()
 {
-    if (!m_lastBalloon.isEmpty() && QToolTip::isVisible() && QToolTip::text() == m_lastBalloon)
-        QToolTip::hideText();
+    hideBalloonText(m_lastBalloon);
     m_lastBalloon.clear();
+}
+
+void TFormStormCalc::hideBalloonText(const QString &text)
+{
+    if (!text.isEmpty() && QToolTip::isVisible() && QToolTip::text() == m_shownTip)
+        QToolTip::hideText();
 }
 
 void TFormStormCalc::showErrorBox(const QString &text)
@@ -494,15 +530,7 @@ void TFormStormCalc::SaveLastData()
     d.province = p ? p->text() : QString();
     d.city = c ? c->text() : QString();
     d.formulaIndex = m_top->ComboBoxFormulaInCity->currentIndex();
-    const FieldTexts f = m_input->fieldTexts();
-    d.repeatYear = f.EditRepeatYear;
-    d.stormTime = f.EditStormTime;
-    d.flowK = f.EditFlowK;
-    d.flowArea = f.EditFlowArea;
-    d.runoffCoefficient = f.EditRunoffCoefficient;
-    d.hengGuanPoDu = f.EditHengGuanPoDu;
-    d.xuanDiaoGuanPoDu = f.EditXuanDiaoGuanPoDu;
-    d.pipeNum = f.EditPipeNum;
+    d.fields = m_input->fieldTexts();
     d.pipeIndex = m_input->cbb_Pipe->currentIndex();
     d.mode = m_input->mode();
     m_settings.showAreaPicture = menu_ShowAreaDefine->isChecked();
@@ -516,28 +544,17 @@ void TFormStormCalc::LoadLastData()
     menu_ShowAreaDefine->setChecked(m_settings.showAreaPicture);
 
     if (d.mode >= 1 && d.mode <= 4) {
-        m_input->checkModeButton(d.mode);
-        RadioButton1Click(d.mode);
+        m_input->checkModeButton(d.mode); // switches the mode when it differs
+        if (m_shownMode != d.mode)
+            RadioButton1Click(d.mode);
     }
 
     InputPanel *in = m_input;
-    const std::pair<const QString *, QLineEdit *> fields[] = {
-        {&d.repeatYear, in->EditRepeatYear},
-        {&d.stormTime, in->EditStormTime},
-        {&d.flowK, in->EditFlowK},
-        {&d.flowArea, in->EditFlowArea},
-        {&d.runoffCoefficient, in->EditRunoffCoefficient},
-        {&d.hengGuanPoDu, in->EditHengGuanPoDu},
-        {&d.xuanDiaoGuanPoDu, in->EditXuanDiaoGuanPoDu},
-        {&d.pipeNum, in->EditPipeNum}};
-    for (const auto &[value, edit] : fields) {
-        if (value->trimmed().isEmpty())
+    for (const InputFieldInfo &f : InputFields()) {
+        const QString &value = d.fields.*f.text;
+        if (value.trimmed().isEmpty())
             continue;
-        edit->setText(*value);
-        if (edit == in->EditRepeatYear) {
-            const QSignalBlocker block(in->ComboBoxRepeatYear);
-            in->ComboBoxRepeatYear->setCurrentIndex(in->ComboBoxRepeatYear->findText(*value));
-        }
+        in->field(QString::fromLatin1(f.objectName))->setText(value);
     }
 
     if (d.pipeIndex != -1) {
@@ -588,6 +605,8 @@ void TFormStormCalc::LoadLastData()
         return;
     }
     ListBoxCityClick();
+    // A stored period the restored city offers is kept; otherwise the city's first period.
+    syncRepeatYearSelector(d.fields.EditRepeatYear);
     QComboBox *selector = m_top->ComboBoxFormulaInCity;
     const QSignalBlocker block(selector);
     selector->setCurrentIndex(d.formulaIndex >= 0 && d.formulaIndex < selector->count() ? d.formulaIndex

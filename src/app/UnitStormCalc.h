@@ -93,12 +93,14 @@ class TFormStormCalc : public QMainWindow
     void shutdown();
     void showBalloon(QLineEdit *field, const QString &text);
     void hideBalloon();
+    void hideBalloonText(const QString &text);
     void showErrorBox(const QString &text);
     void showMessage(const QString &text);
     void endProgram(bool save);
     template <class F> void guarded(F &&f);
     CalcRequest gatherRequest() const;
     void applyCityRepeatYears(const CitySelection &sel);
+    void syncRepeatYearSelector(const QString &wanted);
     void createMenus();
 
     StormCalcOptions m_options;
@@ -110,6 +112,7 @@ class TFormStormCalc : public QMainWindow
     HintRefresher *m_hints = nullptr;
     DetailCalcController *m_detail = nullptr;
     QString m_lastBalloon;
+    QString m_shownTip; // the balloon's text as given to the tooltip
     bool m_started = false;
     int m_shownMode = 0;
     bool m_painted = false;

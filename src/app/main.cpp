@@ -1,7 +1,10 @@
 // The desktop program: the main window and its message loop.
+#include "app/ProgramArguments.h"
+#include "app/QtTranslations.h"
 #include "app/UnitStormCalc.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -12,7 +15,19 @@ int main(int argc, char *argv[])
     // It is not set as the display name: Qt would append that to every caption not ending in it,
     // giving "澄川汛算通(Ver2.03) — 澄川汛算通".
     QApplication::setApplicationVersion(TFormStormCalc::ProgramVersion());
-    TFormStormCalc window;
+    const ProgramArguments args = ParseProgramArguments(QApplication::arguments());
+    if (!args.error.isEmpty()) {
+        fprintf(stderr, "%s\n", args.error.toUtf8().constData());
+        return 2;
+    }
+    if (args.showHelp || args.showVersion) {
+        const QString text =
+            args.showHelp ? args.helpText : TFormStormCalc::ProgramVersion() + QLatin1Char('\n');
+        fputs(text.toUtf8().constData(), stdout);
+        return 0;
+    }
+    InstallQtTranslations();
+    TFormStormCalc window(args.options);
     window.show();
     return app.exec();
 }

@@ -1,4 +1,5 @@
 #include "CliCommand.h"
+#include "ExitCodes.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -39,14 +40,14 @@ int main(int argc, char **argv)
     args.removeFirst();
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
         printUsage();
-        return args.isEmpty() ? 2 : 0;
+        return args.isEmpty() ? CliExit::Usage : CliExit::Done;
     }
     const QString name = args.takeFirst();
     auto it = cliCommands().find(name);
     if (it == cliCommands().end()) {
         cliErr(QStringLiteral("未知的命令：%1").arg(name));
         printUsage();
-        return 2;
+        return CliExit::Usage;
     }
     return it->second.run(args);
 }
