@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace
@@ -37,6 +38,14 @@ void settle()
 {
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
+}
+
+// Processor time of the process: on a busy machine the wall time also counts other programs.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
 }
 
 double median(std::vector<double> v)
@@ -144,45 +153,53 @@ int main(int argc, char **argv)
     std::printf("segments                   %d (%s)\n", segments, qPrintable(material));
 
     // Load and show: the file read into the table, the model reset and the table painted.
-    std::vector<double> load;
+    std::vector<double> load, loadCpu;
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer t;
         t.start();
+        const double cpu = cpuMs();
         if (!ctl->LoadDetailFile(file))
             return 1;
         grid->viewport()->repaint();
         load.push_back(t.nsecsElapsed() / 1e6);
+        loadCpu.push_back(cpuMs() - cpu);
     }
-    std::printf("load file and show         %.1f ms (median of 5)\n", median(load));
+    std::printf("load file and show         %.1f ms (processor %.1f ms; median of 5)\n", median(load),
+                median(loadCpu));
 
     // The button "计  算" until the results are painted (one undo step included).
-    std::vector<double> calc;
+    std::vector<double> calc, calcCpu;
     for (int run = 0; run < 5; ++run) {
         ctl->LoadDetailFile(file); // results blank again
         settle();
         QElapsedTimer t;
         t.start();
+        const double cpu = cpuMs();
         panel->button(4)->click();
         grid->viewport()->repaint();
         calc.push_back(t.nsecsElapsed() / 1e6);
+        calcCpu.push_back(cpuMs() - cpu);
     }
-    std::printf("calculate and repaint      %.1f ms (median of 5; last q %s)\n", median(calc),
-                qPrintable(panel->segments().cell(segments, 7)));
+    std::printf("calculate and repaint      %.1f ms (processor %.1f ms; median of 5; last q %s)\n",
+                median(calc), median(calcCpu), qPrintable(panel->segments().cell(segments, 7)));
 
     // Scrolling: one page further, one repaint.
     QScrollBar *bar = grid->verticalScrollBar();
-    std::vector<double> page;
+    std::vector<double> page, pageCpu;
     bar->setValue(0);
     settle();
     for (int k = 0; k < 200 && bar->value() < bar->maximum(); ++k) {
         QElapsedTimer t;
         t.start();
+        const double cpu = cpuMs();
         bar->setValue(bar->value() + bar->pageStep());
         grid->viewport()->repaint();
         page.push_back(t.nsecsElapsed() / 1e6);
+        pageCpu.push_back(cpuMs() - cpu);
     }
-    std::printf("page of %d rows repainted  %.2f ms median, %.2f ms worst of %zu pages\n", bar->pageStep(),
-                median(page), page.empty() ? 0 : *std::max_element(page.begin(), page.end()), page.size());
+    std::printf("page of %d rows repainted  %.2f ms median (processor %.2f ms), %.2f ms worst of %zu pages\n",
+                bar->pageStep(), median(page), median(pageCpu),
+                page.empty() ? 0 : *std::max_element(page.begin(), page.end()), page.size());
     ctl->undoStack()->setClean();
     return 0;
 }

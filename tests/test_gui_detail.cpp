@@ -535,6 +535,15 @@ class TestGuiDetail : public QObject
             QStringLiteral("错误|管段\"3-4\"流量超出了所选管材的管径上限，\r\n请增加坡度或者更换管材！"));
         QCOMPARE(m_panel->selectedRow(), 3);
         QVERIFY(table().cell(4, 13).isEmpty());
+
+        // A cell that is no number: the message, and the cell is shown.
+        table().setCell(3, SegmentColumn::OwnArea, QStringLiteral("0.1800"));
+        table().setCell(2, SegmentColumn::Runoff, QStringLiteral("abc"));
+        answer(QMessageBox::Ok);
+        click(4);
+        QVERIFY2(m_seen.last().startsWith(QStringLiteral("错误|出错：")), qPrintable(m_seen.last()));
+        QCOMPARE(m_panel->selectedRow(), 2);
+        QCOMPARE(grid()->currentIndex().column(), int(SegmentColumn::Runoff));
     }
 
     // Save, clear, load: the same cells; the dialogs carry their names and filters; a file of

@@ -627,6 +627,9 @@ void DetailCalcController::MyCalcFuncDetail()
         m_panel->totalArea()->setText(totals.totalArea);
         return outcome.failedRow >= 1 ? outcome.failedRow : m_panel->selectedRow();
     });
+    // The failing segment is shown, at the failing cell when the calculation names one.
+    if (outcome.failedRow >= 1)
+        m_panel->selectRow(outcome.failedRow, outcome.failedColumn);
     switch (outcome.status) {
     case DetailCalcStatus::Ok:
     case DetailCalcStatus::Empty:

@@ -208,13 +208,15 @@ int DetailCalcPanel::selectedRow() const
     return rows.isEmpty() ? 0 : rows.first().row() + 1;
 }
 
-void DetailCalcPanel::selectRow(int row)
+void DetailCalcPanel::selectRow(int row, int column)
 {
     if (row < 1 || row > m_model->rowCount()) {
         m_table->clearSelection();
         return;
     }
-    const QModelIndex at = m_model->index(row - 1, std::max(0, m_table->currentIndex().column()));
+    if (column < 0 || column >= m_model->columnCount())
+        column = std::max(0, m_table->currentIndex().column());
+    const QModelIndex at = m_model->index(row - 1, column);
     m_table->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect |
                                                        QItemSelectionModel::Rows);
     m_table->scrollTo(at);

@@ -49,8 +49,9 @@ class DetailCalcPanel : public QFrame
 
     // The selected segment row of the table (1-based like the table's rows; 0 when none).
     int selectedRow() const;
-    // Selects a table row (1-based) and scrolls to it; 0 or out of range clears the selection.
-    void selectRow(int row);
+    // Selects a table row (1-based) and scrolls to it, to a column when one is given; 0 or out
+    // of range clears the selection.
+    void selectRow(int row, int column = -1);
     // Shows the table anew after an operation changed it, keeping the given row selected.
     void tableChanged(int selectRow);
 
