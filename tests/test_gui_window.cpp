@@ -18,6 +18,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QFile>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,7 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -278,14 +279,18 @@ class TestGuiWindow : public QObject
     void segmentPanel()
     {
         auto w = start();
-        QTableWidget *table = find<QTableWidget>(w.get(), "SG_DetailCalc");
-        QCOMPARE(table->columnCount(), 19);
-        QCOMPARE(table->rowCount(), 1);
-        QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("管段编号"));
-        QCOMPARE(table->horizontalHeaderItem(18)->text(), QStringLiteral("管道坡降m"));
+        QTableView *table = find<QTableView>(w.get(), "SG_DetailCalc");
+        QAbstractItemModel *model = table->model();
+        QCOMPARE(model->columnCount(), 19);
+        QCOMPARE(model->rowCount(), 1); // one blank segment row
+        QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("管段编号"));
+        QCOMPARE(model->headerData(18, Qt::Horizontal).toString(), QStringLiteral("管道坡降m"));
         QCOMPARE(table->columnWidth(12), 120);
+        QCOMPARE(table->verticalHeader()->defaultSectionSize(), 22);
+        QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectRows);
         for (int tag = 1; tag <= 5; ++tag)
-            QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("btn_XiangSuan%1").arg(tag))->isEnabled());
+            QVERIFY(w->findChild<QPushButton *>(QStringLiteral("btn_XiangSuan%1").arg(tag))->isEnabled());
         QVERIFY(find<QLineEdit>(w.get(), "edt_TotalPipeLength")->isReadOnly());
         QVERIFY(find<QLineEdit>(w.get(), "edt_TotalAreaNum")->isReadOnly());
         w->close();
@@ -298,11 +303,11 @@ class TestGuiWindow : public QObject
         auto w = start();
         QTest::mouseClick(find<QRadioButton>(w.get(), "RadioButton4"), Qt::LeftButton);
         auto *panel = w->findChild<DetailCalcPanel *>(QStringLiteral("Panel_CalcDetail"));
-        QTableWidget *table = panel->table();
+        QTableView *table = panel->table();
         const QRect before = panel->geometry();
         QWidget *home = panel->parentWidget();
         int expectedWidth = 10;
-        for (int c = 0; c < table->columnCount(); ++c)
+        for (int c = 0; c < table->model()->columnCount(); ++c)
             expectedWidth += table->columnWidth(c) + 4;
         QString title;
         QSize size;

@@ -1,19 +1,20 @@
 #include "app/DetailCalcPanel.h"
 
+#include "app/SegmentTableModel.h"
 #include "app/UiFonts.h"
-#include "detail/SegmentTable.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QTableWidget>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 const QStringList &SegmentTableHeaders()
@@ -26,6 +27,7 @@ namespace
 constexpr int kButtonHeight = 25;
 constexpr int kTotalsHeight = 25;
 constexpr int kGap = 4;
+constexpr int kRowHeight = 22;
 
 QLabel *makeLabel(QWidget *parent, const QString &text)
 {
@@ -34,10 +36,11 @@ QLabel *makeLabel(QWidget *parent, const QString &text)
     return l;
 }
 
-QLineEdit *makeTotal(QWidget *parent, const char *name)
+QLineEdit *makeTotal(QWidget *parent, const char *name, const QString &caption)
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
+    e->setAccessibleName(caption);
     e->setReadOnly(true);
     e->setAlignment(Qt::AlignCenter);
     QPalette pal = e->palette();
@@ -46,7 +49,53 @@ QLineEdit *makeTotal(QWidget *parent, const char *name)
     e->setPalette(pal);
     return e;
 }
+
+// Keys the popup menu's shortcuts own while the grid has the focus. The view would otherwise
+// take Ctrl+C and Ctrl+Insert as its own copy of one cell.
+bool menuKey(const QKeyEvent *k)
+{
+    if (k->matches(QKeySequence::Copy) || k->matches(QKeySequence::Paste) || k->matches(QKeySequence::Undo) ||
+        k->matches(QKeySequence::Redo))
+        return true;
+    const Qt::KeyboardModifiers m = k->modifiers() & ~Qt::KeypadModifier;
+    if (m == Qt::ControlModifier) {
+        switch (k->key()) {
+        case Qt::Key_Insert:
+        case Qt::Key_Delete:
+        case Qt::Key_U:
+        case Qt::Key_D:
+        case Qt::Key_C:
+        case Qt::Key_V:
+        case Qt::Key_Z:
+        case Qt::Key_Y:
+            return true;
+        default:
+            break;
+        }
+    }
+    return k->key() == Qt::Key_F11;
+}
 } // namespace
+
+SegmentGridView::SegmentGridView(QWidget *parent) : QTableView(parent) {}
+
+bool SegmentGridView::event(QEvent *e)
+{
+    if (e->type() == QEvent::ShortcutOverride && menuKey(static_cast<QKeyEvent *>(e))) {
+        e->ignore(); // leave it to the shortcut
+        return true;
+    }
+    return QTableView::event(e);
+}
+
+void SegmentGridView::keyPressEvent(QKeyEvent *e)
+{
+    if (menuKey(e)) {
+        e->ignore();
+        return;
+    }
+    QTableView::keyPressEvent(e);
+}
 
 DetailCalcPanel::DetailCalcPanel(QWidget *parent) : QFrame(parent)
 {
@@ -55,19 +104,25 @@ DetailCalcPanel::DetailCalcPanel(QWidget *parent) : QFrame(parent)
     for (int i = 0; i < 5; ++i) {
         m_buttons[i] = new QPushButton(QString::fromUtf8(captions[i]), this);
         m_buttons[i]->setObjectName(QStringLiteral("btn_XiangSuan%1").arg(i + 1));
+        m_buttons[i]->setAccessibleName(m_buttons[i]->text());
         m_buttons[i]->setProperty("tag", i + 1);
         m_buttons[i]->setFlat(true);
-        m_buttons[i]->setEnabled(false);
+        connect(m_buttons[i], &QPushButton::clicked, this, [this, i] { Q_EMIT buttonClicked(i + 1); });
     }
 
-    m_table = new QTableWidget(1, SegmentTableHeaders().size(), this);
+    m_table = new SegmentGridView(this);
     m_table->setObjectName(QStringLiteral("SG_DetailCalc"));
-    m_table->setHorizontalHeaderLabels(SegmentTableHeaders());
+    m_table->setAccessibleName(QStringLiteral("管段数据表"));
+    m_model = new SegmentTableModel(&m_segments, this);
+    m_table->setModel(m_model);
     m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(22);
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setMinimumSectionSize(kRowHeight);
+    m_table->verticalHeader()->setDefaultSectionSize(kRowHeight);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setWordWrap(false);
     m_table->horizontalHeader()->setSectionsMovable(false);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_table->horizontalHeader()->setHighlightSections(false);
@@ -75,38 +130,110 @@ DetailCalcPanel::DetailCalcPanel(QWidget *parent) : QFrame(parent)
     const QFontMetrics fm(YaHeiPointFont(9));
     for (int c = 0; c < SegmentTableHeaders().size(); ++c)
         m_table->setColumnWidth(c, fm.horizontalAdvance(SegmentTableHeaders()[c]) + 10);
-    m_table->setColumnWidth(12, 120);
+    m_table->setColumnWidth(SegmentColumn::Material, 120);
+    connect(m_table, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) { Q_EMIT rowDoubleClicked(index.row() + 1); });
 
-    // The table's popup menu; the segment operations add their entries before the last one.
-    m_popup = new QMenu(this);
-    m_popup->setObjectName(QStringLiteral("PopupMenu_StringGrid"));
-    m_maximise = new QAction(QStringLiteral("最大化计算区"), this);
-    m_maximise->setObjectName(QStringLiteral("mni_MaxXiangSuanArea"));
-    m_maximise->setCheckable(true);
-    m_maximise->setShortcut(QKeySequence(Qt::Key_F11));
-    m_maximise->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(m_maximise); // F11 works wherever the panel is, in the main window or enlarged
-    m_popup->addAction(m_maximise);
-    // Queued: the modal window opens after the key press that asked for it has been handled, so
-    // that the same key (F11) is recognised again inside that window.
-    connect(m_maximise, &QAction::triggered, this, &DetailCalcPanel::mni_MaxXiangSuanAreaClick,
-            Qt::QueuedConnection);
-    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_table, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { m_popup->popup(m_table->viewport()->mapToGlobal(at)); });
+    createPopup();
 
     m_lengthLabel = makeLabel(this, QStringLiteral("管段总长度："));
     m_lengthUnit = makeLabel(this, QStringLiteral("m"));
     m_areaLabel = makeLabel(this, QStringLiteral("区域总面积："));
     m_areaUnit = makeLabel(this, QStringLiteral("ha"));
-    m_totalLength = makeTotal(this, "edt_TotalPipeLength");
-    m_totalArea = makeTotal(this, "edt_TotalAreaNum");
+    m_totalLength = makeTotal(this, "edt_TotalPipeLength", m_lengthLabel->text());
+    m_totalArea = makeTotal(this, "edt_TotalAreaNum", m_areaLabel->text());
     layoutChildren();
+}
+
+void DetailCalcPanel::createPopup()
+{
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("PopupMenu_StringGrid"));
+    // Shortcuts work wherever the panel is, in the main window or enlarged.
+    auto entry = [this](const char *name, const QString &caption, const QKeySequence &key = {}) {
+        auto *a = new QAction(caption, this);
+        a->setObjectName(QLatin1String(name));
+        if (!key.isEmpty()) {
+            a->setShortcut(key);
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            addAction(a);
+        }
+        m_popup->addAction(a);
+        return a;
+    };
+    entry("mni_Add", QStringLiteral("添加 ..."));
+    entry("mni_Modify", QStringLiteral("修改 ..."));
+    entry("mni_InsertRow", QStringLiteral("插入一行"), QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    entry("mni_DeleteRow", QStringLiteral("删除一行"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    m_popup->addSeparator();
+    entry("mni_moveUp", QStringLiteral("向上移动"), QKeySequence(Qt::CTRL | Qt::Key_U));
+    entry("mni_MoveDown", QStringLiteral("向下移动"), QKeySequence(Qt::CTRL | Qt::Key_D));
+    m_popup->addSeparator();
+    entry("mni_ClearAllData", QStringLiteral("清空所有数据"));
+    m_popup->addSeparator();
+    m_maximise = entry("mni_MaxXiangSuanArea", QStringLiteral("最大化计算区"), QKeySequence(Qt::Key_F11));
+    m_maximise->setCheckable(true);
+    // Queued: the modal window opens after the key press that asked for it has been handled, so
+    // that the same key (F11) is recognised again inside that window.
+    connect(m_maximise, &QAction::triggered, this, &DetailCalcPanel::mni_MaxXiangSuanAreaClick,
+            Qt::QueuedConnection);
+    m_popup->addSeparator();
+    entry("mni_Copy", QStringLiteral("复制"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    entry("mni_PasteSegments", QStringLiteral("粘贴管段"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    m_popup->addSeparator();
+    entry("mni_Undo", QStringLiteral("撤销"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    entry("mni_Redo", QStringLiteral("重做"), QKeySequence(Qt::CTRL | Qt::Key_Y));
+
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_table, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { m_popup->popup(m_table->viewport()->mapToGlobal(at)); });
+}
+
+QAction *DetailCalcPanel::action(const char *name) const
+{
+    return findChild<QAction *>(QLatin1String(name));
 }
 
 QPushButton *DetailCalcPanel::button(int tag) const
 {
     return tag >= 1 && tag <= 5 ? m_buttons[tag - 1] : nullptr;
+}
+
+int DetailCalcPanel::selectedRow() const
+{
+    const QModelIndex current = m_table->currentIndex();
+    if (current.isValid() && m_table->selectionModel()->isRowSelected(current.row(), {}))
+        return current.row() + 1;
+    const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+    return rows.isEmpty() ? 0 : rows.first().row() + 1;
+}
+
+void DetailCalcPanel::selectRow(int row, int column)
+{
+    if (row < 1 || row > m_model->rowCount()) {
+        m_table->clearSelection();
+        return;
+    }
+    if (column < 0 || column >= m_model->columnCount())
+        column = std::max(0, m_table->currentIndex().column());
+    const QModelIndex at = m_model->index(row - 1, column);
+    m_table->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect |
+                                                       QItemSelectionModel::Rows);
+    m_table->scrollTo(at);
+}
+
+void DetailCalcPanel::tableChanged(int row)
+{
+    const int column = m_table->currentIndex().column();
+    const int scroll = m_table->verticalScrollBar()->value();
+    m_model->tableReplaced();
+    m_table->verticalScrollBar()->setValue(scroll);
+    if (row >= 1 && row <= m_model->rowCount()) {
+        const QModelIndex at = m_model->index(row - 1, std::max(0, column));
+        m_table->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect |
+                                                           QItemSelectionModel::Rows);
+        m_table->scrollTo(at);
+    }
 }
 
 void DetailCalcPanel::resizeEvent(QResizeEvent *e)
@@ -152,7 +279,7 @@ void DetailCalcPanel::mni_MaxXiangSuanAreaClick(bool ticked)
     if (m_window)
         return;
     int width = 10;
-    for (int c = 0; c < m_table->columnCount(); ++c)
+    for (int c = 0; c < m_model->columnCount(); ++c)
         width += m_table->columnWidth(c) + 4;
 
     QPointer<QWidget> parent = parentWidget();
@@ -173,10 +300,19 @@ void DetailCalcPanel::mni_MaxXiangSuanAreaClick(bool ticked)
     layout->addWidget(this);
     show();
     m_table->setFont(YaHeiPointFont(9));
+    m_table->setFocus();
 
     window->exec();
 
-    // Back into the main window, as it was; the table keeps its new font.
+    // Back into the main window, as it was; the table keeps its new font. Windows opened over
+    // the enlarged table (the segment dialog) go back to the main window rather than die with it.
+    QWidget *home = parent ? parent->window() : nullptr;
+    const auto children = window->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget *child : children)
+        if (child != this && child->isWindow() && home) {
+            child->hide();
+            child->setParent(home, child->windowFlags());
+        }
     layout->removeWidget(this);
     setParent(parent);
     setGeometry(geometry);

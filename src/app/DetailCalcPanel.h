@@ -1,20 +1,37 @@
 #pragma once
 // The segment panel of the outdoor detailed calculation (mode 4): a row of five buttons, the
-// segment table SG_DetailCalc and the two totals below it. The buttons stay disabled until the
-// segment operations are connected to them.
+// segment table SG_DetailCalc (a view over the panel's SegmentTable) and the two totals below it,
+// with the table's popup menu. The operations behind the buttons and entries live in
+// DetailCalcController; the panel only shows the table and reports what the user asks for.
+#include "detail/SegmentTable.h"
+
 #include <QFrame>
 #include <QStringList>
+#include <QTableView>
 
 class QAction;
 class QDialog;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTableWidget;
 class QLabel;
+class SegmentTableModel;
 
 // The 19 column headers of the segment table, in order.
 const QStringList &SegmentTableHeaders();
+
+// The grid: whole rows selected, nothing edited in place, fixed rows of 22 pixels. Copy and the
+// grid keys of the popup menu are left to the menu's shortcuts.
+class SegmentGridView : public QTableView
+{
+    Q_OBJECT
+  public:
+    explicit SegmentGridView(QWidget *parent = nullptr);
+
+  protected:
+    bool event(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+};
 
 class DetailCalcPanel : public QFrame
 {
@@ -23,9 +40,24 @@ class DetailCalcPanel : public QFrame
     explicit DetailCalcPanel(QWidget *parent = nullptr);
 
     QPushButton *button(int tag) const; // 1..5: btn_XiangSuan1 .. btn_XiangSuan5
-    QTableWidget *table() const { return m_table; }
-    // The popup menu of the segment table and its tick entry "最大化计算区" (F11).
+    SegmentGridView *table() const { return m_table; }
+    SegmentTable &segments() { return m_segments; }
+    const SegmentTable &segments() const { return m_segments; }
+    SegmentTableModel *model() const { return m_model; }
+    QLineEdit *totalPipeLength() const { return m_totalLength; }
+    QLineEdit *totalArea() const { return m_totalArea; }
+
+    // The selected segment row of the table (1-based like the table's rows; 0 when none).
+    int selectedRow() const;
+    // Selects a table row (1-based) and scrolls to it, to a column when one is given; 0 or out
+    // of range clears the selection.
+    void selectRow(int row, int column = -1);
+    // Shows the table anew after an operation changed it, keeping the given row selected.
+    void tableChanged(int selectRow);
+
+    // The popup menu of the segment table and its entries (objectName → action).
     QMenu *popupMenu() const { return m_popup; }
+    QAction *action(const char *name) const;
     QAction *maximiseAction() const { return m_maximise; }
     // The window that shows the panel enlarged, while it is open.
     QDialog *enlargedWindow() const { return m_window; }
@@ -34,16 +66,23 @@ class DetailCalcPanel : public QFrame
     // and returns it when that window closes. Unticked while the window is open: closes it.
     void mni_MaxXiangSuanAreaClick(bool ticked);
 
+  Q_SIGNALS:
+    void buttonClicked(int tag);    // btn_XiangSuan1Click
+    void rowDoubleClicked(int row); // SG_DetailCalcDblClick
+
   protected:
     void resizeEvent(QResizeEvent *e) override;
 
   private:
     void layoutChildren();
+    void createPopup();
+    SegmentTable m_segments;
+    SegmentTableModel *m_model;
     QPushButton *m_buttons[5];
-    QTableWidget *m_table;
+    SegmentGridView *m_table;
     QLabel *m_lengthLabel, *m_lengthUnit, *m_areaLabel, *m_areaUnit;
     QLineEdit *m_totalLength, *m_totalArea;
-    QMenu *m_popup;
-    QAction *m_maximise;
+    QMenu *m_popup = nullptr;
+    QAction *m_maximise = nullptr;
     QDialog *m_window = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "app/UnitStormCalc.h"
 
 #include "app/CataloguePanel.h"
+#include "app/DetailCalcController.h"
 #include "app/FormulaFractionWidget.h"
 #include "app/HelpPictureDialog.h"
 #include "app/HintRefresher.h"
@@ -93,6 +94,7 @@ TFormStormCalc::TFormStormCalc(const StormCalcOptions &options, QWidget *parent)
     });
 
     m_hints = new HintRefresher(this);
+    m_detail = new DetailCalcController(this, in, top, m_engine, [this] { return gatherRequest(); });
     m_engine.SetTextMeasure(
         [fm = QFontMetrics(in->Memo_Result->font())](const QString &s) { return fm.horizontalAdvance(s); });
 
@@ -244,6 +246,11 @@ void TFormStormCalc::endProgram(bool save)
 
 void TFormStormCalc::closeEvent(QCloseEvent *e)
 {
+    // Segments typed or changed since they were saved are not given up unasked.
+    if (!m_shutDown && m_detail && !m_detail->maySaveChanges()) {
+        e->ignore();
+        return;
+    }
     shutdown();
     e->accept();
 }

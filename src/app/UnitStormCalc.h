@@ -17,6 +17,7 @@ class QAction;
 class QMenu;
 class QLineEdit;
 class CataloguePanel;
+class DetailCalcController;
 class InputPanel;
 class HelpPictureDialog;
 class HintRefresher;
@@ -60,6 +61,8 @@ class TFormStormCalc : public QMainWindow
     CataloguePanel *TopGroup() const { return m_top; }
     InputPanel *BottomGroup() const { return m_input; }
     bool Started() const { return m_started; }
+    // The detailed mode's operations on the segment table.
+    DetailCalcController *DetailControl() const { return m_detail; }
 
     // One calculation from the fields' texts; shows the report, the balloon or the error box.
     void MyCalcFuncMain();
@@ -155,6 +158,7 @@ class TFormStormCalc : public QMainWindow
     TFormAreaDefine *m_area = nullptr;
     TFormAbout *m_about = nullptr;
     TFormAddModifyFormula *m_formulaDialog = nullptr;
+    DetailCalcController *m_detail = nullptr;
     QString m_lastBalloon;
     QString m_shownTip; // the balloon's text as given to the tooltip
     bool m_started = false;

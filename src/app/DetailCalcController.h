@@ -1,0 +1,103 @@
+#pragma once
+// The operations of the outdoor detailed calculation in the window: the segment dialog, the
+// table's popup menu, the five buttons (input, save, load, calculate, export), copy and paste of
+// segments, undo and redo (one step per operation), and the question about unsaved segments.
+// The main window owns it; it works on the segment panel's table and the engine.
+#include "detail/SegmentTable.h"
+
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class CataloguePanel;
+class DetailCalcPanel;
+class InputPanel;
+class QFileDialog;
+class QUndoStack;
+class QWidget;
+class StormCalcEngine;
+class TFormAddDetailData;
+struct CalcRequest;
+
+class DetailCalcController : public QObject
+{
+    Q_OBJECT
+  public:
+    // owner: the main window (owner of the segment dialog); request: the main window's
+    // detailed-mode inputs as a calculation request.
+    DetailCalcController(QWidget *owner, InputPanel *input, CataloguePanel *top, StormCalcEngine &engine,
+                         std::function<CalcRequest()> request);
+    ~DetailCalcController() override;
+
+    DetailCalcPanel *panel() const { return m_panel; }
+    TFormAddDetailData *dialog() const { return m_dialog; } // null until first used
+    QUndoStack *undoStack() const { return m_undo; }
+
+    // The segment dialog and the popup menu's operations.
+    void AddDetailData();
+    void InsertDetailData();
+    void ModifyDetailData();
+    void DeleteDetailRow();
+    void MoveDetailRowUp();
+    void MoveDetailRowDown();
+    void mni_InsertRowClick();
+    void mni_ClearAllDataClick();
+    void CopySegments();
+    void PasteSegments();
+
+    // The five buttons, by tag (1 输入数据, 2 保存数据, 3 载入数据, 4 计  算, 5 输出结果).
+    void btn_XiangSuan1Click(int tag);
+    bool SaveDetailData(); // true when the table was written
+    void LoadDetailData();
+    // Loading after the questions and the open dialog: replaces the table by the file's (one
+    // undo step) or shows why not, the table unchanged. True when loaded.
+    bool LoadDetailFile(const QString &path);
+    void MyCalcFuncDetail();
+    void ExportDetailXlsx();
+
+    // Whether the table holds segments changed since they were last saved or loaded.
+    bool isModified() const;
+    // Before the table is given up (closing, loading): asks "管段数据已修改，是否保存？" when it is
+    // modified. True when the caller may go on (saved, or not to be saved); false on Cancel or
+    // when saving did not happen.
+    bool maySaveChanges();
+
+    // Text of the rows as tab-separated lines with the header line (what "复制" puts on the
+    // clipboard); all segment rows when rows is empty.
+    QString segmentsAsText(QList<int> rows) const;
+
+  private:
+    struct TableState;
+    class TableCommand;
+    TableState capture(int selectRow) const;
+    void apply(const TableState &state);
+    // Runs an operation on the live table as one undo step. The operation returns the row to
+    // select afterwards, or kNoChange when it changed nothing.
+    static constexpr int kNoChange = -2;
+    void change(const QString &text, const std::function<int()> &operation);
+
+    void ensureDialog();
+    void showDialog(bool placeOverTable);
+    SegmentEntryResult acceptDialogEntry(SegmentEntryMode mode, SegmentEntry &entry);
+    void showFieldBalloon(const QString &fieldName, const QString &text);
+    QString chooseFile(bool save, const char *objectName, const QString &title, const QStringList &filters,
+                       const QString &proposedName);
+    bool confirmReplace(const QString &path);
+    QMessageBox::StandardButton message(QMessageBox::Icon icon, const QString &title, const QString &text,
+                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    void errorBox(const QString &text);
+    QWidget *dialogParent() const;
+
+    QWidget *m_owner;
+    InputPanel *m_input;
+    CataloguePanel *m_top;
+    DetailCalcPanel *m_panel;
+    StormCalcEngine &m_engine;
+    std::function<CalcRequest()> m_request;
+    QUndoStack *m_undo;
+    TFormAddDetailData *m_dialog = nullptr;
+    bool m_dialogPlaced = false;
+    QString m_folder; // where the file dialogs open: the folder last used
+};
