@@ -1,7 +1,12 @@
 #include "CliCommand.h"
+#include "TerminalText.h"
+#include "common/OrderlyEnd.h"
+#include "common/TempFiles.h"
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <new>
+#include <unistd.h>
 
 std::map<QString, CliCommand> &cliCommands()
 {
@@ -11,13 +16,13 @@ std::map<QString, CliCommand> &cliCommands()
 
 void cliOut(const QString &text)
 {
-    const QByteArray b = text.toUtf8() + '\n';
+    const QByteArray b = TerminalSafeText(text).toUtf8() + '\n';
     fwrite(b.constData(), 1, size_t(b.size()), stdout);
 }
 
 void cliErr(const QString &text)
 {
-    const QByteArray b = text.toUtf8() + '\n';
+    const QByteArray b = TerminalSafeText(text).toUtf8() + '\n';
     fwrite(b.constData(), 1, size_t(b.size()), stderr);
 }
 
@@ -41,6 +46,13 @@ int main(int argc, char **argv)
         printUsage();
         return args.isEmpty() ? 2 : 0;
     }
+    RemoveStaleTempFiles(); // left by runs that were killed
+    // A signal ends a command without leaving its temporary files behind.
+    InstallOrderlyEnd([](int sig) {
+        RemoveRegisteredTempFiles();
+        cliErr(QStringLiteral("已中断"));
+        _exit(128 + sig);
+    });
     const QString name = args.takeFirst();
     auto it = cliCommands().find(name);
     if (it == cliCommands().end()) {
@@ -48,5 +60,11 @@ int main(int argc, char **argv)
         printUsage();
         return 2;
     }
-    return it->second.run(args);
+    try {
+        return it->second.run(args);
+    } catch (const std::bad_alloc &) {
+        // Unwinding has closed the catalogue and removed its temporary copy.
+        cliErr(QStringLiteral("出错：内存不足，无法完成"));
+        return 1;
+    }
 }
