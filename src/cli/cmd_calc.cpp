@@ -2,6 +2,7 @@
 #include "CliArgs.h"
 #include "CliCatalogue.h"
 #include "CliCommand.h"
+#include "TerminalText.h"
 #include "calc/ModeDefaults.h"
 #include "calc/StormCalcEngine.h"
 #include "common/Error.h"
@@ -44,7 +45,7 @@ const char *const kHelp =
 
 void WriteRaw(FILE *f, const QString &text)
 {
-    const QByteArray b = text.toUtf8();
+    const QByteArray b = TerminalSafeText(text).toUtf8();
     fwrite(b.constData(), 1, size_t(b.size()), f);
 }
 
@@ -194,7 +195,7 @@ int RunCalc(const QStringList &args)
             o.insert(QStringLiteral("selector"), *res.placeholderText);
         else if (!res.display.fractionVisible)
             o.insert(QStringLiteral("panel"), res.display.panelText);
-        WriteRaw(stdout, QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented)));
+        WriteRaw(stdout, JsonOutputText(QJsonDocument(o), true));
         return 0;
     }
     // The report's CR LF line ends become the terminal's.
