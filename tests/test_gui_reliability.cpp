@@ -84,7 +84,8 @@ class TestGuiReliability : public QObject
         m_boxes.clear();
         auto w = start(QByteArray("1|\x81\x20|x\r\n", 11)); // not GBK
         QVERIFY(w->Started());
-        QVERIFY(!m_boxes.isEmpty()); // the unreadable file was reported
+        QVERIFY2(m_boxes.join(QLatin1Char('|')).contains(QStringLiteral("GBK")), // the file was reported
+                 qPrintable(m_boxes.join(QLatin1Char('|'))));
         w->close();
         const QString ini = readText(m_dir.filePath(QStringLiteral("options.ini")));
         for (const char *line :
@@ -98,6 +99,7 @@ class TestGuiReliability : public QObject
         m_boxes.clear();
         auto w = start(QByteArray());
         QVERIFY(w->Started());
+        m_boxes.clear(); // the first city's calculation type is unknown: its box is no concern here
         w->findChild<QLineEdit *>(QStringLiteral("EditRepeatYear"))->setText(QStringLiteral("7"));
         const QString temp = w->DBTempFileName;
         QVERIFY(QFile::exists(temp));

@@ -321,7 +321,7 @@ class TestReliability : public QObject
             << "segments:" + QString(60000, QLatin1Char(',')) << "detail" << 1
             << QStringLiteral("第2行的管段超过了50000段");
         QTest::newRow("csv line of 2000 fields") << "csvtext:" + QString(2000, QLatin1Char(',')) << "detail"
-                                                 << 1 << QStringLiteral("第2行的项数超过了1000个");
+                                                 << 1 << QStringLiteral("第3行的项数超过了1000个");
     }
     void inputsRefused()
     {
@@ -352,7 +352,7 @@ class TestReliability : public QObject
             if (kind.startsWith(QLatin1String("text:")))
                 bytes = ToGbk(body) + "\r\n";
             else if (kind.startsWith(QLatin1String("segments:")))
-                bytes = ToGbk(DetailDataFileHeader()) + "\r\n管段编号" + body.toLatin1() + "\r\n";
+                bytes = ToGbk(DetailDataFileHeader() + QStringLiteral("\r\n管段编号") + body) + "\r\n";
             else
                 bytes = QByteArray(kCsv) + body.toLatin1() + "\n";
             input = dir.filePath(kind.startsWith(QLatin1String("csvtext")) ? QStringLiteral("in.csv")
@@ -531,6 +531,9 @@ class TestReliability : public QObject
             QString at;
             ~Unmount() { QProcess::execute(QStringLiteral("umount"), {at}); }
         } unmount{mnt};
+        // Earlier results, then the disk filled up.
+        for (const char *name : {"/result.txt", "/result.xlsx"})
+            QVERIFY(writeFile(mnt + QLatin1String(name), "earlier"));
         {
             QFile filler(mnt + QStringLiteral("/filler"));
             QVERIFY(filler.open(QIODevice::WriteOnly));
@@ -546,6 +549,12 @@ class TestReliability : public QObject
             QCOMPARE(r.exitCode, 1);
             QVERIFY2(r.err.contains(QStringLiteral("磁盘空间不足")), qPrintable(r.err));
         }
+        for (const char *name : {"/result.txt", "/result.xlsx"})
+            QCOMPARE(readAll(mnt + QLatin1String(name)), QByteArray("earlier"));
+        QStringList left = QDir(mnt).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        left.sort();
+        QCOMPARE(left, QStringList({QStringLiteral("filler"), QStringLiteral("result.txt"),
+                                    QStringLiteral("result.xlsx")}));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "app/AppSettings.h"
 
 #include "common/Error.h"
+#include "common/FileChecks.h"
 
 #include <QDir>
 #include <QFile>
@@ -209,8 +210,10 @@ void AppSettings::save() const
     if (d.mode >= 1 && d.mode <= 4)
         doc.setValue(kLastData, QStringLiteral("计算类型序号"), QString::number(d.mode));
 
+    // The explicit flush: QSaveFile commits a file whose buffered bytes never reached a full
+    // disk, which would leave an empty settings file.
     QSaveFile out(m_fileName);
-    if (!out.open(QIODevice::WriteOnly) || out.write(doc.bytes()) < 0 || !out.commit())
+    if (!out.open(QIODevice::WriteOnly) || out.write(doc.bytes()) < 0 || !out.flush() || !out.commit())
         throw RlError(QStringLiteral("无法写入设置文件 %1：%2")
-                          .arg(QDir::toNativeSeparators(m_fileName), out.errorString()));
+                          .arg(QDir::toNativeSeparators(m_fileName), WriteErrorText(out)));
 }

@@ -222,7 +222,8 @@ void WriteTextFile(const QString &path, const QStringList &lines, TextEncoding e
     if (!file.open(QIODevice::WriteOnly))
         throw RlError(
             QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    // The explicit flush: QSaveFile commits a file whose buffered bytes never reached a full disk.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
         throw RlError(
             QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), WriteErrorText(file)));
 }

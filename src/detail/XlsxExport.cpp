@@ -324,7 +324,8 @@ QString ExportDetailXlsx(const SegmentTable &table, const DetailExportInfo &info
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         throw RlError(QStringLiteral("无法写入文件：%1（%2）").arg(shown, WriteErrorText(out)));
-    if (out.write(workbook) != workbook.size()) {
+    // The explicit flush: QSaveFile commits a file whose buffered bytes never reached a full disk.
+    if (out.write(workbook) != workbook.size() || !out.flush()) {
         const QString why = WriteErrorText(out);
         out.cancelWriting();
         throw RlError(QStringLiteral("无法写入文件：%1（%2）").arg(shown, why));
