@@ -5,6 +5,7 @@
 #include "app/FormulaFractionWidget.h"
 #include "app/HelpPictureDialog.h"
 #include "app/InputPanel.h"
+#include "app/ProgramArguments.h"
 #include "app/UnitStormCalc.h"
 
 #include <QAction>
@@ -510,6 +511,103 @@ class TestGuiWindow : public QObject
         w->close();
     }
 
+    // In a city with one formula per return period, the period shown in the selector is the one
+    // calculated, whatever mode the user switches to.
+    void returnPeriodSelectorFollowsModes()
+    {
+        auto w = start();
+        selectCity(w.get(), QStringLiteral("年限省"), QStringLiteral("年限城"));
+        QComboBox *years = find<QComboBox>(w.get(), "ComboBoxRepeatYear");
+        QLineEdit *p = find<QLineEdit>(w.get(), "EditRepeatYear");
+        auto pick = [&](const QString &period) {
+            years->setCurrentIndex(years->findText(period));
+            Q_EMIT years->activated(years->currentIndex());
+        };
+        auto agree = [&](const QString &period, int mode) {
+            QCOMPARE(years->currentText(), period);
+            QCOMPARE(p->text(), period);
+            QVERIFY(years->isVisible());
+            if (mode == 4)
+                return;
+            const QString r = report(w.get());
+            QVERIFY2(r.contains(QStringLiteral("重现期 P = %1年").arg(period)), qPrintable(r));
+            QVERIFY2(!r.contains(QStringLiteral("没有对应的公式")), qPrintable(r));
+        };
+        pick(QStringLiteral("10"));
+        agree(QStringLiteral("10"), 1);
+        for (int mode : {2, 3, 4, 1}) {
+            QTest::mouseClick(
+                find<QRadioButton>(w.get(), qPrintable(QStringLiteral("RadioButton%1").arg(mode))),
+                Qt::LeftButton);
+            agree(QStringLiteral("10"), mode);
+        }
+        pick(QStringLiteral("5"));
+        QTest::mouseClick(find<QRadioButton>(w.get(), "RadioButton3"), Qt::LeftButton);
+        agree(QStringLiteral("5"), 3);
+        w->close();
+    }
+
+    // A mode button switches the mode however it becomes checked (an assistive tool toggles it
+    // without a click).
+    void modeButtonCheckedWithoutClick()
+    {
+        auto w = start();
+        selectCity(w.get(), QStringLiteral("北京"), QStringLiteral("北京"));
+        const QString before = report(w.get());
+        find<QRadioButton>(w.get(), "RadioButton3")->setChecked(true);
+        QCOMPARE(w->BottomGroup()->mode(), 3);
+        QCOMPARE(text(w.get(), "EditRepeatYear"), QStringLiteral("3"));
+        QVERIFY(report(w.get()) != before);
+        QVERIFY(report(w.get()).contains(QStringLiteral("重现期 P = 3年")));
+        find<QRadioButton>(w.get(), "RadioButton4")->setChecked(true);
+        QVERIFY(find<QWidget>(w.get(), "Panel_CalcDetail")->isVisible());
+        QVERIFY(!find<QPlainTextEdit>(w.get(), "Memo_Result")->isVisible());
+        w->close();
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("none") << QStringList{} << QString() << false;
+        QTest::newRow("catalogue") << QStringList{"--catalogue", "x.db"} << "x.db" << false;
+        QTest::newRow("catalogue=") << QStringList{"--catalogue=y.db"} << "y.db" << false;
+        QTest::newRow("value missing") << QStringList{"--catalogue"} << QString() << true;
+        QTest::newRow("unknown option") << QStringList{"--catalog", "x.db"} << QString() << true;
+        QTest::newRow("stray argument") << QStringList{"x.db"} << QString() << true;
+    }
+    void commandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, catalogue);
+        QFETCH(bool, error);
+        const ProgramArguments a = ParseProgramArguments(QStringList{QStringLiteral("rainledger")} + args);
+        QCOMPARE(!a.error.isEmpty(), error);
+        if (!error)
+            QCOMPARE(a.options.catalogueFile, catalogue);
+    }
+
+    // The window takes its catalogue from the command line: the fixture's provinces are listed.
+    void windowOpensCatalogueFromCommandLine()
+    {
+        const ProgramArguments a =
+            ParseProgramArguments({QStringLiteral("rainledger"), QStringLiteral("--catalogue"), kFixture});
+        StormCalcOptions o = a.options;
+        o.userFormulaFile = m_home.path() + QStringLiteral("/自定义暴雨强度公式.txt");
+        TFormStormCalc w(o);
+        w.show();
+        QVERIFY(QTest::qWaitFor([&] { return w.Started(); }, 15000));
+        QListWidget *provinces = find<QListWidget>(&w, "ListBoxProvince");
+        QStringList names;
+        for (int i = 0; i < provinces->count(); ++i)
+            names << provinces->item(i)->text();
+        QCOMPARE(names.size(), 3);
+        QVERIFY(names.contains(QStringLiteral("年限省")));
+        QVERIFY(QFile::exists(kFixture));
+        w.close();
+    }
+
     void helpWindowTitleAndSize_data()
     {
         QTest::addColumn<QString>("modeButton");
@@ -591,6 +689,18 @@ class TestGuiWindow : public QObject
                                    << "成都" << 0 << "5"
                                    << "5"
                                    << "500" << 3;
+        QTest::newRow("stored period the city offers")
+            << "[LASTDATA]\n省=年限省\n市=年限城\n重现期=5\n计算类型序号=3\n"
+            << 3 << "年限省"
+            << "年限城" << 1 << "5"
+            << "20"
+            << "500" << 7;
+        QTest::newRow("stored period the city lacks")
+            << "[LASTDATA]\n省=年限省\n市=年限城\n重现期=3\n计算类型序号=3\n"
+            << 3 << "年限省"
+            << "年限城" << 0 << "2"
+            << "20"
+            << "500" << 7;
         QTest::newRow("out of range values")
             << "[LASTDATA]\n省=北京\n市=昌平\n公式编号=9\n管材序号=40\n计算类型序号=9\n"
             << 1 << "北京"
@@ -621,6 +731,9 @@ class TestGuiWindow : public QObject
         QCOMPARE(text(w.get(), "EditStormTime"), stormTime);
         QCOMPARE(text(w.get(), "EditFlowArea"), flowArea);
         QCOMPARE(find<QComboBox>(w.get(), "cbb_Pipe")->currentIndex(), pipe);
+        QComboBox *years = find<QComboBox>(w.get(), "ComboBoxRepeatYear");
+        if (years->isVisible())
+            QCOMPARE(years->currentText(), repeatYear);
         if (formula >= 0)
             QVERIFY(report(w.get()).startsWith(QStringLiteral("计算过程：")));
         else

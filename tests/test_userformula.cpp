@@ -167,6 +167,26 @@ class TestUserFormula : public QObject
         QCOMPARE(readBytes(path), ToGbk(QStringLiteral("// 注释\r\n")));
     }
 
+    void quotedFields_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("plain") << "50001|广东|广州" << QStringList{"50001", "广东", "广州"};
+        QTest::newRow("quoted with bar") << "50001|\"广|东\"|广州" << QStringList{"50001", "广|东", "广州"};
+        QTest::newRow("doubled quote") << "50001|\"a\"\"b\"|c" << QStringList{"50001", "a\"b", "c"};
+        QTest::newRow("text after closing quote") << "1|\"ab\"cd|e" << QStringList{"1", "abcd", "e"};
+        QTest::newRow("no closing quote") << "1|\"ab|cd" << QStringList{"1", "ab|cd"};
+        QTest::newRow("blanks before quote") << "1| \"a|b\" |c" << QStringList{"1", "a|b", "c"};
+        QTest::newRow("quote inside a field") << "1|a\"b|c" << QStringList{"1", "a\"b", "c"};
+        QTest::newRow("empty fields") << "1||\"\"|" << QStringList{"1", "", "", ""};
+    }
+    void quotedFields()
+    {
+        QFETCH(QString, line);
+        QFETCH(QStringList, fields);
+        QCOMPARE(SplitUserLine(line), fields);
+    }
+
     void quoteInsideAFieldIsStored()
     {
         QTemporaryDir dir;

@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -38,6 +40,29 @@ class CentredItemDelegate : public QStyledItemDelegate
         p->setFont(option.font);
         p->drawText(option.rect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
                     index.data().toString());
+    }
+};
+
+// The closed return-period selector shows its value centred, as its drop-down items are.
+class CentredComboBox : public QComboBox
+{
+  public:
+    using QComboBox::QComboBox;
+
+  protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        const QString text = opt.currentText;
+        opt.currentText.clear();
+        painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+        const QRect field =
+            style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        painter.setPen(
+            palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        painter.drawText(field, Qt::AlignCenter | Qt::TextSingleLine, text);
     }
 };
 
@@ -75,7 +100,12 @@ InputPanel::InputPanel(QWidget *parent) : QGroupBox(parent)
         RadioButton[i] = new QRadioButton(DefaultsOfMode(i + 1).name, this);
         RadioButton[i]->setObjectName(QLatin1String(modeNames[i]));
         RadioButton[i]->setProperty("tag", i + 1);
-        connect(RadioButton[i], &QRadioButton::clicked, this, [this, i] { Q_EMIT modeClicked(i + 1); });
+        // Reacts to the button becoming checked however that happens: a click, the keyboard, or an
+        // assistive tool's toggle action.
+        connect(RadioButton[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                Q_EMIT modeClicked(i + 1);
+        });
     }
     RadioButton[0]->setChecked(true);
 
@@ -116,7 +146,7 @@ InputPanel::InputPanel(QWidget *parent) : QGroupBox(parent)
     chk_CalcByInner = new QCheckBox(QStringLiteral("按内径计算"), this);
     chk_CalcByInner->setObjectName(QStringLiteral("chk_CalcByInner"));
 
-    ComboBoxRepeatYear = new QComboBox(this);
+    ComboBoxRepeatYear = new CentredComboBox(this);
     ComboBoxRepeatYear->setObjectName(QStringLiteral("ComboBoxRepeatYear"));
     ComboBoxRepeatYear->setMaxVisibleItems(10);
     ComboBoxRepeatYear->setItemDelegate(new CentredItemDelegate(ComboBoxRepeatYear));

@@ -353,9 +353,26 @@ void TFormStormCalc::ComboBoxRepeatYearChange()
 void TFormStormCalc::RadioButton1Click(int mode)
 {
     m_shownMode = mode;
+    // A mode puts its default P into the field; where the return-period selector covers the field,
+    // the period shown there stays the one calculated.
+    const QString picked = m_input->ComboBoxRepeatYear->currentText();
     m_input->applyModeLayout(mode);
     m_input->applyModeValues(mode);
+    syncRepeatYearSelector(picked);
     MyCalcFuncMain();
+}
+
+void TFormStormCalc::syncRepeatYearSelector(const QString &wanted)
+{
+    QComboBox *years = m_input->ComboBoxRepeatYear;
+    if (!m_input->repeatYearSelectorShown() || years->count() == 0)
+        return;
+    const int offered = years->findText(wanted.trimmed());
+    {
+        const QSignalBlocker block(years);
+        years->setCurrentIndex(offered >= 0 ? offered : 0);
+    }
+    m_input->EditRepeatYear->setText(years->currentText());
 }
 
 void TFormStormCalc::btn_RepeatYearClick(int tag, const QString &caption)
@@ -515,8 +532,9 @@ void TFormStormCalc::LoadLastData()
     menu_ShowAreaDefine->setChecked(m_settings.showAreaPicture);
 
     if (d.mode >= 1 && d.mode <= 4) {
-        m_input->checkModeButton(d.mode);
-        RadioButton1Click(d.mode);
+        m_input->checkModeButton(d.mode); // switches the mode when it differs
+        if (m_shownMode != d.mode)
+            RadioButton1Click(d.mode);
     }
 
     InputPanel *in = m_input;
@@ -533,10 +551,6 @@ void TFormStormCalc::LoadLastData()
         if (value->trimmed().isEmpty())
             continue;
         edit->setText(*value);
-        if (edit == in->EditRepeatYear) {
-            const QSignalBlocker block(in->ComboBoxRepeatYear);
-            in->ComboBoxRepeatYear->setCurrentIndex(in->ComboBoxRepeatYear->findText(*value));
-        }
     }
 
     if (d.pipeIndex != -1) {
@@ -587,6 +601,8 @@ void TFormStormCalc::LoadLastData()
         return;
     }
     ListBoxCityClick();
+    // A stored period the restored city offers is kept; otherwise the city's first period.
+    syncRepeatYearSelector(d.repeatYear);
     QComboBox *selector = m_top->ComboBoxFormulaInCity;
     const QSignalBlocker block(selector);
     selector->setCurrentIndex(d.formulaIndex >= 0 && d.formulaIndex < selector->count() ? d.formulaIndex

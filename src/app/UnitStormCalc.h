@@ -96,6 +96,7 @@ class TFormStormCalc : public QMainWindow
     template <class F> void guarded(F &&f);
     CalcRequest gatherRequest() const;
     void applyCityRepeatYears(const CitySelection &sel);
+    void syncRepeatYearSelector(const QString &wanted);
     void createMenus();
 
     StormCalcOptions m_options;

@@ -1,9 +1,11 @@
 // The desktop program: the main window and its message loop.
+#include "app/ProgramArguments.h"
 #include "app/ProgramGuards.h"
 #include "app/UnitStormCalc.h"
 #include "common/TempFiles.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -14,9 +16,20 @@ int main(int argc, char *argv[])
     // It is not set as the display name: Qt would append that to every caption not ending in it,
     // giving "澄川汛算通(Ver2.03) — 澄川汛算通".
     QApplication::setApplicationVersion(TFormStormCalc::ProgramVersion());
+    const ProgramArguments args = ParseProgramArguments(QApplication::arguments());
+    if (!args.error.isEmpty()) {
+        fprintf(stderr, "%s\n", args.error.toUtf8().constData());
+        return 2;
+    }
+    if (args.showHelp || args.showVersion) {
+        const QString text =
+            args.showHelp ? args.helpText : TFormStormCalc::ProgramVersion() + QLatin1Char('\n');
+        fputs(text.toUtf8().constData(), stdout);
+        return 0;
+    }
     RemoveStaleTempFiles(); // left by copies of the program that were killed
     InstallWindowOrderlyEnd();
-    TFormStormCalc window;
+    TFormStormCalc window(args.options);
     window.show();
     return app.exec();
 }

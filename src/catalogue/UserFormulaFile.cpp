@@ -20,11 +20,42 @@ UserLineKind ClassifyUserLine(const QString &line)
     return UserLineKind::Record;
 }
 
+// Fields are separated by "|". A field that begins with a double quote is a quoted field: it runs to
+// the matching closing quote ("" inside stands for one quote, a "|" inside belongs to the field, no
+// closing quote runs to the end of the line); what follows the closing quote up to the next "|" is
+// kept. Every field is trimmed.
 QStringList SplitUserLine(const QString &line)
 {
-    QStringList fields = line.split(QLatin1Char('|'));
-    for (QString &f : fields)
-        f = f.trimmed();
+    QStringList fields;
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    while (true) {
+        QString field;
+        qsizetype j = i;
+        while (j < n && (line[j] == QLatin1Char(' ') || line[j] == QLatin1Char('\t')))
+            ++j;
+        if (j < n && line[j] == QLatin1Char('"')) {
+            i = j + 1;
+            while (i < n) {
+                if (line[i] == QLatin1Char('"')) {
+                    if (i + 1 < n && line[i + 1] == QLatin1Char('"')) {
+                        field += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field += line[i++];
+            }
+        }
+        const qsizetype bar = line.indexOf(QLatin1Char('|'), i);
+        field += line.mid(i, bar < 0 ? -1 : bar - i);
+        fields << field.trimmed();
+        if (bar < 0)
+            break;
+        i = bar + 1;
+    }
     return fields;
 }
 
