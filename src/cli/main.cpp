@@ -5,8 +5,8 @@
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
-#include <unistd.h>
 
 std::map<QString, CliCommand> &cliCommands()
 {
@@ -51,7 +51,7 @@ int main(int argc, char **argv)
     InstallOrderlyEnd([](int sig) {
         RemoveRegisteredTempFiles();
         cliErr(QStringLiteral("已中断"));
-        _exit(128 + sig);
+        std::_Exit(128 + sig);
     });
     const QString name = args.takeFirst();
     auto it = cliCommands().find(name);

@@ -62,8 +62,11 @@ QString WriteErrorText(const QFileDevice &file)
 {
     const int err = errno;
     const QString text = file.errorString();
-    if (err == ENOSPC || err == EDQUOT || text == QString::fromLocal8Bit(std::strerror(ENOSPC)) ||
-        text == QString::fromLocal8Bit(std::strerror(EDQUOT)))
+    bool full = err == ENOSPC || text == QString::fromLocal8Bit(std::strerror(ENOSPC));
+#ifdef EDQUOT
+    full = full || err == EDQUOT || text == QString::fromLocal8Bit(std::strerror(EDQUOT));
+#endif
+    if (full)
         return QStringLiteral("磁盘空间不足");
     return text;
 }
