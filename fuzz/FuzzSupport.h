@@ -3,6 +3,8 @@
 // rule that a thrown RlError is an answer, not a fault.
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
+#include <QString>
 
 inline void EnsureFuzzApplication()
 {
@@ -16,4 +18,12 @@ inline void EnsureFuzzApplication()
 inline QByteArray FuzzBytes(const uint8_t *data, size_t size)
 {
     return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+// A scratch folder in memory where the system has one: targets that go through files are
+// bound by the disk otherwise.
+inline QString FuzzScratchTemplate()
+{
+    return QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/rlfuzz-XXXXXX")
+                                                     : QDir::tempPath() + QStringLiteral("/rlfuzz-XXXXXX");
 }

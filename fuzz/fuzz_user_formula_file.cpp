@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     EnsureFuzzApplication();
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(FuzzScratchTemplate());
     const QString path = dir.filePath(QStringLiteral("自定义暴雨强度公式.txt"));
     {
         QFile f(path);

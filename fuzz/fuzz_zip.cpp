@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     EnsureFuzzApplication();
-    static QTemporaryDir root;
+    static QTemporaryDir root(FuzzScratchTemplate());
     const QString folder = root.filePath(QStringLiteral("unpacked"));
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);

@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 status=0
 printf '%-24s %10s %12s %8s\n' target execs execs/s corpus
 for exe in "$build"/fuzz_*; do
-  [ -x "$exe" ] || continue
+  [ -f "$exe" ] && [ -x "$exe" ] || continue
   name=$(basename "$exe")
   work="$build/fuzz-corpus/$name"
   crashes="$build/fuzz-crashes/$name"

@@ -23,12 +23,21 @@ QByteArray ReadInputFile(const QString &path, qint64 maxBytes)
     };
     if (file.size() > maxBytes)
         throw tooBig();
-    // Read at most one byte more than allowed: a file that grows meanwhile is still refused.
-    QByteArray bytes = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw RlError(QStringLiteral("无法读取文件“%1”：%2").arg(shown, file.errorString()));
-    if (bytes.size() > maxBytes)
-        throw tooBig();
+    // Read in pieces up to one byte more than allowed: a file that grows meanwhile is still
+    // refused, and a small file costs no buffer of the limit's size.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(file.size()) + 1);
+    char buffer[65536];
+    for (;;) {
+        const qint64 n = file.read(buffer, qMin<qint64>(sizeof buffer, maxBytes + 1 - bytes.size()));
+        if (n < 0)
+            throw RlError(QStringLiteral("无法读取文件“%1”：%2").arg(shown, file.errorString()));
+        if (n == 0)
+            break;
+        bytes.append(buffer, qsizetype(n));
+        if (bytes.size() > maxBytes)
+            throw tooBig();
+    }
     return bytes;
 }
 
