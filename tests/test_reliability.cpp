@@ -85,7 +85,8 @@ struct Run {
 };
 
 // Runs the command line with its temporary folder in tmp (and its current folder in cwd).
-Run runCli(const QStringList &args, const QString &tmp, int timeoutMs = 60000, const QString &cwd = QString())
+Run runCli(const QStringList &args, const QString &tmp, int timeoutMs = 60000, const QString &cwd = QString(),
+           const QString &program = kCli)
 {
     QProcess p;
     if (!cwd.isEmpty())
@@ -93,7 +94,7 @@ Run runCli(const QStringList &args, const QString &tmp, int timeoutMs = 60000, c
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TMPDIR"), tmp);
     p.setProcessEnvironment(env);
-    p.start(kCli, args);
+    p.start(program, args);
     Run r;
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();
@@ -249,6 +250,34 @@ class TestReliability : public QObject
             QCOMPARE(p.exitStatus(), QProcess::NormalExit);
             QCOMPARE(p.exitCode(), 128 + signal);
         }
+        QCOMPARE(ownTempEntries(tmp.path()), QStringList());
+    }
+
+    // An allocation failure ends the command with a message; unwinding removes the catalogue copy.
+    void allocationFailureReported()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer needs more address space than the limit leaves");
+#endif
+        QTemporaryDir dir, tmp;
+        const QString csv = dir.filePath(QStringLiteral("big.csv"));
+        {
+            QFile f(csv);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n");
+            const QByteArray line = "40,0.5,3,0.65,混凝土管,3" + QByteArray(200, ',') + "\n";
+            QByteArray block;
+            for (int i = 0; i < 256; ++i)
+                block += line;
+            while (f.size() + block.size() < (qint64(60) << 20))
+                QVERIFY(f.write(block) == block.size());
+        }
+        const Run r = runCli(
+            QStringList{QStringLiteral("-c"), QStringLiteral("ulimit -v 400000; exec \"$0\" \"$@\""), kCli} +
+                detailArgs(csv),
+            tmp.path(), 120000, QString(), QStringLiteral("/bin/sh"));
+        QCOMPARE(r.err.trimmed(), QStringLiteral("出错：内存不足，无法完成"));
+        QCOMPARE(r.exitCode, 1);
         QCOMPARE(ownTempEntries(tmp.path()), QStringList());
     }
 
