@@ -3,7 +3,7 @@
 
 PACKAGES := cmake g++ ninja-build pkg-config qt6-base-dev libqt6charts6-dev libgl-dev \
             libsqlcipher-dev sqlcipher libzip-dev libsodium-dev fonts-noto-cjk \
-            python3 python3-openpyxl xvfb xauth clang libclang-rt-14-dev
+            python3 python3-openpyxl xvfb xauth qt6-translations-l10n clang libclang-rt-14-dev
 BUILD ?= build
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz

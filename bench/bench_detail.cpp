@@ -81,8 +81,8 @@ int main(int argc, char **argv)
 
         CalcRequest request;
         request.mode = 4;
-        request.EditStormTime = *mode.EditStormTime;
-        request.EditHengGuanPoDu = *mode.EditHengGuanPoDu;
+        request.fields.EditStormTime = *mode.EditStormTime;
+        request.fields.EditHengGuanPoDu = *mode.EditHengGuanPoDu;
         request.btn_StormTime = mode.btn_StormTime;
         request.btn_HengGuanPoDu = mode.btn_HengGuanPoDu;
         request.province = province;

@@ -29,7 +29,7 @@ int main(int argc, char **argv)
     ApplyModeDefaults(2, f);
     const ModeDefaults &m = DefaultsOfMode(2);
     CalcRequest r = RequestForMode(2, f);
-    r.EditRepeatYear = QStringLiteral("4");
+    r.fields.EditRepeatYear = QStringLiteral("4");
     r.pipeMaterial = engine.PipeNames().value(m.pipeMaterialPosition - 1);
     r.province = province;
     r.city = city;

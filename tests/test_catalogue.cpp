@@ -1,7 +1,8 @@
 // The built-in catalogue (content, extraction, opening), city browsing and FindPipeDiameter.
 #include "calc/FindPipe.h"
+#include "calc/ModeDefaults.h"
 #include "calc/PipeHydraulics.h"
-#include "calc/Units.h"
+#include "calc/StormCalcEngine.h"
 #include "catalogue/CityBrowser.h"
 #include "catalogue/FormulaCatalogue.h"
 #include "catalogue/UserFormulaFile.h"
@@ -9,7 +10,6 @@
 #include "common/NumberText.h"
 #include "common/TextFile.h"
 #include "formula/FormulaStrings.h"
-#include "formula/UnitFormula.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,68 +48,6 @@ QList<QStringList> readTsv(const QString &path)
         if (!line.isEmpty())
             rows << line.split(QLatin1Char('\t'));
     return rows;
-}
-
-// Part of the program's condition choice: a condition holds when each of its "|" items holds.
-bool conditionHolds(const QString &condition, double P, double t)
-{
-    if (condition.isEmpty())
-        return true;
-    const QStringList items = condition.split(QLatin1Char('|'));
-    int matched = 0;
-    for (QString item : items) {
-        item = item.toUpper();
-        double v = 0;
-        if (!ParseNumber(item.mid(2), &v))
-            return false;
-        const QString ops[] = {QStringLiteral("="), QStringLiteral(">"), QStringLiteral("≥"),
-                               QStringLiteral("<"), QStringLiteral("≤")};
-        for (const auto &[var, x] : {std::pair{QStringLiteral("P"), P}, std::pair{QStringLiteral("T"), t}}) {
-            for (int k = 0; k < 5; ++k) {
-                if (!item.contains(var + ops[k]))
-                    continue;
-                const bool holds = k == 0   ? x == v
-                                   : k == 1 ? x > v
-                                   : k == 2 ? x >= v
-                                   : k == 3 ? x < v
-                                            : x <= v;
-                matched += holds;
-                break;
-            }
-        }
-    }
-    return matched == items.size();
-}
-
-// q in L/(s·ha) of a record for P and t, its coefficients in P and t evaluated first.
-double intensityOf(TFormulaObject f, double P, double t)
-{
-    const TFormula calc;
-    for (QString *co : {&f.a1, &f.c, &f.a1c, &f.b, &f.n}) {
-        QString e = co->trimmed().toUpper();
-        if (e.isEmpty() || (!e.contains(QLatin1Char('P')) && !e.contains(QLatin1Char('T'))))
-            continue;
-        e.replace(QLatin1String("LN"), QLatin1String("*eg"))
-            .replace(QLatin1String("LG"), QLatin1String("*10g"));
-        e.replace(QLatin1Char('P'), FormatGeneral(P)).replace(QLatin1Char('T'), FormatGeneral(t));
-        *co = FormatPicture5(calc.Calc(e));
-    }
-    const FormulaStrings s = BuildFormulaStrings(f);
-    double value = calc.Calc(SubstituteTP(s.calc, t, P));
-    double q = 0, iMin = 0, iH = 0;
-    switch (f.Formula_Type & FormulaType::UnitMask) {
-    case FormulaType::UnitMmMin:
-        iMin = value;
-        break;
-    case FormulaType::UnitMmH:
-        iH = value;
-        break;
-    default:
-        q = value;
-        break;
-    }
-    ConvertStormUnits(q, iMin, iH);
-    return q;
 }
 
 } // namespace
@@ -213,39 +151,52 @@ class TestCatalogue : public QObject
     {
         OpenCopy &c = *m_builtIn;
         QVERIFY(c.result.ok());
+        // The engine's detailed mode computes the intensity only, from P and t in its record.
+        StormCalcEngine engine;
+        engine.AttachCatalogue(&c.db);
+        const ModeDefaults &mode = DefaultsOfMode(4);
+        CalcRequest r;
+        r.mode = 4;
+        r.fields.EditStormTime = *mode.EditStormTime;
+        r.fields.EditHengGuanPoDu = *mode.EditHengGuanPoDu;
         const double Ps[] = {1, 1.5, 2, 3, 5, 7, 10, 15, 20, 30, 50, 75, 100};
         const double ts[] = {5, 10, 15, 20, 30, 45, 60, 90, 120};
         QStringList faults, noFormula;
         int formulas = 0, checked = 0;
         for (const QString &province : ListProvinces(c.db, {}, kChinese)) {
             for (const QString &city : SelectProvince(c.db, {}, province, kChinese)) {
-                const CitySelection s = SelectCity(c.db, {}, province, city);
-                formulas += int(s.FormulaList.size());
+                const CitySelection s = engine.SelectCity(province, city);
+                formulas += int(engine.FormulaList.size());
                 QVERIFY(!s.isAuto || s.calc_type == 2); // the only automatic kind the catalogue has
+                r.province = province;
+                r.city = city;
+                // An automatic city chooses its formula itself; the others are run one by one.
+                const int runs = s.isAuto ? 1 : int(engine.FormulaList.size());
                 for (double P : Ps) {
                     for (double t : ts) {
-                        std::vector<const TFormulaObject *> used;
-                        if (s.isAuto) {
-                            for (const FormulaEntry &e : s.FormulaList)
-                                if (conditionHolds(e.record->A_condition, P, t)) {
-                                    used.push_back(e.record.get());
-                                    break;
-                                }
-                            if (used.empty())
+                        for (int i = 0; i < runs; ++i) {
+                            engine.AllData.A_重现期 = P;
+                            engine.AllData.A_降雨历时 = t;
+                            r.formulaIndex = i;
+                            const CalcResult res = engine.MyCalcFuncMain(r);
+                            if (res.status == CalcStatus::NoFormula) {
                                 noFormula << QStringLiteral("%1-%2 P=%3").arg(province, city).arg(P);
-                        } else {
-                            for (const FormulaEntry &e : s.FormulaList)
-                                used.push_back(e.record.get());
-                        }
-                        for (const TFormulaObject *f : used) {
-                            const double q = intensityOf(*f, P, t);
+                                continue;
+                            }
+                            QVERIFY2(res.status == CalcStatus::Ok,
+                                     qPrintable(
+                                         QStringLiteral("%1-%2: %3").arg(province, city, res.errorMessage)));
+                            const int used = s.isAuto ? res.selectedFormulaIndex.value_or(-1) : i;
+                            QVERIFY(used >= 0 && used < int(engine.FormulaList.size()));
+                            const double q = engine.AllData.A_暴雨强度_LSha;
                             ++checked;
                             if (!(q >= 20 && q <= 1300))
-                                faults << QStringLiteral("%1-%2 id %3 P=%4 t=%5: q=%6")
-                                              .arg(province, city, f->id)
-                                              .arg(P)
-                                              .arg(t)
-                                              .arg(q);
+                                faults
+                                    << QStringLiteral("%1-%2 id %3 P=%4 t=%5: q=%6")
+                                           .arg(province, city, engine.FormulaList[size_t(used)].record->id)
+                                           .arg(P)
+                                           .arg(t)
+                                           .arg(q);
                         }
                     }
                 }

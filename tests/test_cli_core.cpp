@@ -42,6 +42,8 @@ void TestCliCore::commands_data()
                           << "";
     QTest::newRow("eval leading minus") << QStringList{"eval", "-5"} << 1 << ""
                                         << "出错：Unbalanced stack or queue operation\n";
+    QTest::newRow("eval unreadable number") << QStringList{"eval", "1+2*x"} << 1 << ""
+                                            << "出错：无法识别的数值!\n第5个字符\n";
     QTest::newRow("eval empty") << QStringList{"eval", ""} << 1 << ""
                                 << "出错：无效的表达式\n";
     QTest::newRow("eval no argument") << QStringList{"eval"} << 2 << ""
@@ -106,6 +108,9 @@ void TestCliCore::help_data()
     QTest::newRow("eval") << "eval";
     QTest::newRow("formula") << "formula";
     QTest::newRow("pipe") << "pipe";
+    QTest::newRow("calc") << "calc";
+    QTest::newRow("detail") << "detail";
+    QTest::newRow("info") << "info";
 }
 
 void TestCliCore::help()
@@ -114,6 +119,9 @@ void TestCliCore::help()
     const Run r = RunCli({command, QStringLiteral("--help")});
     QCOMPARE(r.code, 0);
     QVERIFY(r.out.startsWith(QStringLiteral("Usage: rainledger-cli ") + command));
+    // Every command prints the one table of exit codes.
+    QVERIFY2(r.out.contains(QStringLiteral("\nExit codes:\n  0  done\n  1  error")), qPrintable(r.out));
+    QVERIFY(r.out.contains(QStringLiteral("\n  7  a segment's flow exceeds")));
 }
 
 QTEST_GUILESS_MAIN(TestCliCore)

@@ -84,8 +84,8 @@ class TestDetail : public QObject
         const ModeDefaults &m = DefaultsOfMode(4);
         CalcRequest r;
         r.mode = 4;
-        r.EditStormTime = t1;
-        r.EditHengGuanPoDu = slope;
+        r.fields.EditStormTime = t1;
+        r.fields.EditHengGuanPoDu = slope;
         r.btn_StormTime = m.btn_StormTime;
         r.btn_HengGuanPoDu = m.btn_HengGuanPoDu;
         r.chk_CalcByInner = inner;
@@ -623,6 +623,7 @@ class TestDetail : public QObject
         DetailCalcOutcome out = MyCalcFuncDetail(t, totals, *m_engine, request());
         QCOMPARE(int(out.status), int(DetailCalcStatus::Error));
         QCOMPARE(out.failedRow, 3);
+        QCOMPARE(out.failedColumn, int(C::ReturnPeriod));
         QVERIFY2(out.boxText().startsWith(QStringLiteral("出错：管段\"3-4\"")), qPrintable(out.boxText()));
         QVERIFY(!t.cell(2, C::Capacity).isEmpty()); // rows above the bad cell were calculated
         QVERIFY(t.cell(3, C::Intensity).isEmpty());
@@ -634,6 +635,7 @@ class TestDetail : public QObject
         out = MyCalcFuncDetail(z, totals, *m_engine, request());
         QCOMPARE(int(out.status), int(DetailCalcStatus::Error));
         QCOMPARE(out.failedRow, 2);
+        QCOMPARE(out.failedColumn, int(C::OwnArea));
         QCOMPARE(z.cell(2, C::Fall), QStringLiteral("0.150"));
 
         SegmentTable empty;
@@ -647,15 +649,19 @@ class TestDetail : public QObject
     {
         QTest::addColumn<QString>("length");
         QTest::addColumn<QString>("slope");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
         QTest::newRow("total length") << "1e308"
-                                      << "3";
+                                      << "3" << 1 << int(C::Length);
         QTest::newRow("fall") << "1e306"
-                              << "1e300";
+                              << "1e300" << 1 << int(C::Fall);
     }
     void overflowNeverReachesACell()
     {
         QFETCH(QString, length);
         QFETCH(QString, slope);
+        QFETCH(int, row);
+        QFETCH(int, column);
         SegmentTable t;
         addSegment(t, {"50", "0.6", "3", "0.7", "混凝土管", "3"});
         addSegment(t, {"50", "0.6", "3", "0.7", "混凝土管", "3"});
@@ -667,6 +673,8 @@ class TestDetail : public QObject
         const DetailCalcOutcome out = MyCalcFuncDetail(t, totals, *m_engine, request());
         QCOMPARE(int(out.status), int(DetailCalcStatus::Error));
         QVERIFY2(out.boxText().contains(QStringLiteral("超出数值范围")), qPrintable(out.boxText()));
+        QCOMPARE(out.failedRow, row);
+        QCOMPARE(out.failedColumn, column);
         QVERIFY(!totals.totalPipeLength.contains(QStringLiteral("INF"), Qt::CaseInsensitive));
         for (int r = 1; r < t.rowCount(); ++r)
             for (const QString &cell : t.rowCells(r))

@@ -407,7 +407,7 @@ class TestDetailExport : public QObject
                     QStringLiteral("2"), QStringLiteral("--json"), QStringLiteral("--out"),
                     dir.filePath(QStringLiteral("saved.dat")), QStringLiteral("--xlsx"),
                     dir.filePath(QStringLiteral("book"))});
-        QCOMPARE(r.exitCode, 4);
+        QCOMPARE(r.exitCode, 7);
         QCOMPARE(r.err.trimmed(),
                  QStringLiteral("管段\"3-4\"流量超出了所选管材的管径上限，\r\n请增加坡度或者更换管材！"));
         const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
@@ -444,7 +444,7 @@ class TestDetailExport : public QObject
                                      QStringLiteral("测试省"), QStringLiteral("--city"),
                                      QStringLiteral("测试市"), QStringLiteral("--catalogue"), kCatalogue,
                                      QStringLiteral("--material-index"), QStringLiteral("1")});
-        QCOMPARE(again.exitCode, 4);
+        QCOMPARE(again.exitCode, 7);
         QVERIFY(again.out.startsWith(QStringLiteral("管段编号  管段长度m")));
         QVERIFY(again.out.contains(QStringLiteral("管段总长度：250.00 m")));
         QVERIFY(again.out.contains(QStringLiteral("区域总面积：3.3000 ha")));
@@ -455,25 +455,35 @@ class TestDetailExport : public QObject
         QTest::addColumn<QStringList>("extra");
         QTest::addColumn<QString>("csvText");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("code");
         const QString good = QStringLiteral(
             "管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n40,1,3,0.9,混凝土管,2\n");
         QTest::newRow("t1") << QStringList{"--t1", "abc", "--material-index", "1"} << good
-                            << "出错：[地面集水t1(分钟)]数值有误，请检查！";
-        QTest::newRow("material") << QStringList{"--material", "木管"} << good << "出错：没有管道材质“木管”";
+                            << "出错：[地面集水t1(分钟)]数值有误，请检查！" << 2;
+        QTest::newRow("material") << QStringList{"--material", "木管"} << good << "出错：没有管道材质“木管”"
+                                  << 1;
         QTest::newRow("csv column") << QStringList{"--material-index", "1"}
                                     << QStringLiteral("管段长度m,本段面积ha\n1,2\n")
-                                    << "出错：文件“%1”的标题行缺少列“重现期Y”";
+                                    << "出错：文件“%1”的标题行缺少列“重现期Y”" << 1;
         QTest::newRow("csv value")
             << QStringList{"--material-index", "1"}
             << QStringLiteral(
                    "管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n40,x,3,0.9,混凝土管,2\n")
-            << "出错：第2行：[汇水面积]数值有误，请检查！";
+            << "出错：第2行：[汇水面积]数值有误，请检查！" << 1;
+        // A failure of the calculation names its cell on the next line.
+        QTest::newRow("cell")
+            << QStringList{"--material-index", "1"}
+            << QStringLiteral(
+                   "管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n40,0,3,0.9,混凝土管,2\n"
+                   "40,0,3,0.9,混凝土管,2\n")
+            << "出错：管段\"2-3\"的本段面积与转输面积之和为0，无法计算平均径流系数\n第2行 本段面积ha" << 1;
     }
     void cliErrors()
     {
         QFETCH(QStringList, extra);
         QFETCH(QString, csvText);
         QFETCH(QString, message);
+        QFETCH(int, code);
         QTemporaryDir dir;
         const QString csv = dir.filePath(QStringLiteral("in.csv"));
         QFile f(csv);
@@ -484,7 +494,7 @@ class TestDetailExport : public QObject
                                             QStringLiteral("--city"), QStringLiteral("测试市"),
                                             QStringLiteral("--catalogue"), kCatalogue} +
                                 extra);
-        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.exitCode, code);
         QCOMPARE(r.err.trimmed(), message.contains(QLatin1String("%1")) ? message.arg(csv) : message);
         QVERIFY(r.out.isEmpty());
     }

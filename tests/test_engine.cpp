@@ -134,9 +134,9 @@ class TestEngine : public QObject
         QFETCH(int, mode);
         QFETCH(QString, expected);
         CalcRequest r = request(QStringLiteral("平城"), mode);
-        r.EditFlowK = QStringLiteral("abc"); // never read in mode 3; read (and failing) in 1 and 2
+        r.fields.EditFlowK = QStringLiteral("abc"); // never read in mode 3; read (and failing) in 1 and 2
         if (mode != 3)
-            r.EditFlowK = QStringLiteral("1.0");
+            r.fields.EditFlowK = QStringLiteral("1.0");
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
         QCOMPARE(res.report, expected);
@@ -163,7 +163,7 @@ class TestEngine : public QObject
         CalcRequest r = request(QStringLiteral("平城"), 1);
         r.formulaIndex = 1;
         r.chk_CalcByInner = true;
-        r.EditFlowArea = QStringLiteral("100");
+        r.fields.EditFlowArea = QStringLiteral("100");
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
         QCOMPARE(res.displayString, QStringLiteral("i=10.5(1+0.6lnP)/(t-2)^0.75 (mm/min)"));
@@ -296,14 +296,9 @@ class TestEngine : public QObject
         QFETCH(QString, text);
         QFETCH(QString, balloon);
         CalcRequest r = request(city, 2, province);
-        QString *target = field == QLatin1String("EditRepeatYear")          ? &r.EditRepeatYear
-                          : field == QLatin1String("EditStormTime")         ? &r.EditStormTime
-                          : field == QLatin1String("EditHengGuanPoDu")      ? &r.EditHengGuanPoDu
-                          : field == QLatin1String("EditFlowArea")          ? &r.EditFlowArea
-                          : field == QLatin1String("EditRunoffCoefficient") ? &r.EditRunoffCoefficient
-                          : field == QLatin1String("EditPipeNum")           ? &r.EditPipeNum
-                          : field == QLatin1String("EditXuanDiaoGuanPoDu")  ? &r.EditXuanDiaoGuanPoDu
-                                                                            : &r.EditFlowK;
+        const InputFieldInfo *info = FindInputField(field);
+        QVERIFY(info);
+        QString *target = &(r.fields.*info->text);
         *target = text;
         m_engine.CalcProcessText = QStringLiteral("old");
         const CalcResult res = m_engine.MyCalcFuncMain(r);
@@ -322,7 +317,7 @@ class TestEngine : public QObject
     void failedCheckKeepsTheValueRead()
     {
         CalcRequest r = request(QStringLiteral("成都"), 1, QStringLiteral("四川"));
-        r.EditRepeatYear = QStringLiteral("0.5");
+        r.fields.EditRepeatYear = QStringLiteral("0.5");
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::InputError));
         QCOMPARE(m_engine.AllData.A_重现期, 0.5);
@@ -334,7 +329,7 @@ class TestEngine : public QObject
     {
         CalcRequest r = request(QStringLiteral("平城"), 1);
         r.Bool_Loading = true;
-        r.EditRepeatYear = QStringLiteral("abc");
+        r.fields.EditRepeatYear = QStringLiteral("abc");
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::Loading));
         QVERIFY(res.written.none());
@@ -346,11 +341,15 @@ class TestEngine : public QObject
         QTest::addColumn<int>("formulaIndex");
         QTest::addColumn<QString>("pipes");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("field"); // the field the failure is about, when there is one
         QTest::newRow("pipe count 0") << 0 << "0"
-                                      << "";
+                                      << ""
+                                      << "EditPipeNum";
         QTest::newRow("formula without style") << 2 << "1"
-                                               << "无效的表达式";
+                                               << "无效的表达式"
+                                               << "";
         QTest::newRow("no formula selected") << -1 << "1"
+                                             << ""
                                              << "";
     }
 
@@ -359,9 +358,10 @@ class TestEngine : public QObject
         QFETCH(int, formulaIndex);
         QFETCH(QString, pipes);
         QFETCH(QString, message);
+        QFETCH(QString, field);
         CalcRequest r = request(QStringLiteral("平城"), 1);
         r.formulaIndex = formulaIndex;
-        r.EditPipeNum = pipes;
+        r.fields.EditPipeNum = pipes;
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::Error));
         QVERIFY(res.report.isEmpty());
@@ -369,11 +369,33 @@ class TestEngine : public QObject
         QVERIFY(res.errorBoxText().startsWith(QStringLiteral("出错：")));
         if (!message.isEmpty())
             QCOMPARE(res.errorMessage, message);
+        QCOMPARE(res.errorField, field);
+        QCOMPARE(res.errorCharacter, -1);
         if (pipes == QLatin1String("0")) {
             // Intensity and total flow were written before the division failed.
             QVERIFY(res.written.test(AllDataField::A_总雨水流量_ls));
             QVERIFY(!res.written.test(AllDataField::A_雨水流量_ls));
         }
+    }
+
+    void evaluationErrorKeepsItsCharacter()
+    {
+        m_engine.UserFile().SetLines({QStringLiteral("50001|测试省|平城|4369|2001|0.811||8x|0.711")});
+        CalcRequest r = request(QStringLiteral("平城"), 1);
+        m_engine.UserFile().SetLines({});
+        r.formulaIndex = -1;
+        for (size_t i = 0; i < m_engine.FormulaList.size(); ++i)
+            if (m_engine.FormulaList[i].record->id == QLatin1String("50001"))
+                r.formulaIndex = int(i);
+        QVERIFY(r.formulaIndex >= 0);
+        const CalcResult res = m_engine.MyCalcFuncMain(r);
+        QCOMPARE(int(res.status), int(CalcStatus::Error));
+        QCOMPARE(res.errorMessage, QStringLiteral("无法识别的数值!"));
+        // The character of the calculation string where the unreadable number starts.
+        const QString calc = m_engine.CurFormula->A_计算公式;
+        QCOMPARE(calc, QStringLiteral("2001*(1+0.811*(10g5))/(5+8x)^(0.711)"));
+        QCOMPARE(res.errorCharacter, int(calc.indexOf(QStringLiteral("8x"))));
+        QVERIFY(res.errorField.isEmpty());
     }
 
     void riserThresholdAtTwoDecimals_data()
@@ -396,7 +418,7 @@ class TestEngine : public QObject
         QFETCH(QString, riser);
         QFETCH(double, capacity);
         CalcRequest r = request(QStringLiteral("平城"), 1);
-        r.EditFlowArea = area;
+        r.fields.EditFlowArea = area;
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
         QCOMPARE(m_engine.AllData.A_立管管径, riser);
@@ -413,7 +435,7 @@ class TestEngine : public QObject
     void onlySuspendedPipeFindsNoSize()
     {
         CalcRequest r = request(QStringLiteral("平城"), 2);
-        r.EditXuanDiaoGuanPoDu = QStringLiteral("1"); // De200 at 0.8 and 1‰ carries 14.6 L/s < 25.31
+        r.fields.EditXuanDiaoGuanPoDu = QStringLiteral("1"); // De200 at 0.8 and 1‰ carries 14.6 L/s < 25.31
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
         const TAllData &d = m_engine.AllData;
@@ -473,8 +495,8 @@ class TestEngine : public QObject
         QFETCH(QString, t);
         QFETCH(int, chosen);
         CalcRequest r = request(city, 3);
-        r.EditRepeatYear = P;
-        r.EditStormTime = t;
+        r.fields.EditRepeatYear = P;
+        r.fields.EditStormTime = t;
         r.formulaIndex = 5; // the user's selection does not count in an automatic city
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         const int n = int(m_engine.FormulaList.size());
@@ -500,7 +522,7 @@ class TestEngine : public QObject
     void intervalVariables()
     {
         CalcRequest r = request(QStringLiteral("区间城"), 1);
-        r.EditRepeatYear = QStringLiteral("4");
+        r.fields.EditRepeatYear = QStringLiteral("4");
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
         // With the evaluator's e = 2.71828: 167·(10 + 2 ln 4) = 2133.02263; 5 + 4 lg 4 = 7.40824;
@@ -550,7 +572,7 @@ class TestEngine : public QObject
         QFETCH(QString, P);
         QFETCH(QString, display);
         CalcRequest r = request(city, 3);
-        r.EditRepeatYear = P;
+        r.fields.EditRepeatYear = P;
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
         const QString line = QStringLiteral("公式重现期没有符合要求的，用插值法确定公式") + CRLF;
@@ -574,8 +596,8 @@ class TestEngine : public QObject
     void tableLookup()
     {
         CalcRequest r = request(QStringLiteral("查表城"), 3);
-        r.EditRepeatYear = QStringLiteral("5.9");
-        r.EditStormTime = QStringLiteral("10.7");
+        r.fields.EditRepeatYear = QStringLiteral("5.9");
+        r.fields.EditStormTime = QStringLiteral("10.7");
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
         const QString expected =
@@ -613,8 +635,8 @@ class TestEngine : public QObject
         QFETCH(QString, P);
         QFETCH(double, iMin);
         CalcRequest r = request(QStringLiteral("查表城"), 3);
-        r.EditRepeatYear = P;
-        r.EditStormTime = QStringLiteral("10");
+        r.fields.EditRepeatYear = P;
+        r.fields.EditStormTime = QStringLiteral("10");
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
         const TAllData &d = m_engine.AllData;
@@ -626,8 +648,8 @@ class TestEngine : public QObject
     void tableFallsBackToFormulas()
     {
         CalcRequest r = request(QStringLiteral("查表城"), 3);
-        r.EditRepeatYear = QStringLiteral("7");
-        r.EditStormTime = QStringLiteral("10");
+        r.fields.EditRepeatYear = QStringLiteral("7");
+        r.fields.EditStormTime = QStringLiteral("10");
         CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
         QVERIFY(res.report.startsWith(
@@ -643,7 +665,7 @@ class TestEngine : public QObject
 
         // No formula holds for the fallback: the state of no formula, not an error.
         r = request(QStringLiteral("查表无公式城"), 3);
-        r.EditRepeatYear = QStringLiteral("7");
+        r.fields.EditRepeatYear = QStringLiteral("7");
         res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::NoFormula));
         QCOMPARE(res.placeholderText.value_or(QString()), QStringLiteral("没有对应的公式"));
@@ -662,10 +684,10 @@ class TestEngine : public QObject
         d.A_雨水流量_ls = -1;
         d.A_横管状态 = true;
         d.A_横管管径 = -1;
-        r.EditStormTime = QStringLiteral("7");
-        r.EditHengGuanPoDu = QStringLiteral("2.5");
-        r.EditRepeatYear = QStringLiteral("abc"); // not read in mode 4
-        r.EditFlowK = QStringLiteral("3");
+        r.fields.EditStormTime = QStringLiteral("7");
+        r.fields.EditHengGuanPoDu = QStringLiteral("2.5");
+        r.fields.EditRepeatYear = QStringLiteral("abc"); // not read in mode 4
+        r.fields.EditFlowK = QStringLiteral("3");
         r.pipeMaterial = QStringLiteral("测试塑料管");
         m_engine.CalcProcessText.clear();
         const CalcResult res = m_engine.MyCalcFuncMain(r);

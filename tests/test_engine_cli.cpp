@@ -20,8 +20,9 @@ class TestEngineCli : public QObject
     Output run(QStringList args)
     {
         args.prepend(QStringLiteral("calc"));
-        args << QStringLiteral("--catalogue") << QStringLiteral(RL_BINARY_DIR "/fixtures/engine.db")
-             << QStringLiteral("--user-file") << m_dir.filePath(QStringLiteral("none.txt"));
+        if (!args.contains(QStringLiteral("--catalogue")))
+            args << QStringLiteral("--catalogue") << QStringLiteral(RL_BINARY_DIR "/fixtures/engine.db");
+        args << QStringLiteral("--user-file") << m_dir.filePath(QStringLiteral("none.txt"));
         QProcess p;
         p.start(QStringLiteral(RL_BINARY_DIR "/rainledger-cli"), args);
         Output o;
@@ -100,7 +101,7 @@ class TestEngineCli : public QObject
                                  << QStringLiteral("出错：");
         QTest::newRow("no formula") << QStringList{"--province", "测试省", "--city",     "双条件城",
                                                    "--t",        "130",    "--material", "测试塑料管"}
-                                    << 3 << QStringLiteral("没有对应的公式\n") << QStringLiteral("");
+                                    << 6 << QStringLiteral("没有对应的公式\n") << QStringLiteral("");
         QTest::newRow("unknown city") << QStringList{"--province", "测试省", "--city", "无此城"} << 1
                                       << QStringLiteral("") << QStringLiteral("出错：");
         QTest::newRow("unknown material")
@@ -115,6 +116,10 @@ class TestEngineCli : public QObject
                                 << QStringLiteral("--mode");
         QTest::newRow("help") << QStringList{"--help"} << 0 << QStringLiteral("Usage: rainledger-cli calc")
                               << QStringLiteral("");
+        QTest::newRow("formula 0") << (city + QStringList{"--formula", "0"}) << 2 << QStringLiteral("")
+                                   << QStringLiteral("--formula");
+        QTest::newRow("missing catalogue") << (city + QStringList{"--catalogue", "/no/such/file.db"}) << 3
+                                           << QStringLiteral("") << QStringLiteral("出错：找不到数据库文件");
     }
 
     void exitCodes()

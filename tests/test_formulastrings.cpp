@@ -117,6 +117,13 @@ void TestFormulaStrings::strings_data()
                                           << "0.8"
                                           << "q=(1600+1200lgP)/(t-2)^0.8 (L/s.ha)"
                                           << "(1600+1200*(10gP))/(t-2)^(0.8)";
+    QTest::newRow("parameters with blanks") << 4369 << " 2011 "
+                                            << " 0.811"
+                                            << ""
+                                            << " -2"
+                                            << "0.711 "
+                                            << "q=2011(1+0.811lgP)/(t-2)^0.711 (L/s.ha)"
+                                            << "2011*(1+0.811*(10gP))/(t-2)^(0.711)";
     QTest::newRow("free form") << 4369 << "@"
                                << "167(1+lg(P))"
                                << "(t+5)"

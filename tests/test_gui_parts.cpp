@@ -88,7 +88,7 @@ class TestGuiParts : public QObject
         s.load();
         s.last.province = QStringLiteral("四川");
         s.last.city = QStringLiteral("成 都");
-        s.last.repeatYear = QStringLiteral(" 2.50 ");
+        s.last.fields.EditRepeatYear = QStringLiteral(" 2.50 ");
         s.last.mode = 3;
         s.last.pipeIndex = 7;
         s.showAreaPicture = false;
@@ -106,7 +106,7 @@ class TestGuiParts : public QObject
         back.load();
         QCOMPARE(back.last.province, QStringLiteral("四川"));
         QCOMPARE(back.last.city, QStringLiteral("成 都"));
-        QCOMPARE(back.last.repeatYear, QStringLiteral("2.50")); // values are read trimmed
+        QCOMPARE(back.last.fields.EditRepeatYear, QStringLiteral("2.50")); // values are read trimmed
         QCOMPARE(back.last.mode, 3);
         QCOMPARE(back.last.pipeIndex, 7);
         QVERIFY(!back.showAreaPicture);

@@ -6,8 +6,10 @@
 #include "app/HelpPictureDialog.h"
 #include "app/InputPanel.h"
 #include "app/ProgramArguments.h"
+#include "app/QtTranslations.h"
 #include "app/UnitStormCalc.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -29,6 +31,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QTranslator>
 
 #include <memory>
 
@@ -94,6 +97,19 @@ class TestGuiWindow : public QObject
     {
         clickItem(find<QListWidget>(w, "ListBoxProvince"), province);
         clickItem(find<QListWidget>(w, "ListBoxCity"), city);
+    }
+    // Types a text key by key; characters with no key of their own (full-width forms of an input
+    // method) arrive as key events carrying the text, as an input method commits them.
+    static void typeText(QWidget *e, const QString &text)
+    {
+        for (QChar c : text) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClick(e, c.toLatin1());
+            } else {
+                QTest::sendKeyEvent(QTest::Press, e, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Release, e, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            }
+        }
     }
     // Replaces a field's text the way a user does: clear, type, and the last key release recalculates.
     static void typeInto(QWidget *w, const char *field, const QString &typed)
@@ -340,12 +356,18 @@ class TestGuiWindow : public QObject
                                 << "";
         QTest::newRow("minus") << "-"
                                << "";
-        QTest::newRow("comma") << ","
-                               << "";
+        QTest::newRow("comma is a decimal mark") << ","
+                                                 << ".";
         QTest::newRow("decimal") << "1.5"
                                  << "1.5";
-        QTest::newRow("mixed") << "1a-2,.5e"
+        QTest::newRow("mixed") << "1a-2,5e"
                                << "12.5";
+        QTest::newRow("full-width comma") << "2，5"
+                                          << "2.5";
+        QTest::newRow("ideographic full stop") << "2。5"
+                                               << "2.5";
+        QTest::newRow("full-width digits and point") << "２．５"
+                                                     << "2.5";
     }
     void keyFilter()
     {
@@ -356,7 +378,7 @@ class TestGuiWindow : public QObject
             QLineEdit *e = find<QLineEdit>(w.get(), name);
             e->setFocus();
             e->clear();
-            QTest::keyClicks(e, typed);
+            typeText(e, typed);
             QCOMPARE(e->text(), expected);
         }
         w->close();
@@ -411,13 +433,126 @@ class TestGuiWindow : public QObject
         QCOMPARE(w->lastBalloonText(), kBalloonP);
         QVERIFY(QToolTip::isVisible());
         QCOMPARE(QToolTip::text(), kBalloonP);
-        QVERIFY(report(w.get()).isEmpty());
+        QCOMPARE(report(w.get()), kBalloonP); // the report names the field while the balloon is away
         QVERIFY(p->hasFocus());
         // A mouse press in a field hides the balloon; a good value brings the report back.
         QTest::mouseClick(p, Qt::LeftButton);
         QVERIFY(!QToolTip::isVisible() || QToolTip::text() != kBalloonP);
         typeInto(w.get(), "EditRepeatYear", QStringLiteral("2"));
         QVERIFY(report(w.get()).startsWith(QStringLiteral("计算过程：")));
+        w->close();
+    }
+
+    // While a field holds a bad value its balloon stays up after every edit (Qt's tooltip would
+    // otherwise hide a balloon shown again with the same text), and the report names the field.
+    void balloonAfterEveryEdit_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QString>("balloon");
+        const QString p = kBalloonP;
+        const QString f = QStringLiteral("出错：[汇水面积F]数值有误，请检查！");
+        QTest::newRow("P empty, 0, 00, 000") << "EditRepeatYear" << QStringList{"", "0", "00", "000"} << p;
+        QTest::newRow("F 1.2.3 typed twice") << "EditFlowArea" << QStringList{"1.2.3", "1.2.3"} << f;
+        QTest::newRow("F points") << "EditFlowArea" << QStringList{".", "..", "..."} << f;
+    }
+    void balloonAfterEveryEdit()
+    {
+        QFETCH(QString, field);
+        QFETCH(QStringList, edits);
+        QFETCH(QString, balloon);
+        auto w = start();
+        QTest::mouseClick(find<QRadioButton>(w.get(), "RadioButton3"), Qt::LeftButton);
+        for (const QString &typed : edits) {
+            typeInto(w.get(), qPrintable(field), typed);
+            QTest::qWait(400); // past the moment a hidden tip would close
+            QVERIFY2(QToolTip::isVisible(), qPrintable(typed));
+            QVERIFY2(QToolTip::text().startsWith(balloon), qPrintable(typed));
+            QCOMPARE(report(w.get()), balloon);
+        }
+        typeInto(w.get(), qPrintable(field), QStringLiteral("3"));
+        QTest::qWait(400);
+        QVERIFY(!QToolTip::isVisible() || !QToolTip::text().startsWith(balloon));
+        QVERIFY(report(w.get()).startsWith(QStringLiteral("计算过程：")));
+        w->close();
+    }
+
+    // Paste takes a value from a spreadsheet through the key filter's rules and recalculates;
+    // a text that is no number is refused with the balloon.
+    void pasteNormalisesOrRefuses_data()
+    {
+        QTest::addColumn<QString>("clip");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("plain") << "12.5"
+                               << "12.5" << false;
+        QTest::newRow("cell with blanks and newline") << " 7\n"
+                                                      << "7" << false;
+        QTest::newRow("decimal comma, full width") << "２，５"
+                                                   << "2.5" << false;
+        QTest::newRow("negative") << "-7"
+                                  << "" << true;
+        QTest::newRow("text") << "abc"
+                              << "" << true;
+    }
+    void pasteNormalisesOrRefuses()
+    {
+        QFETCH(QString, clip);
+        QFETCH(QString, expected);
+        QFETCH(bool, refused);
+        auto w = start();
+        QLineEdit *e = find<QLineEdit>(w.get(), "EditStormTime");
+        e->setFocus();
+        e->selectAll(); // a user double-clicks the value to replace it
+        find<QPlainTextEdit>(w.get(), "Memo_Result")->setPlainText(QStringLiteral("stale"));
+        QApplication::clipboard()->setText(clip);
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        if (refused) {
+            QCOMPARE(e->text(), QStringLiteral("5"));
+            QCOMPARE(w->lastBalloonText(),
+                     QStringLiteral("出错：[%1]粘贴的内容不是数值，请检查！").arg(e->accessibleName()));
+            QVERIFY(QToolTip::isVisible());
+        } else {
+            QCOMPARE(e->text(), expected);
+            QVERIFY(w->lastBalloonText().isEmpty());
+            QVERIFY(report(w.get()).startsWith(QStringLiteral("计算过程：")));
+        }
+        w->close();
+    }
+
+    // Qt's own texts are Chinese in a Chinese locale; other locales keep Qt's English.
+    void qtTextsInChinese()
+    {
+        QVERIFY(!InstallQtTranslations(QLocale(QLocale::English, QLocale::UnitedStates)));
+        QTranslator *t = InstallQtTranslations(QLocale(QLocale::Chinese, QLocale::China));
+        QVERIFY2(t, "qtbase_zh_CN.qm not found");
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+        QCoreApplication::removeTranslator(t);
+        delete t;
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    }
+
+    // Extra width goes to the lists and the selector; the selector's drop-down fits its longest item.
+    void listsAndSelectorGrowWithTheWindow()
+    {
+        auto w = start();
+        QListWidget *provinces = find<QListWidget>(w.get(), "ListBoxProvince");
+        QListWidget *cities = find<QListWidget>(w.get(), "ListBoxCity");
+        QComboBox *selector = find<QComboBox>(w.get(), "ComboBoxFormulaInCity");
+        QCOMPARE(provinces->width(), 90);
+        QCOMPARE(cities->width(), 90);
+        QCOMPARE(selector->width(), 177);
+        w->resize(w->width() + 200, w->height());
+        QTRY_VERIFY(provinces->width() > 90);
+        QVERIFY(cities->width() > 90);
+        QVERIFY(selector->width() > 177);
+        QVERIFY(cities->geometry().left() > provinces->geometry().right());
+        QVERIFY(selector->geometry().left() > cities->geometry().right());
+        QVERIFY(selector->geometry().right() < w->centralWidget()->width());
+        selector->addItem(QStringLiteral("公式九 一个很长很长很长很长很长很长很长的公式标题"));
+        const int longest =
+            selector->view()->fontMetrics().horizontalAdvance(selector->itemText(selector->count() - 1));
+        QVERIFY(selector->view()->minimumWidth() >= longest);
         w->close();
     }
 
@@ -428,7 +563,7 @@ class TestGuiWindow : public QObject
         QCOMPARE(find<QListWidget>(w.get(), "ListBoxCity")->currentItem()->text(), QStringLiteral("成都"));
         typeInto(w.get(), "EditRepeatYear", QStringLiteral("0.5"));
         QCOMPARE(w->lastBalloonText(), kBalloonP);
-        QVERIFY(report(w.get()).isEmpty());
+        QCOMPARE(report(w.get()), kBalloonP);
         typeInto(w.get(), "EditRepeatYear", QStringLiteral("1"));
         QVERIFY(w->lastBalloonText().isEmpty());
         QVERIFY(!report(w.get()).isEmpty());

@@ -167,14 +167,8 @@ void AppSettings::load()
     d.formulaIndex = readInt(doc, kLastData, QStringLiteral("公式编号"), 0);
     if (d.formulaIndex < -1)
         d.formulaIndex = -1;
-    d.repeatYear = readText(doc, kLastData, QStringLiteral("重现期"));
-    d.stormTime = readText(doc, kLastData, QStringLiteral("降雨历时"));
-    d.flowK = readText(doc, kLastData, QStringLiteral("流量校正系数"));
-    d.flowArea = readText(doc, kLastData, QStringLiteral("汇水面积"));
-    d.runoffCoefficient = readText(doc, kLastData, QStringLiteral("综合径流系数"));
-    d.hengGuanPoDu = readText(doc, kLastData, QStringLiteral("横管坡度"));
-    d.xuanDiaoGuanPoDu = readText(doc, kLastData, QStringLiteral("悬吊管坡度"));
-    d.pipeNum = readText(doc, kLastData, QStringLiteral("管道数量"));
+    for (const InputFieldInfo &f : InputFields())
+        d.fields.*f.text = readText(doc, kLastData, QString::fromUtf8(f.settingsKey));
     d.pipeIndex = readInt(doc, kLastData, QStringLiteral("管材序号"), -1);
     if (d.pipeIndex < -1)
         d.pipeIndex = -1;
@@ -196,16 +190,10 @@ void AppSettings::save() const
     doc.setValue(kLastData, QStringLiteral("省"), d.province);
     doc.setValue(kLastData, QStringLiteral("市"), d.city);
     doc.setValue(kLastData, QStringLiteral("公式编号"), QString::number(d.formulaIndex));
-    doc.setValue(kLastData, QStringLiteral("重现期"), d.repeatYear);
-    doc.setValue(kLastData, QStringLiteral("降雨历时"), d.stormTime);
-    doc.setValue(kLastData, QStringLiteral("流量校正系数"), d.flowK);
-    doc.setValue(kLastData, QStringLiteral("汇水面积"), d.flowArea);
-    doc.setValue(kLastData, QStringLiteral("综合径流系数"), d.runoffCoefficient);
+    for (const InputFieldInfo &f : InputFields())
+        doc.setValue(kLastData, QString::fromUtf8(f.settingsKey), d.fields.*f.text);
     doc.setValue(kOptions, QStringLiteral("显示适用范围图示"),
                  showAreaPicture ? QStringLiteral("1") : QStringLiteral("0"));
-    doc.setValue(kLastData, QStringLiteral("横管坡度"), d.hengGuanPoDu);
-    doc.setValue(kLastData, QStringLiteral("悬吊管坡度"), d.xuanDiaoGuanPoDu);
-    doc.setValue(kLastData, QStringLiteral("管道数量"), d.pipeNum);
     doc.setValue(kLastData, QStringLiteral("管材序号"), QString::number(d.pipeIndex));
     if (d.mode >= 1 && d.mode <= 4)
         doc.setValue(kLastData, QStringLiteral("计算类型序号"), QString::number(d.mode));

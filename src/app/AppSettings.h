@@ -3,6 +3,8 @@
 // section LASTDATA. Plain "key=value" lines in UTF-8, readable and editable as typed. Reading
 // never fails (anything missing or unreadable gives its default); writing is atomic and keeps
 // sections and keys this version does not know.
+#include "calc/InputFields.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,18 +13,11 @@
 QString SettingsFolder();
 
 struct LastData {
-    QString province;          // 省
-    QString city;              // 市
-    int formulaIndex = 0;      // 公式编号 (0 = first, -1 = none)
-    QString repeatYear;        // 重现期
-    QString stormTime;         // 降雨历时
-    QString flowK;             // 流量校正系数
-    QString flowArea;          // 汇水面积
-    QString runoffCoefficient; // 综合径流系数
-    QString hengGuanPoDu;      // 横管坡度
-    QString xuanDiaoGuanPoDu;  // 悬吊管坡度
-    QString pipeNum;           // 管道数量
-    int pipeIndex = -1;        // 管材序号 (-1 = none)
+    QString province;     // 省
+    QString city;         // 市
+    int formulaIndex = 0; // 公式编号 (0 = first, -1 = none)
+    FieldTexts fields;    // the input fields, keys as InputFields() names them; empty: not stored
+    int pipeIndex = -1;   // 管材序号 (-1 = none)
     int mode = 1; // 计算类型序号: 1..4; 0 when none is selected or the stored value is out of range
 };
 

@@ -2,12 +2,14 @@
 
 #include "app/FormulaFractionWidget.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include <cmath>
@@ -70,7 +72,7 @@ CataloguePanel::CataloguePanel(QWidget *parent) : QGroupBox(parent)
     makeLabel(this, QStringLiteral("省/直辖市："), QRect(8, 5, 65, 17));
     ListBoxProvince = makeList(this, "ListBoxProvince");
     ListBoxProvince->setGeometry(8, 23, 90, 109);
-    makeLabel(this, QStringLiteral("市/地："), QRect(105, 5, 41, 17));
+    m_cityLabel = makeLabel(this, QStringLiteral("市/地："), QRect(105, 5, 41, 17));
     ListBoxCity = makeList(this, "ListBoxCity");
     ListBoxCity->setGeometry(105, 23, 90, 79);
 
@@ -91,6 +93,10 @@ CataloguePanel::CataloguePanel(QWidget *parent) : QGroupBox(parent)
     ComboBoxFormulaInCity = new QComboBox(this);
     ComboBoxFormulaInCity->setObjectName(QStringLiteral("ComboBoxFormulaInCity"));
     ComboBoxFormulaInCity->setGeometry(266, 23, 177, 25);
+    QAbstractItemModel *items = ComboBoxFormulaInCity->model();
+    connect(items, &QAbstractItemModel::rowsInserted, this, &CataloguePanel::fitSelectorPopup);
+    connect(items, &QAbstractItemModel::dataChanged, this, &CataloguePanel::fitSelectorPopup);
+    connect(items, &QAbstractItemModel::modelReset, this, &CataloguePanel::fitSelectorPopup);
     PanelFormula = new FormulaFractionWidget(this);
     PanelFormula->setGeometry(210, 58, 233, 46);
     Label_Notice = new QLabel(this);
@@ -110,11 +116,33 @@ void CataloguePanel::setListItems(QListWidget *list, const QStringList &items)
     }
 }
 
+// Width beyond the designed size goes half to the two lists (long city names such as
+// "深圳（东部沿海）"), half to the formula column; at the designed size every control sits as drawn.
 void CataloguePanel::resizeEvent(QResizeEvent *e)
 {
     QGroupBox::resizeEvent(e);
     const int dx = width() - kDesignWidth;
-    ComboBoxFormulaInCity->setGeometry(266, 23, std::max(0, 177 + dx), 25);
-    PanelFormula->setGeometry(210, 58, std::max(0, 233 + dx), 46);
-    Label_Notice->setGeometry(210, 112, std::max(0, 233 + dx), 20);
+    const int list = std::max(0, dx) / 4;
+    const int shift = 2 * list;
+    ListBoxProvince->setGeometry(8, 23, 90 + list, 109);
+    m_cityLabel->move(105 + list, 5);
+    ListBoxCity->setGeometry(105 + list, 23, 90 + list, 79);
+    buttonAdd->move(103 + list + list / 2, 107);
+    ButtonModify->move(152 + list + list / 2, 107);
+    LabelFormulaTitle->move(210 + shift, 27);
+    ComboBoxFormulaInCity->setGeometry(266 + shift, 23, std::max(0, 177 + dx - shift), 25);
+    PanelFormula->setGeometry(210 + shift, 58, std::max(0, 233 + dx - shift), 46);
+    Label_Notice->setGeometry(210 + shift, 112, std::max(0, 233 + dx - shift), 20);
+}
+
+// The selector's drop-down is as wide as its longest item, so no formula title is cut.
+void CataloguePanel::fitSelectorPopup()
+{
+    const QFontMetrics fm(ComboBoxFormulaInCity->view()->font());
+    int widest = 0;
+    for (int i = 0; i < ComboBoxFormulaInCity->count(); ++i)
+        widest = std::max(widest, fm.horizontalAdvance(ComboBoxFormulaInCity->itemText(i)));
+    const int frame = 2 * ComboBoxFormulaInCity->view()->frameWidth() + 16 +
+                      ComboBoxFormulaInCity->view()->verticalScrollBar()->sizeHint().width();
+    ComboBoxFormulaInCity->view()->setMinimumWidth(widest + frame);
 }

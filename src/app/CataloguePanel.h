@@ -31,4 +31,8 @@ class CataloguePanel : public QGroupBox
 
   protected:
     void resizeEvent(QResizeEvent *e) override;
+
+  private:
+    void fitSelectorPopup();
+    QLabel *m_cityLabel = nullptr;
 };

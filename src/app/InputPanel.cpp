@@ -86,7 +86,6 @@ QLineEdit *makeField(QWidget *parent, const char *name, const QString &text, con
     e->setAlignment(Qt::AlignCenter);
     e->setPlaceholderText(cue);
     e->setAttribute(Qt::WA_InputMethodEnabled, false);
-    e->setContextMenuPolicy(Qt::NoContextMenu); // pasting is not offered: the fields take typed digits only
     e->setAcceptDrops(false); // a dropped text would change the field without a recalculation
     return e;
 }
@@ -135,6 +134,8 @@ InputPanel::InputPanel(QWidget *parent) : QGroupBox(parent)
     EditFlowK = makeField(this, "EditFlowK", designed.EditFlowK, QStringLiteral("流量矫正系数k"));
     EditXuanDiaoGuanPoDu =
         makeField(this, "EditXuanDiaoGuanPoDu", designed.EditXuanDiaoGuanPoDu, QStringLiteral("悬吊管坡度‰"));
+
+    nameFieldsByCaptions();
 
     keyFilter = new NumericFieldFilter(this);
     for (QLineEdit *e : {EditRepeatYear, EditStormTime, EditFlowArea, EditRunoffCoefficient, EditHengGuanPoDu,
@@ -187,14 +188,8 @@ QLineEdit *InputPanel::field(const QString &objectName) const
 FieldTexts InputPanel::fieldTexts() const
 {
     FieldTexts f;
-    f.EditRepeatYear = EditRepeatYear->text();
-    f.EditStormTime = EditStormTime->text();
-    f.EditFlowArea = EditFlowArea->text();
-    f.EditRunoffCoefficient = EditRunoffCoefficient->text();
-    f.EditHengGuanPoDu = EditHengGuanPoDu->text();
-    f.EditPipeNum = EditPipeNum->text();
-    f.EditFlowK = EditFlowK->text();
-    f.EditXuanDiaoGuanPoDu = EditXuanDiaoGuanPoDu->text();
+    for (const InputFieldInfo &info : InputFields())
+        f.*info.text = field(QString::fromLatin1(info.objectName))->text();
     return f;
 }
 
@@ -202,14 +197,8 @@ void InputPanel::applyModeValues(int mode)
 {
     FieldTexts f = fieldTexts();
     ApplyModeDefaults(mode, f);
-    EditRepeatYear->setText(f.EditRepeatYear);
-    EditStormTime->setText(f.EditStormTime);
-    EditFlowArea->setText(f.EditFlowArea);
-    EditRunoffCoefficient->setText(f.EditRunoffCoefficient);
-    EditHengGuanPoDu->setText(f.EditHengGuanPoDu);
-    EditPipeNum->setText(f.EditPipeNum);
-    EditFlowK->setText(f.EditFlowK);
-    EditXuanDiaoGuanPoDu->setText(f.EditXuanDiaoGuanPoDu);
+    for (const InputFieldInfo &info : InputFields())
+        field(QString::fromLatin1(info.objectName))->setText(f.*info.text);
     // By position; a list shorter than that position leaves no selection.
     const int pos = DefaultsOfMode(mode).pipeMaterialPosition - 1;
     const QSignalBlocker block(cbb_Pipe);
@@ -225,6 +214,7 @@ void InputPanel::applyModeLayout(int mode)
     btn_StormTime->setText(m.btn_StormTime);
     btn_HengGuanPoDu->setText(m.btn_HengGuanPoDu);
     btn_Pipe->setText(m.btn_Pipe);
+    nameFieldsByCaptions();
 
     for (QWidget *w : {static_cast<QWidget *>(btn_RepeatYear), static_cast<QWidget *>(btn_FlowArea),
                        static_cast<QWidget *>(btn_HengGuanPoDu), static_cast<QWidget *>(btn_Pipe),
@@ -370,5 +360,24 @@ void InputPanel::resizeEvent(QResizeEvent *e)
         break;
     default:
         break;
+    }
+}
+
+// Screen readers and messages name a field by the caption beside it, as the mode shows it.
+void InputPanel::nameFieldsByCaptions()
+{
+    const std::pair<QPushButton *, QLineEdit *> pairs[] = {{btn_RepeatYear, EditRepeatYear},
+                                                           {btn_StormTime, EditStormTime},
+                                                           {btn_FlowArea, EditFlowArea},
+                                                           {btn_RunoffCoefficient, EditRunoffCoefficient},
+                                                           {btn_HengGuanPoDu, EditHengGuanPoDu},
+                                                           {btn_CalcAreaNum, EditPipeNum},
+                                                           {btn_FlowK, EditFlowK},
+                                                           {btn_XuanDiaoGuanPoDu, EditXuanDiaoGuanPoDu}};
+    for (const auto &[caption, field] : pairs) {
+        QString name = caption->text();
+        if (name.endsWith(QStringLiteral("：")))
+            name.chop(1);
+        field->setAccessibleName(name);
     }
 }

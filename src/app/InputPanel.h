@@ -61,6 +61,7 @@ class InputPanel : public QGroupBox
     void resizeEvent(QResizeEvent *e) override;
 
   private:
+    void nameFieldsByCaptions();
     void placeRows();
     void placeBottom(int height);
     int m_layoutMode = 0;

@@ -1,8 +1,11 @@
 #pragma once
 // Key filter of the input fields: only digits, "." and backspace are typed; every other character
-// (letters, minus, comma, and the control characters of copy, cut, paste and select-all) is
-// discarded. Navigation keys pass. A key release reports keyReleased (the window recalculates);
-// a mouse press reports mousePressed (the window hides the input balloon).
+// (letters, minus, and the control characters of copy, cut and select-all) is discarded. Decimal
+// marks a user may type instead of "." (",", "，", "。", "．") become "." and full-width digits
+// become ASCII digits, so "2,5" is 2.5 and never 25. Paste (Ctrl+V or the field's menu) takes the
+// clipboard's text through the same rules: a text that is no number is refused (pasteRefused).
+// Navigation keys pass. A key release or an accepted paste reports keyReleased (the window
+// recalculates); a mouse press reports mousePressed (the window hides the input balloon).
 #include <QObject>
 
 class QLineEdit;
@@ -16,11 +19,22 @@ class NumericFieldFilter : public QObject
 
     // Whether a typed character passes the filter.
     static bool acceptsCharacter(QChar c);
+    // The character a typed one stands for ("，" → ".", "３" → "3"), or the character itself.
+    static QChar normalised(QChar c);
+    // A pasted text as the field takes it (trimmed, normalised), or a null string when it is not
+    // made of digits and points only.
+    static QString normalisedPaste(const QString &text);
+    // Pastes the clipboard's text into the field through the rules above.
+    void paste(QLineEdit *edit);
 
   Q_SIGNALS:
     void keyReleased(QLineEdit *edit);
     void mousePressed(QLineEdit *edit);
+    void pasteRefused(QLineEdit *edit);
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+  private:
+    bool m_pasteKeyHandled = false;
 };

@@ -84,6 +84,10 @@ TFormStormCalc::TFormStormCalc(const StormCalcOptions &options, QWidget *parent)
     connect(in, &InputPanel::captionClicked, this, &TFormStormCalc::btn_RepeatYearClick);
     connect(in->keyFilter, &NumericFieldFilter::keyReleased, this, [this] { MyCalcFuncMain(); });
     connect(in->keyFilter, &NumericFieldFilter::mousePressed, this, [this] { hideBalloon(); });
+    connect(in->keyFilter, &NumericFieldFilter::pasteRefused, this, [this](QLineEdit *edit) {
+        showBalloon(edit,
+                    QStringLiteral("出错：[%1]粘贴的内容不是数值，请检查！").arg(edit->accessibleName()));
+    });
 
     m_hints = new HintRefresher(this);
     m_engine.SetTextMeasure(
@@ -390,14 +394,7 @@ CalcRequest TFormStormCalc::gatherRequest() const
     const InputPanel *in = m_input;
     CalcRequest rq;
     rq.mode = in->mode();
-    rq.EditRepeatYear = in->EditRepeatYear->text();
-    rq.EditStormTime = in->EditStormTime->text();
-    rq.EditFlowArea = in->EditFlowArea->text();
-    rq.EditRunoffCoefficient = in->EditRunoffCoefficient->text();
-    rq.EditHengGuanPoDu = in->EditHengGuanPoDu->text();
-    rq.EditPipeNum = in->EditPipeNum->text();
-    rq.EditFlowK = in->EditFlowK->text();
-    rq.EditXuanDiaoGuanPoDu = in->EditXuanDiaoGuanPoDu->text();
+    rq.fields = in->fieldTexts();
     rq.btn_StormTime = in->btn_StormTime->text();
     rq.btn_HengGuanPoDu = in->btn_HengGuanPoDu->text();
     rq.pipeMaterial = in->cbb_Pipe->currentIndex() >= 0 ? in->cbb_Pipe->currentText() : QString();
@@ -413,13 +410,20 @@ CalcRequest TFormStormCalc::gatherRequest() const
 
 void TFormStormCalc::MyCalcFuncMain()
 {
-    hideBalloon();
+    // The balloon of the last run is hidden only once this run has no balloon to show: hiding it
+    // and showing the same text again at once would leave it hidden.
+    const QString shownBalloon = m_lastBalloon;
+    m_lastBalloon.clear();
     m_input->Memo_Result->clear();
     m_top->PanelFormula->showFractionParts();
-    if (Bool_Loading)
+    if (Bool_Loading) {
+        hideBalloonText(shownBalloon);
         return;
+    }
 
     const CalcResult r = m_engine.MyCalcFuncMain(gatherRequest());
+    if (r.status != CalcStatus::InputError)
+        hideBalloonText(shownBalloon);
 
     FormulaFractionWidget *panel = m_top->PanelFormula;
     if (r.display.labelsBuilt) {
@@ -448,6 +452,9 @@ void TFormStormCalc::MyCalcFuncMain()
         }
         break;
     case CalcStatus::InputError:
+        // The report says which field is wrong while the balloon is away.
+        if (m_input->mode() != 4)
+            m_input->Memo_Result->setPlainText(r.balloonText);
         showBalloon(m_input->field(r.errorField), r.balloonText);
         break;
     case CalcStatus::Error:
@@ -470,14 +477,26 @@ void TFormStormCalc::showBalloon(QLineEdit *field, const QString &text)
     if (field->isVisible())
         field->setFocus();
     const QPoint at = field->mapToGlobal(QPoint(field->width() / 2, field->height()));
-    QToolTip::showText(at, text, field, QRect(), 5000);
+    // Qt keeps a shown tip of the same text as it is, its time running out; a zero-width mark
+    // makes it a new tip, so the balloon stays its full time after every edit.
+    QString shown = text;
+    if (QToolTip::isVisible() && QToolTip::text() == m_shownTip && m_shownTip == text)
+        shown += QChar(0x200B);
+    m_shownTip = shown;
+    m_hints->setBalloonText(shown);
+    QToolTip::showText(at, shown, field, QRect(), 5000);
 }
 
 void TFormStormCalc::hideBalloon()
 {
-    if (!m_lastBalloon.isEmpty() && QToolTip::isVisible() && QToolTip::text() == m_lastBalloon)
-        QToolTip::hideText();
+    hideBalloonText(m_lastBalloon);
     m_lastBalloon.clear();
+}
+
+void TFormStormCalc::hideBalloonText(const QString &text)
+{
+    if (!text.isEmpty() && QToolTip::isVisible() && QToolTip::text() == m_shownTip)
+        QToolTip::hideText();
 }
 
 void TFormStormCalc::showErrorBox(const QString &text)
@@ -509,15 +528,7 @@ void TFormStormCalc::SaveLastData()
         d.city = c->text();
         d.formulaIndex = m_top->ComboBoxFormulaInCity->currentIndex();
     }
-    const FieldTexts f = m_input->fieldTexts();
-    d.repeatYear = f.EditRepeatYear;
-    d.stormTime = f.EditStormTime;
-    d.flowK = f.EditFlowK;
-    d.flowArea = f.EditFlowArea;
-    d.runoffCoefficient = f.EditRunoffCoefficient;
-    d.hengGuanPoDu = f.EditHengGuanPoDu;
-    d.xuanDiaoGuanPoDu = f.EditXuanDiaoGuanPoDu;
-    d.pipeNum = f.EditPipeNum;
+    d.fields = m_input->fieldTexts();
     if (m_input->cbb_Pipe->count() > 0)
         d.pipeIndex = m_input->cbb_Pipe->currentIndex();
     d.mode = m_input->mode();
@@ -538,19 +549,11 @@ void TFormStormCalc::LoadLastData()
     }
 
     InputPanel *in = m_input;
-    const std::pair<const QString *, QLineEdit *> fields[] = {
-        {&d.repeatYear, in->EditRepeatYear},
-        {&d.stormTime, in->EditStormTime},
-        {&d.flowK, in->EditFlowK},
-        {&d.flowArea, in->EditFlowArea},
-        {&d.runoffCoefficient, in->EditRunoffCoefficient},
-        {&d.hengGuanPoDu, in->EditHengGuanPoDu},
-        {&d.xuanDiaoGuanPoDu, in->EditXuanDiaoGuanPoDu},
-        {&d.pipeNum, in->EditPipeNum}};
-    for (const auto &[value, edit] : fields) {
-        if (value->trimmed().isEmpty())
+    for (const InputFieldInfo &f : InputFields()) {
+        const QString &value = d.fields.*f.text;
+        if (value.trimmed().isEmpty())
             continue;
-        edit->setText(*value);
+        in->field(QString::fromLatin1(f.objectName))->setText(value);
     }
 
     if (d.pipeIndex != -1) {
@@ -602,7 +605,7 @@ void TFormStormCalc::LoadLastData()
     }
     ListBoxCityClick();
     // A stored period the restored city offers is kept; otherwise the city's first period.
-    syncRepeatYearSelector(d.repeatYear);
+    syncRepeatYearSelector(d.fields.EditRepeatYear);
     QComboBox *selector = m_top->ComboBoxFormulaInCity;
     const QSignalBlocker block(selector);
     selector->setCurrentIndex(d.formulaIndex >= 0 && d.formulaIndex < selector->count() ? d.formulaIndex

@@ -90,6 +90,7 @@ class TFormStormCalc : public QMainWindow
     void shutdown();
     void showBalloon(QLineEdit *field, const QString &text);
     void hideBalloon();
+    void hideBalloonText(const QString &text);
     void showErrorBox(const QString &text);
     void showMessage(const QString &text);
     void endProgram(bool save);
@@ -107,6 +108,7 @@ class TFormStormCalc : public QMainWindow
     HelpPictureDialog *m_help = nullptr;
     HintRefresher *m_hints = nullptr;
     QString m_lastBalloon;
+    QString m_shownTip; // the balloon's text as given to the tooltip
     bool m_started = false;
     int m_shownMode = 0;
     bool m_painted = false;

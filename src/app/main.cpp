@@ -1,6 +1,7 @@
 // The desktop program: the main window and its message loop.
 #include "app/ProgramArguments.h"
 #include "app/ProgramGuards.h"
+#include "app/QtTranslations.h"
 #include "app/UnitStormCalc.h"
 #include "common/TempFiles.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
         fputs(text.toUtf8().constData(), stdout);
         return 0;
     }
+    InstallQtTranslations();
     RemoveStaleTempFiles(); // left by copies of the program that were killed
     InstallWindowOrderlyEnd();
     TFormStormCalc window(args.options);

@@ -25,24 +25,10 @@ const ModeDefaults &DefaultsOfMode(int mode)
     return (mode >= 1 && mode <= 4) ? kModes[mode - 1] : kModes[0];
 }
 
-FieldTexts DesignedFieldDefaults()
-{
-    return FieldTexts{};
-}
-
 void ApplyModeDefaults(int mode, FieldTexts &fields)
 {
     const ModeDefaults &m = DefaultsOfMode(mode);
-    auto set = [](QString &field, const std::optional<QString> &v) {
-        if (v)
-            field = *v;
-    };
-    set(fields.EditRepeatYear, m.EditRepeatYear);
-    set(fields.EditStormTime, m.EditStormTime);
-    set(fields.EditFlowArea, m.EditFlowArea);
-    set(fields.EditRunoffCoefficient, m.EditRunoffCoefficient);
-    set(fields.EditHengGuanPoDu, m.EditHengGuanPoDu);
-    set(fields.EditXuanDiaoGuanPoDu, m.EditXuanDiaoGuanPoDu);
-    set(fields.EditPipeNum, m.EditPipeNum);
-    set(fields.EditFlowK, m.EditFlowK);
+    for (const InputFieldInfo &f : InputFields())
+        if (const std::optional<QString> &v = m.*f.modeValue)
+            fields.*f.text = *v;
 }

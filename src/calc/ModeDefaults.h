@@ -1,7 +1,9 @@
 #pragma once
 // What each calculation mode puts into the input panel: captions of the renamed caption buttons
 // and the default field texts. A field the mode leaves unchanged has no value here; it keeps
-// what it held (at start: the field's designed default, see DesignedFieldDefaults()).
+// what it held (at start: the field's designed default, see DesignedFieldDefaults() in InputFields.h).
+#include "calc/InputFields.h"
+
 #include <QString>
 #include <optional>
 
@@ -24,19 +26,6 @@ struct ModeDefaults {
 
 // The table of the four modes; mode outside 1..4 gives mode 1.
 const ModeDefaults &DefaultsOfMode(int mode);
-
-// Field texts as designed (before any mode is applied).
-struct FieldTexts {
-    QString EditRepeatYear = QStringLiteral("5");
-    QString EditStormTime = QStringLiteral("5");
-    QString EditFlowArea = QStringLiteral("500");
-    QString EditRunoffCoefficient = QStringLiteral("0.65");
-    QString EditHengGuanPoDu = QStringLiteral("10");
-    QString EditPipeNum = QStringLiteral("1");
-    QString EditFlowK = QStringLiteral("1");
-    QString EditXuanDiaoGuanPoDu = QStringLiteral("10");
-};
-FieldTexts DesignedFieldDefaults();
 
 // Overwrites the fields the mode sets, as the mode buttons do.
 void ApplyModeDefaults(int mode, FieldTexts &fields);

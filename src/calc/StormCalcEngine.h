@@ -22,16 +22,8 @@
 
 // The inputs of one run, as the window holds them.
 struct CalcRequest {
-    int mode = 1; // 1 屋面单斗重力流, 2 屋面多斗重力流, 3 室外估算, 4 室外详算
-    // Texts of the input fields (objectNames as in the window).
-    QString EditRepeatYear;
-    QString EditStormTime;
-    QString EditFlowArea;
-    QString EditRunoffCoefficient;
-    QString EditHengGuanPoDu;
-    QString EditPipeNum;
-    QString EditFlowK;
-    QString EditXuanDiaoGuanPoDu;
+    int mode = 1;      // 1 屋面单斗重力流, 2 屋面多斗重力流, 3 室外估算, 4 室外详算
+    FieldTexts fields; // texts of the input fields
     // Captions of the caption buttons whose text names the field in an input error.
     QString btn_StormTime = QStringLiteral("降雨历时t(分钟)：");
     QString btn_HengGuanPoDu = QStringLiteral("排出管坡度(‰)：");
@@ -84,8 +76,11 @@ struct CalcResult {
     // "出错：[…]数值有误，请检查！".
     QString errorField;
     QString balloonText;
-    // Error: the error's message; the window shows errorBoxText().
+    // Error: the error's message; the window shows errorBoxText(). errorField names the field the
+    // failure is about when there is one (the pipe count of a division by zero); errorCharacter
+    // is the 0-based character of the expression where its evaluation failed, -1 when none.
     QString errorMessage;
+    int errorCharacter = -1;
     QString errorBoxText() const { return QStringLiteral("出错：") + errorMessage; }
     // The AllData fields this run wrote (also on failures: what was written before).
     AllDataFieldSet written;

@@ -1,5 +1,7 @@
 #include "Units.h"
 
+#include "formula/FormulaStrings.h"
+
 void ConvertStormUnits(double &q, double &iMin, double &iH)
 {
     if (q != 0) {
@@ -26,4 +28,37 @@ void ConvertFlowUnits(double &ls, double &m3s, double &m3h)
         ls = m3s * 1000;
         m3h = m3s * 3600;
     }
+}
+
+StormUnit StormUnitOfType(int formulaType)
+{
+    switch (formulaType & FormulaType::UnitMask) {
+    case FormulaType::UnitLsHa:
+        return StormUnit::LsHa;
+    case FormulaType::UnitMmMin:
+        return StormUnit::MmMin;
+    case FormulaType::UnitMmH:
+        return StormUnit::MmH;
+    default:
+        return StormUnit::None;
+    }
+}
+
+void ConvertStormUnitsFrom(StormUnit unit, double value, double &q, double &iMin, double &iH)
+{
+    q = iMin = iH = 0;
+    switch (unit) {
+    case StormUnit::LsHa:
+        q = value;
+        break;
+    case StormUnit::MmMin:
+        iMin = value;
+        break;
+    case StormUnit::MmH:
+        iH = value;
+        break;
+    case StormUnit::None:
+        return;
+    }
+    ConvertStormUnits(q, iMin, iH);
 }

@@ -7,3 +7,10 @@ void ConvertStormUnits(double &q, double &iMin, double &iH);
 
 // Order L/s, then m³/h, then m³/s (m³/h is tested before m³/s).
 void ConvertFlowUnits(double &ls, double &m3s, double &m3h);
+
+// The unit of the intensity a formula (or a table row) gives, by the unit field of its type code.
+enum class StormUnit { None, LsHa, MmMin, MmH };
+StormUnit StormUnitOfType(int formulaType);
+
+// The intensity in all three units from a value in the given unit (None: all three are 0).
+void ConvertStormUnitsFrom(StormUnit unit, double value, double &q, double &iMin, double &iH);

@@ -1,6 +1,7 @@
 #include "CliArgs.h"
 
 #include "CliCommand.h"
+#include "ExitCodes.h"
 #include "common/NumberText.h"
 
 #include <limits>
@@ -126,5 +127,5 @@ int cliUsageError(const QString &command, const QString &message)
 {
     cliErr(message);
     cliErr(QStringLiteral("运行 'rainledger-cli %1 --help' 查看选项。").arg(command));
-    return 2;
+    return CliExit::Usage;
 }

@@ -41,5 +41,5 @@ class CliArgs
     mutable QString m_valueError;
 };
 
-// Prints message and a hint to the command's help on stderr; returns exit code 2.
+// Prints message and a hint to the command's help on stderr; returns CliExit::Usage (2).
 int cliUsageError(const QString &command, const QString &message);

@@ -2,6 +2,8 @@
 
 #include "CliArgs.h"
 #include "CliCommand.h"
+#include "ExitCodes.h"
+#include "catalogue/CityBrowser.h"
 #include "common/Error.h"
 
 #include <QDir>
@@ -36,7 +38,7 @@ std::unique_ptr<CliCatalogue> CliCatalogue::Open(const CliArgs &args, int &exitC
             const QString file = args.value(QStringLiteral("catalogue"));
             if (!QFileInfo(file).isFile()) {
                 cliErr(QStringLiteral("出错：找不到数据库文件%1").arg(QDir::toNativeSeparators(file)));
-                exitCode = 3;
+                exitCode = CliExit::CatalogueUnreadable;
                 return nullptr;
             }
             c->m_tempPath = CopyCatalogueToTemp(file);
@@ -45,7 +47,7 @@ std::unique_ptr<CliCatalogue> CliCatalogue::Open(const CliArgs &args, int &exitC
         }
     } catch (const RlError &e) {
         cliErr(QStringLiteral("出错：") + e.message());
-        exitCode = 3;
+        exitCode = CliExit::CatalogueUnreadable;
         return nullptr;
     }
     const CatalogueOpenResult r = c->db.Open(c->m_tempPath);
@@ -54,25 +56,93 @@ std::unique_ptr<CliCatalogue> CliCatalogue::Open(const CliArgs &args, int &exitC
         break;
     case CatalogueOpenStatus::FileMissing:
         cliErr(r.message);
-        exitCode = 3;
+        exitCode = CliExit::CatalogueUnreadable;
         return nullptr;
     case CatalogueOpenStatus::OpenFailed:
         cliErr(QStringLiteral("出错：") + r.message);
-        exitCode = 3;
+        exitCode = CliExit::CatalogueUnreadable;
         return nullptr;
     case CatalogueOpenStatus::VersionMismatch:
         // The window ends silently here; a command line says why it stopped.
         cliErr(QStringLiteral("数据库版本“%1”与程序版本“%2”不符")
                    .arg(r.foundVersion, QLatin1String(ProgramVersion)));
-        exitCode = 4;
+        exitCode = CliExit::CatalogueVersion;
         return nullptr;
     }
     try {
         c->userFile.Load();
     } catch (const RlError &e) {
         cliErr(QStringLiteral("出错：") + e.message());
-        exitCode = 5;
+        exitCode = CliExit::UserFileUnreadable;
         return nullptr;
     }
     return c;
+}
+
+void CliCatalogue::RequireProvince(const QString &province) const
+{
+    if (!ListProvinces(db, userFile.Lines()).contains(province))
+        throw RlError(QStringLiteral("没有省/直辖市“%1”").arg(province));
+}
+
+void CliCatalogue::RequireCity(const QString &province, const QString &city) const
+{
+    RequireProvince(province);
+    if (!SelectProvince(db, userFile.Lines(), province).contains(city))
+        throw RlError(QStringLiteral("%1没有市/地“%2”").arg(province, city));
+}
+
+QString CliCatalogue::Material(const QString &name, int position) const
+{
+    const QStringList pipes = db.LoadPipeList();
+    if (!name.isEmpty()) {
+        if (!pipes.contains(name))
+            throw RlError(QStringLiteral("没有管道材质“%1”").arg(name));
+        return name;
+    }
+    if (position < 1 || position > pipes.size())
+        throw RlError(QStringLiteral("管道材质序号%1超出范围（1～%2）").arg(position).arg(pipes.size()));
+    return pipes.at(position - 1);
+}
+
+QStringList CliCalcTarget::OptionNames()
+{
+    return {QStringLiteral("province"), QStringLiteral("city"), QStringLiteral("formula"),
+            QStringLiteral("material"), QStringLiteral("material-index")};
+}
+
+bool CliCalcTarget::read(const CliArgs &args, QString &usageError)
+{
+    if (!args.has(QStringLiteral("province")) || !args.has(QStringLiteral("city"))) {
+        usageError = QStringLiteral("需要 --province 和 --city");
+        return false;
+    }
+    if (args.has(QStringLiteral("material")) && args.has(QStringLiteral("material-index"))) {
+        usageError = QStringLiteral("--material 与 --material-index 只能给出一个");
+        return false;
+    }
+    if (!args.integer(QStringLiteral("formula"), &formulaNo, true, 1) ||
+        !args.integer(QStringLiteral("material-index"), &materialIndex, true, 0)) {
+        usageError = args.valueError();
+        return false;
+    }
+    if (formulaNo < 1) {
+        usageError = QStringLiteral("--formula 应为从1开始的序号");
+        return false;
+    }
+    if (args.has(QStringLiteral("material-index")) && materialIndex < 1) {
+        usageError = QStringLiteral("--material-index 应为从1开始的序号");
+        return false;
+    }
+    province = args.value(QStringLiteral("province"));
+    city = args.value(QStringLiteral("city"));
+    material = args.value(QStringLiteral("material"));
+    return true;
+}
+
+void CliCalcTarget::requireFormula(const CitySelection &selection, int formulaCount) const
+{
+    if (!selection.isAuto && formulaNo > formulaCount)
+        throw RlError(
+            QStringLiteral("%1只有%2个公式，没有第%3个").arg(city).arg(formulaCount).arg(formulaNo));
 }

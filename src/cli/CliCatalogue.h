@@ -10,6 +10,22 @@
 #include <memory>
 
 class CliArgs;
+struct CitySelection;
+
+// What a calculation command calculates for: --province, --city, --formula, --material and
+// --material-index.
+struct CliCalcTarget {
+    QString province, city;
+    int formulaNo = 1;     // 1-based
+    QString material;      // --material, empty when not given
+    int materialIndex = 0; // --material-index, 0 when not given
+    static QStringList OptionNames();
+    // Reads the options; false with a usage message when one is missing or malformed.
+    bool read(const CliArgs &args, QString &usageError);
+    // The formula number against the selected city's formulas (an automatic city chooses its
+    // own); throws RlError.
+    void requireFormula(const CitySelection &selection, int formulaCount) const;
+};
 
 class CliCatalogue
 {
@@ -21,10 +37,16 @@ class CliCatalogue
     static QString OptionsHelp();
 
     // Opens the catalogue (a temporary copy of the built-in one, or of --catalogue FILE) and
-    // loads the user file. Returns nullptr after printing the failure; exitCode is then 3 for a
-    // missing or unreadable catalogue, 4 for a catalogue of another version and 5 for a user
-    // file that cannot be read.
+    // loads the user file. Returns nullptr after printing the failure; exitCode is then
+    // CatalogueUnreadable, CatalogueVersion or UserFileUnreadable (ExitCodes.h).
     static std::unique_ptr<CliCatalogue> Open(const CliArgs &args, int &exitCode);
+
+    // The names a command is given, checked as the window lists them (the user formula file
+    // applied); each throws RlError with the message for a name that is not there.
+    void RequireProvince(const QString &province) const;
+    void RequireCity(const QString &province, const QString &city) const;
+    // The material named, or the one at the 1-based position.
+    QString Material(const QString &name, int position) const;
 
     FormulaCatalogue db;
     UserFormulaFile userFile;

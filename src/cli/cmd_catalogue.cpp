@@ -3,6 +3,7 @@
 #include "CliArgs.h"
 #include "CliCatalogue.h"
 #include "CliCommand.h"
+#include "ExitCodes.h"
 #include "catalogue/CityBrowser.h"
 #include "common/Error.h"
 #include "common/NumberText.h"
@@ -10,10 +11,6 @@
 
 namespace
 {
-
-const QString kExitCodes = QStringLiteral(
-    "\nExit codes: 0 done, 1 unknown province or city or a faulty user file line, 2 bad usage,\n"
-    "3 the catalogue cannot be opened, 4 a catalogue of another version, 5 the user file cannot be read.");
 
 // Parses the options, prints help, opens the catalogue, then runs body with the positional
 // arguments. body returns the exit code; an RlError it throws is printed.
@@ -24,8 +21,9 @@ int runWith(const QString &name, const QStringList &args, int positionals, const
     if (!opts.parse(args))
         return cliUsageError(name, opts.error());
     if (opts.helpRequested()) {
-        cliOut(usage + QStringLiteral("\n\nOptions:\n") + CliCatalogue::OptionsHelp() + kExitCodes);
-        return 0;
+        cliOut(usage + QStringLiteral("\n\nOptions:\n") + CliCatalogue::OptionsHelp() +
+               QStringLiteral("\n\n") + ExitCodesHelp());
+        return CliExit::Done;
     }
     if (opts.positional().size() != positionals)
         return cliUsageError(name, QStringLiteral("需要%1个参数").arg(positionals));
@@ -37,16 +35,8 @@ int runWith(const QString &name, const QStringList &args, int positionals, const
         return body(*cat, opts.positional());
     } catch (const RlError &e) {
         cliErr(QStringLiteral("出错：") + e.message());
-        return 1;
+        return CliExit::Error;
     }
-}
-
-bool requireProvince(CliCatalogue &c, const QString &province)
-{
-    if (ListProvinces(c.db, c.userFile.Lines()).contains(province))
-        return true;
-    cliErr(QStringLiteral("出错：没有省/直辖市“%1”").arg(province));
-    return false;
 }
 
 int RunInfo(const QStringList &args)
@@ -58,7 +48,7 @@ int RunInfo(const QStringList &args)
                        cliOut(QStringLiteral("version: ") + QLatin1String(ProgramVersion));
                        cliOut(QStringLiteral("formulas: ") + c.db.FormulaCount());
                        cliOut(QStringLiteral("updated: ") + c.db.DataUpdateDate());
-                       return 0;
+                       return CliExit::Done;
                    });
 }
 
@@ -70,7 +60,7 @@ int RunProvinces(const QStringList &args)
                    [](CliCatalogue &c, const QStringList &) {
                        for (const QString &p : ListProvinces(c.db, c.userFile.Lines()))
                            cliOut(p);
-                       return 0;
+                       return CliExit::Done;
                    });
 }
 
@@ -80,11 +70,10 @@ int RunCities(const QStringList &args)
                    QStringLiteral("Usage: rainledger-cli cities PROVINCE [OPTIONS]\n"
                                   "Prints the cities of a province, one a line, in the window's order."),
                    [](CliCatalogue &c, const QStringList &pos) {
-                       if (!requireProvince(c, pos[0]))
-                           return 1;
+                       c.RequireProvince(pos[0]);
                        for (const QString &city : SelectProvince(c.db, c.userFile.Lines(), pos[0]))
                            cliOut(city);
-                       return 0;
+                       return CliExit::Done;
                    });
 }
 
@@ -98,12 +87,7 @@ int RunFormulas(const QStringList &args)
                        "A city whose formula is chosen from P and t starts with the line 'auto: N' (its\n"
                        "calculation type)."),
         [](CliCatalogue &c, const QStringList &pos) {
-            if (!requireProvince(c, pos[0]))
-                return 1;
-            if (!SelectProvince(c.db, c.userFile.Lines(), pos[0]).contains(pos[1])) {
-                cliErr(QStringLiteral("出错：%1没有市/地“%2”").arg(pos[0], pos[1]));
-                return 1;
-            }
+            c.RequireCity(pos[0], pos[1]);
             const CitySelection s = SelectCity(c.db, c.userFile.Lines(), pos[0], pos[1]);
             if (s.isAuto)
                 cliOut(QStringLiteral("auto: %1").arg(s.calc_type));
@@ -120,7 +104,7 @@ int RunFormulas(const QStringList &args)
                 if (!f.A_condition.isEmpty())
                     cliOut(QStringLiteral("condition: ") + f.A_condition);
             }
-            return 0;
+            return CliExit::Done;
         });
 }
 
@@ -139,7 +123,7 @@ int RunPipes(const QStringList &args)
                 cliOut(QStringLiteral("%1: %2 (n=%3)")
                            .arg(p.PipeName, sizes.join(QLatin1Char(' ')), FormatGeneral(p.CrudeRadio)));
             }
-            return 0;
+            return CliExit::Done;
         });
 }
 

@@ -2,6 +2,7 @@
 #include "CliArgs.h"
 #include "CliCatalogue.h"
 #include "CliCommand.h"
+#include "ExitCodes.h"
 #include "TerminalText.h"
 #include "calc/ModeDefaults.h"
 #include "calc/StormCalcEngine.h"
@@ -42,7 +43,9 @@ const char *kHelp =
     "  --inner               size pipes by their inner diameter (按内径计算)\n"
     "  --out FILE            write the segment data file (extension .txt)\n"
     "  --xlsx FILE           write the workbook (extension .xlsx)\n"
-    "  --json                print one JSON object instead of the table\n";
+    "  --json                print one JSON object instead of the table\n"
+    "%1\n\n"
+    "%2";
 
 QString cliError(const QString &message)
 {
@@ -85,153 +88,148 @@ void printJson(const SegmentTable &table, const DetailTotals &totals)
     cliOut(JsonOutputText(QJsonDocument(o), false));
 }
 
-int runDetail(const QStringList &argsIn)
+// Prints a failure of the calculation with its place ("第3行 管道坡度‰") on the next line.
+void printFailure(const DetailCalcOutcome &outcome)
 {
-    CliArgs args(QStringList{QStringLiteral("province"), QStringLiteral("city"), QStringLiteral("formula"),
-                             QStringLiteral("t1"), QStringLiteral("slope"), QStringLiteral("material"),
-                             QStringLiteral("material-index"), QStringLiteral("out"),
-                             QStringLiteral("xlsx")} +
-                     CliCatalogue::OptionNames(),
-                 {QStringLiteral("inner"), QStringLiteral("json")});
-    if (!args.parse(argsIn))
-        return cliUsageError(QStringLiteral("detail"), args.error());
-    if (args.helpRequested()) {
-        cliOut(QString::fromUtf8(kHelp) + CliCatalogue::OptionsHelp());
-        return 0;
-    }
-    if (args.positional().size() != 1)
-        return cliUsageError(QStringLiteral("detail"), QStringLiteral("需要一个输入文件"));
-    if (!args.has(QStringLiteral("province")) || !args.has(QStringLiteral("city")))
-        return cliUsageError(QStringLiteral("detail"), QStringLiteral("缺少选项 --province 或 --city"));
-    if (args.has(QStringLiteral("material")) && args.has(QStringLiteral("material-index")))
-        return cliUsageError(QStringLiteral("detail"),
-                             QStringLiteral("--material 与 --material-index 只能给出一个"));
-    // Names that are no file are refused before anything is calculated or written.
-    for (const QString &option : {QStringLiteral("out"), QStringLiteral("xlsx")}) {
-        try {
-            if (args.has(option))
-                CheckOutputName(args.value(option));
-        } catch (const RlError &e) {
-            return cliUsageError(QStringLiteral("detail"),
-                                 QStringLiteral("--%1：%2").arg(option, e.message()));
-        }
-    }
-    int formulaNo = 1;
-    if (!args.integer(QStringLiteral("formula"), &formulaNo, true, 1))
-        return cliUsageError(QStringLiteral("detail"), args.valueError());
+    cliErr(outcome.boxText());
+    if (outcome.status != DetailCalcStatus::Error || outcome.failedRow < 1)
+        return;
+    QString place = QStringLiteral("第%1行").arg(outcome.failedRow);
+    if (outcome.failedColumn >= 0 && outcome.failedColumn < SegmentTable::headers().size())
+        place += QLatin1Char(' ') + SegmentTable::headers().at(outcome.failedColumn);
+    cliErr(place);
+}
 
+// Writes the files asked for and prints the table; returns the exit code of the outcome.
+int finish(const CliArgs &args, const SegmentTable &table, const DetailTotals &totals,
+           const DetailCalcOutcome &outcome, const StormCalcEngine &engine, const CliCalcTarget &target,
+           const QString &material)
+{
+    // Written also after a segment that is too big: what the calculation left in the table.
+    if (args.has(QStringLiteral("out")))
+        SaveDetailData(table, DetailDataFileName(args.value(QStringLiteral("out"))));
+    if (args.has(QStringLiteral("xlsx"))) {
+        DetailExportInfo info;
+        info.province = target.province;
+        info.city = target.city;
+        info.formulaText = engine.CurFormula ? engine.CurFormula->A_显示公式 : QString();
+        info.returnPeriod = engine.AllData.A_重现期;
+        info.defaultMaterial = material;
+        QString notice;
+        ExportDetailXlsx(table, info, args.value(QStringLiteral("xlsx")), &notice);
+        if (!notice.isEmpty())
+            cliErr(notice);
+    }
+    if (args.has(QStringLiteral("json")))
+        printJson(table, totals);
+    else
+        printTable(table, totals);
+    if (outcome.status == DetailCalcStatus::SegmentTooBig) {
+        cliErr(outcome.message);
+        return CliExit::SegmentTooBig;
+    }
+    return CliExit::Done;
+}
+
+// Opens the catalogue, resolves the names, reads the segments and runs the calculation.
+int calculate(const CliArgs &args, const CliCalcTarget &target)
+{
     int exitCode = 0;
     std::unique_ptr<CliCatalogue> cat = CliCatalogue::Open(args, exitCode);
     if (!cat)
         return exitCode;
-
     try {
         StormCalcEngine engine;
         engine.AttachCatalogue(&cat->db);
         engine.UserFile().SetLines(cat->userFile.Lines());
-
+        cat->RequireCity(target.province, target.city);
+        const CitySelection selection = engine.SelectCity(target.province, target.city);
+        target.requireFormula(selection, int(engine.FormulaList.size()));
         const ModeDefaults &mode = DefaultsOfMode(4);
-        const QString province = args.value(QStringLiteral("province"));
-        const QString city = args.value(QStringLiteral("city"));
-        if (!engine.Provinces().contains(province))
-            throw RlError(QStringLiteral("没有省份“%1”").arg(province));
-        if (!engine.CitiesOf(province).contains(city))
-            throw RlError(QStringLiteral("省份“%1”中没有城市“%2”").arg(province, city));
-        const CitySelection selection = engine.SelectCity(province, city);
-        if (formulaNo < 1 || formulaNo > selection.selectorItems.size())
-            throw RlError(QStringLiteral("城市“%1”没有第%2个公式").arg(city).arg(formulaNo));
-
-        const QStringList pipes = engine.PipeNames();
-        QString material;
-        if (args.has(QStringLiteral("material"))) {
-            material = args.value(QStringLiteral("material"));
-            if (!pipes.contains(material))
-                throw RlError(QStringLiteral("没有管道材质“%1”").arg(material));
-        } else {
-            int index = mode.pipeMaterialPosition;
-            if (!args.integer(QStringLiteral("material-index"), &index, true, index))
-                throw RlError(args.valueError());
-            if (index < 1 || index > pipes.size())
-                throw RlError(QStringLiteral("管道材质序号%1超出范围（1～%2）").arg(index).arg(pipes.size()));
-            material = pipes.at(index - 1);
-        }
+        const QString material = cat->Material(
+            target.material, target.materialIndex > 0 ? target.materialIndex : mode.pipeMaterialPosition);
 
         CalcRequest request;
         request.mode = 4;
-        request.EditStormTime =
-            args.value(QStringLiteral("t1"), mode.EditStormTime.value_or(QStringLiteral("10")));
-        request.EditHengGuanPoDu =
-            args.value(QStringLiteral("slope"), mode.EditHengGuanPoDu.value_or(QStringLiteral("3.0")));
+        request.fields.EditStormTime =
+            args.value(QStringLiteral("t1"), mode.EditStormTime.value_or(QString()));
+        request.fields.EditHengGuanPoDu =
+            args.value(QStringLiteral("slope"), mode.EditHengGuanPoDu.value_or(QString()));
         request.btn_StormTime = mode.btn_StormTime;
         request.btn_HengGuanPoDu = mode.btn_HengGuanPoDu;
         request.pipeMaterial = material;
         request.chk_CalcByInner = args.has(QStringLiteral("inner"));
-        request.province = province;
-        request.city = city;
-        request.formulaIndex = formulaNo - 1;
-        double number = 0;
-        if (!ParseNumber(request.EditStormTime, &number)) {
-            cliErr(QStringLiteral("出错：[%1]数值有误，请检查！").arg(request.btn_StormTime));
-            return 1;
-        }
-        if (!ParseNumber(request.EditHengGuanPoDu, &number)) {
-            cliErr(QStringLiteral("出错：[%1]数值有误，请检查！").arg(request.btn_HengGuanPoDu));
-            return 1;
+        request.province = target.province;
+        request.city = target.city;
+        request.formulaIndex = target.formulaNo - 1;
+        // The default slope is read first: rows of a CSV file without a slope take it.
+        double t1 = 0, defaultSlope = 0;
+        DetailCalcOutcome outcome = ReadDetailInputs(request, t1, defaultSlope);
+        if (outcome.status == DetailCalcStatus::InputError) {
+            cliErr(outcome.balloonText);
+            return CliExit::Usage;
         }
 
         SegmentTable table;
         const QString input = args.positional().first();
         if (QFileInfo(input).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
-            LoadSegmentCsv(table, input, pipes, material, request.EditHengGuanPoDu);
+            LoadSegmentCsv(table, input, cat->db.LoadPipeList(), material, request.fields.EditHengGuanPoDu);
         else
             LoadDetailData(table, input);
         if (table.isEmpty())
             throw RlError(QStringLiteral("没有管段数据"));
 
         DetailTotals totals;
-        const DetailCalcOutcome outcome = MyCalcFuncDetail(table, totals, engine, request);
+        outcome = MyCalcFuncDetail(table, totals, engine, request);
         switch (outcome.status) {
         case DetailCalcStatus::Ok:
         case DetailCalcStatus::SegmentTooBig:
-            break;
+            return finish(args, table, totals, outcome, engine, target, material);
         case DetailCalcStatus::Empty:
             throw RlError(QStringLiteral("没有管段数据"));
         case DetailCalcStatus::InputError:
             cliErr(outcome.balloonText);
-            return 1;
+            return CliExit::Usage;
         case DetailCalcStatus::Error:
-            cliErr(outcome.boxText());
-            return 1;
+            printFailure(outcome);
+            return CliExit::Error;
         }
-
-        // Written also after a segment that is too big: what the calculation left in the table.
-        if (args.has(QStringLiteral("out")))
-            SaveDetailData(table, DetailDataFileName(args.value(QStringLiteral("out"))));
-        if (args.has(QStringLiteral("xlsx"))) {
-            DetailExportInfo info;
-            info.province = province;
-            info.city = city;
-            info.formulaText = engine.CurFormula ? engine.CurFormula->A_显示公式 : QString();
-            info.returnPeriod = engine.AllData.A_重现期;
-            info.defaultMaterial = material;
-            QString notice;
-            ExportDetailXlsx(table, info, args.value(QStringLiteral("xlsx")), &notice);
-            if (!notice.isEmpty())
-                cliErr(notice);
-        }
-        if (args.has(QStringLiteral("json")))
-            printJson(table, totals);
-        else
-            printTable(table, totals);
-        if (outcome.status == DetailCalcStatus::SegmentTooBig) {
-            cliErr(outcome.message);
-            return 4;
-        }
-        return 0;
+        return CliExit::Error;
     } catch (const RlError &e) {
         cliErr(cliError(e.message()));
-        return 1;
+        return CliExit::Error;
     }
+}
+
+int runDetail(const QStringList &argsIn)
+{
+    const QString cmd = QStringLiteral("detail");
+    CliArgs args(CliCalcTarget::OptionNames() + CliCatalogue::OptionNames() +
+                     QStringList{QStringLiteral("t1"), QStringLiteral("slope"), QStringLiteral("out"),
+                                 QStringLiteral("xlsx")},
+                 {QStringLiteral("inner"), QStringLiteral("json")});
+    if (!args.parse(argsIn))
+        return cliUsageError(cmd, args.error());
+    if (args.helpRequested()) {
+        cliOut(QString::fromUtf8(kHelp).arg(CliCatalogue::OptionsHelp(), ExitCodesHelp()));
+        return CliExit::Done;
+    }
+    if (args.positional().size() != 1)
+        return cliUsageError(cmd, QStringLiteral("需要一个输入文件"));
+    // Names that are no file are refused before anything is calculated or written.
+    for (const QString &option : {QStringLiteral("out"), QStringLiteral("xlsx")}) {
+        try {
+            if (args.has(option))
+                CheckOutputName(args.value(option));
+        } catch (const RlError &e) {
+            return cliUsageError(cmd, QStringLiteral("--%1：%2").arg(option, e.message()));
+        }
+    }
+    CliCalcTarget target;
+    QString usage;
+    if (!target.read(args, usage))
+        return cliUsageError(cmd, usage);
+    return calculate(args, target);
 }
 
 CliRegistrar reg{{QStringLiteral("detail"),

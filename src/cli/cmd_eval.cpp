@@ -1,6 +1,7 @@
 // rainledger-cli eval: evaluates an expression of the formula language.
 #include "CliArgs.h"
 #include "CliCommand.h"
+#include "ExitCodes.h"
 #include "common/Error.h"
 #include "common/NumberText.h"
 #include "formula/UnitFormula.h"
@@ -14,15 +15,16 @@ int RunEval(const QStringList &args)
     if (!opts.parse(args))
         return cliUsageError(QStringLiteral("eval"), opts.error());
     if (opts.helpRequested()) {
-        cliOut(QStringLiteral(
-            "Usage: rainledger-cli eval EXPRESSION\n"
-            "Evaluates an expression of the formula language and prints its value.\n\n"
-            "The language: decimal numbers, the constants ∏ (3.1415926) and e (2.71828), parentheses\n"
-            "and the binary operators + - * / ^ and g (AgB: logarithm of B to the base A). There is no\n"
-            "unary minus; a division by zero gives 0.\n\n"
-            "Example: rainledger-cli eval '2011*(1+0.811*(10g5))/(5+8)^(0.711)'\n\n"
-            "Exit codes: 0 value printed, 1 the expression cannot be evaluated, 2 bad usage."));
-        return 0;
+        cliOut(
+            QStringLiteral(
+                "Usage: rainledger-cli eval EXPRESSION\n"
+                "Evaluates an expression of the formula language and prints its value.\n\n"
+                "The language: decimal numbers, the constants ∏ (3.1415926) and e (2.71828), parentheses\n"
+                "and the binary operators + - * / ^ and g (AgB: logarithm of B to the base A). There is no\n"
+                "unary minus; a division by zero gives 0.\n\n"
+                "Example: rainledger-cli eval '2011*(1+0.811*(10g5))/(5+8)^(0.711)'\n\n") +
+            ExitCodesHelp());
+        return CliExit::Done;
     }
     if (opts.positional().size() != 1)
         return cliUsageError(QStringLiteral("eval"),
@@ -30,10 +32,12 @@ int RunEval(const QStringList &args)
     try {
         const TFormula formula;
         cliOut(FormatGeneral(formula.Calc(opts.positional().first())));
-        return 0;
+        return CliExit::Done;
     } catch (const RlError &e) {
         cliErr(QStringLiteral("出错：") + e.message());
-        return 1;
+        if (e.column() >= 0)
+            cliErr(CharacterPlace(e.column()));
+        return CliExit::Error;
     }
 }
 

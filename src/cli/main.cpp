@@ -1,4 +1,5 @@
 #include "CliCommand.h"
+#include "ExitCodes.h"
 #include "TerminalText.h"
 #include "common/OrderlyEnd.h"
 #include "common/TempFiles.h"
@@ -44,7 +45,7 @@ int main(int argc, char **argv)
     args.removeFirst();
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
         printUsage();
-        return args.isEmpty() ? 2 : 0;
+        return args.isEmpty() ? CliExit::Usage : CliExit::Done;
     }
     RemoveStaleTempFiles(); // left by runs that were killed
     // A signal ends a command without leaving its temporary files behind.
@@ -58,13 +59,13 @@ int main(int argc, char **argv)
     if (it == cliCommands().end()) {
         cliErr(QStringLiteral("未知的命令：%1").arg(name));
         printUsage();
-        return 2;
+        return CliExit::Usage;
     }
     try {
         return it->second.run(args);
     } catch (const std::bad_alloc &) {
         // Unwinding has closed the catalogue and removed its temporary copy.
         cliErr(QStringLiteral("出错：内存不足，无法完成"));
-        return 1;
+        return CliExit::Error;
     }
 }

@@ -1,6 +1,7 @@
 #include "detail/DetailCalc.h"
 
 #include "calc/FindPipe.h"
+#include "calc/InputRules.h"
 #include "calc/Units.h"
 #include "common/Error.h"
 #include "common/NumberText.h"
@@ -75,7 +76,184 @@ QString fixedResult(std::uint8_t n, double x, const SegmentTable &table, int row
     return FloatToFixedStr(n, x);
 }
 
+// The totals and the columns every segment needs before the first intensity: total length,
+// transferred areas, default slopes, falls and mean runoff coefficients. row follows the
+// segment being worked on, for the failure's place.
+void prepareSegments(SegmentTable &table, DetailTotals &totals, double defaultSlope, int &row)
+{
+    const int n = table.rowCount() - 1;
+    // Total length.
+    double length = 0;
+    for (row = 1; row <= n; ++row)
+        length += cellValue(table, row, SegmentColumn::Length);
+    if (!std::isfinite(length))
+        throw RlError(QStringLiteral("管段总长度超出数值范围"), 1, SegmentColumn::Length);
+    totals.totalPipeLength = FloatToFixedStr(2, length);
+
+    // Transferred areas, each step reading the cell just written.
+    row = 1;
+    table.setCell(1, SegmentColumn::TransferredArea, FloatToFixedStr(4, 0));
+    for (row = 2; row <= n; ++row)
+        table.setCell(row, SegmentColumn::TransferredArea,
+                      fixedResult(4,
+                                  cellValue(table, row - 1, SegmentColumn::TransferredArea) +
+                                      cellValue(table, row - 1, SegmentColumn::OwnArea),
+                                  table, row, SegmentColumn::TransferredArea));
+    row = n;
+    const double totalArea =
+        cellValue(table, n, SegmentColumn::TransferredArea) + cellValue(table, n, SegmentColumn::OwnArea);
+    if (!std::isfinite(totalArea))
+        throw RlError(QStringLiteral("区域总面积超出数值范围"), n, SegmentColumn::OwnArea);
+    totals.totalArea = FloatToFixedStr(4, totalArea);
+
+    // Blank slopes take the default slope.
+    for (row = 1; row <= n; ++row)
+        if (table.cell(row, SegmentColumn::Slope).trimmed().isEmpty())
+            table.setCell(row, SegmentColumn::Slope, FloatToFixedStr(1, defaultSlope));
+
+    // Falls.
+    for (row = 1; row <= n; ++row)
+        table.setCell(row, SegmentColumn::Fall,
+                      fixedResult(3,
+                                  cellValue(table, row, SegmentColumn::Length) *
+                                      cellValue(table, row, SegmentColumn::Slope) / 1000,
+                                  table, row, SegmentColumn::Fall));
+
+    // Mean runoff coefficients, area-weighted down the line.
+    row = 1;
+    table.setCell(1, SegmentColumn::MeanRunoff,
+                  FloatToFixedStr(3, cellValue(table, 1, SegmentColumn::Runoff)));
+    for (row = 2; row <= n; ++row) {
+        const double a = cellValue(table, row, SegmentColumn::OwnArea);
+        const double t = cellValue(table, row, SegmentColumn::TransferredArea);
+        const double psi = cellValue(table, row, SegmentColumn::Runoff);
+        const double above = cellValue(table, row - 1, SegmentColumn::MeanRunoff);
+        if (a + t == 0)
+            throw RlError(QStringLiteral("管段\"%1\"的本段面积与转输面积之和为0，无法计算平均径流系数")
+                              .arg(segmentName(table, row).trimmed()),
+                          row, SegmentColumn::OwnArea);
+        table.setCell(
+            row, SegmentColumn::MeanRunoff,
+            fixedResult(3, psi * a / (a + t) + above * t / (a + t), table, row, SegmentColumn::MeanRunoff));
+    }
+}
+
+// One segment: its intensity and design flow through the engine's run, then its pipe and the
+// confluence time of the next segment. Ok when done; any other status ends the calculation.
+DetailCalcOutcome calcSegment(SegmentTable &table, int row, StormCalcEngine &engine,
+                              const CalcRequest &request)
+{
+    DetailCalcOutcome outcome;
+    const int n = table.rowCount() - 1;
+    TAllData &d = engine.AllData;
+    FormulaCatalogue *db = engine.Catalogue();
+    const double a = cellValue(table, row, SegmentColumn::OwnArea);
+    const double t = cellValue(table, row, SegmentColumn::TransferredArea);
+    const double slope = cellValue(table, row, SegmentColumn::Slope);
+    const double meanRunoff = cellValue(table, row, SegmentColumn::MeanRunoff);
+    d.A_重现期 = cellValue(table, row, SegmentColumn::ReturnPeriod);
+    d.A_降雨历时 = cellValue(table, row, SegmentColumn::ConfluenceTime);
+    d.A_汇水面积 = (a + t) * 10000;
+    d.A_综合径流系数 = meanRunoff;
+    d.A_横管坡度 = slope;
+    d.A_管道数量 = 1;
+    d.A_管道材质 = table.cell(row, SegmentColumn::Material).trimmed();
+
+    const CalcResult run = engine.MyCalcFuncMain(request);
+    switch (run.status) {
+    case CalcStatus::Ok:
+        break;
+    case CalcStatus::InputError:
+        outcome.status = DetailCalcStatus::InputError;
+        outcome.failedRow = row;
+        outcome.errorField = run.errorField;
+        outcome.balloonText = run.balloonText;
+        return outcome;
+    case CalcStatus::NoFormula:
+        throw RlError(QStringLiteral("管段\"%1\"：没有对应的公式（重现期%2年，汇流时间%3分钟）")
+                          .arg(segmentName(table, row).trimmed(), FormatGeneral(d.A_重现期),
+                               FormatGeneral(d.A_降雨历时)),
+                      row, SegmentColumn::ReturnPeriod);
+    case CalcStatus::Loading:
+    case CalcStatus::Error:
+        throw RlError(
+            QStringLiteral("管段\"%1\"：%2").arg(segmentName(table, row).trimmed(), run.errorMessage), row);
+    }
+    if (!std::isfinite(d.A_暴雨强度_LSha) || !std::isfinite(d.A_总雨水流量_m3s))
+        throw RlError(
+            QStringLiteral("管段\"%1\"：暴雨强度计算结果无效").arg(segmentName(table, row).trimmed()), row,
+            SegmentColumn::Intensity);
+
+    const double q = d.A_暴雨强度_LSha;
+    table.setCell(row, SegmentColumn::Intensity, FloatToFixedStr(2, q));
+    table.setCell(row, SegmentColumn::UnitFlow,
+                  fixedResult(2, meanRunoff * q, table, row, SegmentColumn::UnitFlow));
+    table.setCell(row, SegmentColumn::DesignFlow, FloatToFixedStr(2, d.A_总雨水流量_ls));
+
+    // A material the catalogue does not know (a hand-edited file) is no pipe too small.
+    if (db && !db->Pipe(d.A_管道材质))
+        throw RlError(QStringLiteral("管段\"%1\"的管道材质“%2”不在管材列表中")
+                          .arg(segmentName(table, row).trimmed(), d.A_管道材质),
+                      row, SegmentColumn::Material);
+    PipeChoice pipe;
+    const bool found =
+        db && FindPipeDiameter(*db, d.A_管道材质, d.A_按内径计算, slope, 1.0, d.A_总雨水流量_m3s, pipe);
+    d.A_横管状态 = found;
+    d.A_横管管径前缀 = pipe.prefix;
+    d.A_横管管径 = pipe.nominal;
+    d.A_横管计算管径 = pipe.calcDiameter;
+    d.A_横管流速_ms = pipe.velocity;
+    d.A_横管排水能力_ls = 0;
+    d.A_横管排水能力_m3h = 0;
+    d.A_横管排水能力_m3s = pipe.capacity;
+    ConvertFlowUnits(d.A_横管排水能力_ls, d.A_横管排水能力_m3s, d.A_横管排水能力_m3h);
+    if (!found) {
+        outcome.status = DetailCalcStatus::SegmentTooBig;
+        outcome.failedRow = row;
+        outcome.message = SegmentTooBigMessage(segmentName(table, row));
+        return outcome;
+    }
+
+    const double v = d.A_横管流速_ms;
+    const double length = cellValue(table, row, SegmentColumn::Length);
+    if (!(v > 0) || !std::isfinite(v))
+        throw RlError(QStringLiteral("管段\"%1\"的流速为0，无法计算管内流动时间")
+                          .arg(segmentName(table, row).trimmed()),
+                      row, SegmentColumn::Slope);
+    table.setCell(row, SegmentColumn::PipeTime,
+                  fixedResult(3, length / v / 60, table, row, SegmentColumn::PipeTime));
+    if (row < n)
+        table.setCell(row + 1, SegmentColumn::ConfluenceTime,
+                      fixedResult(3,
+                                  cellValue(table, row, SegmentColumn::ConfluenceTime) +
+                                      cellValue(table, row, SegmentColumn::PipeTime),
+                                  table, row + 1, SegmentColumn::ConfluenceTime));
+    table.setCell(row, SegmentColumn::DesignDiameter, d.A_横管管径前缀 + FormatGeneral(d.A_横管管径));
+    table.setCell(row, SegmentColumn::CalcDiameter, FormatGeneral(d.A_横管计算管径));
+    table.setCell(row, SegmentColumn::Velocity, FloatToFixedStr(2, v));
+    table.setCell(row, SegmentColumn::Capacity, FloatToFixedStr(3, d.A_横管排水能力_ls));
+    return outcome;
+}
+
 } // namespace
+
+DetailCalcOutcome ReadDetailInputs(const CalcRequest &request, double &t1, double &defaultSlope)
+{
+    CalcRequest detailed = request;
+    detailed.mode = 4;
+    TAllData read;
+    CalcResult result;
+    DetailCalcOutcome outcome;
+    if (!ReadInputs(detailed, read, result)) {
+        outcome.status = DetailCalcStatus::InputError;
+        outcome.errorField = result.errorField;
+        outcome.balloonText = result.balloonText;
+        return outcome;
+    }
+    t1 = read.A_地面集水时间t1;
+    defaultSlope = read.A_横管坡度;
+    return outcome;
+}
 
 DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, StormCalcEngine &engine,
                                    const CalcRequest &windowRequest)
@@ -92,176 +270,27 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
     // t1 and the default slope are read before anything is written: a calculation on the
     // intensity of an earlier run would fill the table with results that look right but are not.
     double t1 = 0, defaultSlope = 0;
-    if (!ParseNumber(request.EditStormTime, &t1)) {
-        outcome.status = DetailCalcStatus::InputError;
-        outcome.errorField = QStringLiteral("EditStormTime");
-        outcome.balloonText =
-            QStringLiteral("出错：[") + request.btn_StormTime + QStringLiteral("]数值有误，请检查！");
+    outcome = ReadDetailInputs(request, t1, defaultSlope);
+    if (outcome.status != DetailCalcStatus::Ok)
         return outcome;
-    }
-    if (!ParseNumber(request.EditHengGuanPoDu, &defaultSlope)) {
-        outcome.status = DetailCalcStatus::InputError;
-        outcome.errorField = QStringLiteral("EditHengGuanPoDu");
-        outcome.balloonText =
-            QStringLiteral("出错：[") + request.btn_HengGuanPoDu + QStringLiteral("]数值有误，请检查！");
-        return outcome;
-    }
 
     const int n = table.rowCount() - 1;
-    TAllData &d = engine.AllData;
     int row = -1;
     try {
-        // Total length.
-        double length = 0;
-        for (row = 1; row <= n; ++row)
-            length += cellValue(table, row, SegmentColumn::Length);
-        if (!std::isfinite(length))
-            throw RlError(QStringLiteral("管段总长度超出数值范围"), 1, SegmentColumn::Length);
-        totals.totalPipeLength = FloatToFixedStr(2, length);
-
-        // Transferred areas, each step reading the cell just written.
-        row = 1;
-        table.setCell(1, SegmentColumn::TransferredArea, FloatToFixedStr(4, 0));
-        for (row = 2; row <= n; ++row)
-            table.setCell(row, SegmentColumn::TransferredArea,
-                          fixedResult(4,
-                                      cellValue(table, row - 1, SegmentColumn::TransferredArea) +
-                                          cellValue(table, row - 1, SegmentColumn::OwnArea),
-                                      table, row, SegmentColumn::TransferredArea));
-        row = n;
-        const double totalArea =
-            cellValue(table, n, SegmentColumn::TransferredArea) + cellValue(table, n, SegmentColumn::OwnArea);
-        if (!std::isfinite(totalArea))
-            throw RlError(QStringLiteral("区域总面积超出数值范围"), n, SegmentColumn::OwnArea);
-        totals.totalArea = FloatToFixedStr(4, totalArea);
-
-        // Blank slopes take the default slope.
-        for (row = 1; row <= n; ++row)
-            if (table.cell(row, SegmentColumn::Slope).trimmed().isEmpty())
-                table.setCell(row, SegmentColumn::Slope, FloatToFixedStr(1, defaultSlope));
-
-        // Falls.
-        for (row = 1; row <= n; ++row)
-            table.setCell(row, SegmentColumn::Fall,
-                          fixedResult(3,
-                                      cellValue(table, row, SegmentColumn::Length) *
-                                          cellValue(table, row, SegmentColumn::Slope) / 1000,
-                                      table, row, SegmentColumn::Fall));
-
-        // Mean runoff coefficients, area-weighted down the line.
-        row = 1;
-        table.setCell(1, SegmentColumn::MeanRunoff,
-                      FloatToFixedStr(3, cellValue(table, 1, SegmentColumn::Runoff)));
-        for (row = 2; row <= n; ++row) {
-            const double a = cellValue(table, row, SegmentColumn::OwnArea);
-            const double t = cellValue(table, row, SegmentColumn::TransferredArea);
-            const double psi = cellValue(table, row, SegmentColumn::Runoff);
-            const double above = cellValue(table, row - 1, SegmentColumn::MeanRunoff);
-            if (a + t == 0)
-                throw RlError(QStringLiteral("管段\"%1\"的本段面积与转输面积之和为0，无法计算平均径流系数")
-                                  .arg(segmentName(table, row).trimmed()),
-                              row, SegmentColumn::OwnArea);
-            table.setCell(row, SegmentColumn::MeanRunoff,
-                          fixedResult(3, psi * a / (a + t) + above * t / (a + t), table, row,
-                                      SegmentColumn::MeanRunoff));
-        }
+        prepareSegments(table, totals, defaultSlope, row);
 
         // The first confluence time is the ground collection time.
-        d.A_地面集水时间t1 = t1;
-        table.setCell(1, SegmentColumn::ConfluenceTime, FloatToFixedStr(3, d.A_地面集水时间t1));
-
-        FormulaCatalogue *db = engine.Catalogue();
+        engine.AllData.A_地面集水时间t1 = t1;
+        table.setCell(1, SegmentColumn::ConfluenceTime, FloatToFixedStr(3, engine.AllData.A_地面集水时间t1));
         for (row = 1; row <= n; ++row) {
-            const double a = cellValue(table, row, SegmentColumn::OwnArea);
-            const double t = cellValue(table, row, SegmentColumn::TransferredArea);
-            const double slope = cellValue(table, row, SegmentColumn::Slope);
-            const double meanRunoff = cellValue(table, row, SegmentColumn::MeanRunoff);
-            d.A_重现期 = cellValue(table, row, SegmentColumn::ReturnPeriod);
-            d.A_降雨历时 = cellValue(table, row, SegmentColumn::ConfluenceTime);
-            d.A_汇水面积 = (a + t) * 10000;
-            d.A_综合径流系数 = meanRunoff;
-            d.A_横管坡度 = slope;
-            d.A_管道数量 = 1;
-            d.A_管道材质 = table.cell(row, SegmentColumn::Material).trimmed();
-
-            const CalcResult run = engine.MyCalcFuncMain(request);
-            switch (run.status) {
-            case CalcStatus::Ok:
-                break;
-            case CalcStatus::InputError:
-                outcome.status = DetailCalcStatus::InputError;
-                outcome.failedRow = row;
-                outcome.errorField = run.errorField;
-                outcome.balloonText = run.balloonText;
+            outcome = calcSegment(table, row, engine, request);
+            if (outcome.status != DetailCalcStatus::Ok)
                 return outcome;
-            case CalcStatus::NoFormula:
-                throw RlError(QStringLiteral("管段\"%1\"：没有对应的公式（重现期%2年，汇流时间%3分钟）")
-                                  .arg(segmentName(table, row).trimmed(), FormatGeneral(d.A_重现期),
-                                       FormatGeneral(d.A_降雨历时)),
-                              row, SegmentColumn::ReturnPeriod);
-            case CalcStatus::Loading:
-            case CalcStatus::Error:
-                throw RlError(
-                    QStringLiteral("管段\"%1\"：%2").arg(segmentName(table, row).trimmed(), run.errorMessage),
-                    row);
-            }
-            if (!std::isfinite(d.A_暴雨强度_LSha) || !std::isfinite(d.A_总雨水流量_m3s))
-                throw RlError(
-                    QStringLiteral("管段\"%1\"：暴雨强度计算结果无效").arg(segmentName(table, row).trimmed()),
-                    row, SegmentColumn::Intensity);
-
-            const double q = d.A_暴雨强度_LSha;
-            table.setCell(row, SegmentColumn::Intensity, FloatToFixedStr(2, q));
-            table.setCell(row, SegmentColumn::UnitFlow,
-                          fixedResult(2, meanRunoff * q, table, row, SegmentColumn::UnitFlow));
-            table.setCell(row, SegmentColumn::DesignFlow, FloatToFixedStr(2, d.A_总雨水流量_ls));
-
-            // A material the catalogue does not know (a hand-edited file) is no pipe too small.
-            if (db && !db->Pipe(d.A_管道材质))
-                throw RlError(QStringLiteral("管段\"%1\"的管道材质“%2”不在管材列表中")
-                                  .arg(segmentName(table, row).trimmed(), d.A_管道材质),
-                              row, SegmentColumn::Material);
-            PipeChoice pipe;
-            const bool found = db && FindPipeDiameter(*db, d.A_管道材质, d.A_按内径计算, slope, 1.0,
-                                                      d.A_总雨水流量_m3s, pipe);
-            d.A_横管状态 = found;
-            d.A_横管管径前缀 = pipe.prefix;
-            d.A_横管管径 = pipe.nominal;
-            d.A_横管计算管径 = pipe.calcDiameter;
-            d.A_横管流速_ms = pipe.velocity;
-            d.A_横管排水能力_ls = 0;
-            d.A_横管排水能力_m3h = 0;
-            d.A_横管排水能力_m3s = pipe.capacity;
-            ConvertFlowUnits(d.A_横管排水能力_ls, d.A_横管排水能力_m3s, d.A_横管排水能力_m3h);
-            if (!found) {
-                outcome.status = DetailCalcStatus::SegmentTooBig;
-                outcome.failedRow = row;
-                outcome.message = SegmentTooBigMessage(segmentName(table, row));
-                return outcome;
-            }
-
-            const double v = d.A_横管流速_ms;
-            const double length = cellValue(table, row, SegmentColumn::Length);
-            if (!(v > 0) || !std::isfinite(v))
-                throw RlError(QStringLiteral("管段\"%1\"的流速为0，无法计算管内流动时间")
-                                  .arg(segmentName(table, row).trimmed()),
-                              row, SegmentColumn::Slope);
-            table.setCell(row, SegmentColumn::PipeTime,
-                          fixedResult(3, length / v / 60, table, row, SegmentColumn::PipeTime));
-            if (row < n)
-                table.setCell(row + 1, SegmentColumn::ConfluenceTime,
-                              fixedResult(3,
-                                          cellValue(table, row, SegmentColumn::ConfluenceTime) +
-                                              cellValue(table, row, SegmentColumn::PipeTime),
-                                          table, row + 1, SegmentColumn::ConfluenceTime));
-            table.setCell(row, SegmentColumn::DesignDiameter, d.A_横管管径前缀 + FormatGeneral(d.A_横管管径));
-            table.setCell(row, SegmentColumn::CalcDiameter, FormatGeneral(d.A_横管计算管径));
-            table.setCell(row, SegmentColumn::Velocity, FloatToFixedStr(2, v));
-            table.setCell(row, SegmentColumn::Capacity, FloatToFixedStr(3, d.A_横管排水能力_ls));
         }
     } catch (const RlError &e) {
         outcome.status = DetailCalcStatus::Error;
         outcome.failedRow = e.line() >= 1 ? e.line() : row;
+        outcome.failedColumn = e.column();
         outcome.message = e.message();
     }
     return outcome;

@@ -25,10 +25,11 @@ enum class DetailCalcStatus {
 
 struct DetailCalcOutcome {
     DetailCalcStatus status = DetailCalcStatus::Ok;
-    int failedRow = -1;  // table row of the failing segment, when there is one
-    QString errorField;  // InputError: objectName of the field (EditStormTime, EditHengGuanPoDu)
-    QString balloonText; // InputError: "出错：[…]数值有误，请检查！"
-    QString message;     // SegmentTooBig: the whole box text; Error: the error's message
+    int failedRow = -1;    // table row of the failing segment, when there is one
+    int failedColumn = -1; // Error: SegmentColumn of the failing cell, when there is one
+    QString errorField;    // InputError: objectName of the field (EditStormTime, EditHengGuanPoDu)
+    QString balloonText;   // InputError: "出错：[…]数值有误，请检查！"
+    QString message;       // SegmentTooBig: the whole box text; Error: the error's message
     // The text of the message box, caption "错误" (SegmentTooBig, Error).
     QString boxText() const
     {
@@ -38,6 +39,11 @@ struct DetailCalcOutcome {
 
 // The message for a segment whose flow no diameter of its material carries.
 QString SegmentTooBigMessage(const QString &segmentNumber);
+
+// Reads t1 (EditStormTime) and the default slope (EditHengGuanPoDu) of the request as a run of
+// the detailed mode reads them: Ok, or InputError with the field and its balloon. The calculation
+// starts with it; a caller that needs the default slope before the table is filled calls it first.
+DetailCalcOutcome ReadDetailInputs(const CalcRequest &request, double &t1, double &defaultSlope);
 
 // Runs the calculation. request holds the main window's detailed-mode inputs: EditStormTime
 // (t1), EditHengGuanPoDu (default slope), chk_CalcByInner, the selected province, city and

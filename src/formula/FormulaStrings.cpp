@@ -37,8 +37,12 @@ QString RewriteForEvaluator(QString s)
 
 } // namespace
 
-FormulaStrings MakeFormulaStrings(const TFormulaObject &f)
+FormulaStrings MakeFormulaStrings(const TFormulaObject &record)
 {
+    // Parameters as typed may carry blanks (" -2"), which would leave "(t+ -2)" in the expression.
+    TFormulaObject f = record;
+    for (QString *p : {&f.a1, &f.c, &f.a1c, &f.b, &f.n})
+        *p = p->trimmed();
     const int T = f.Formula_Type;
     FormulaStrings r;
     if (T & FormulaType::SymbolI)

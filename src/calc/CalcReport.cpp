@@ -1,0 +1,142 @@
+#include "calc/CalcReport.h"
+
+namespace
+{
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString G(double x)
+{
+    return FormatGeneral(x);
+}
+
+// One gravity pipe's block of the report: its heading, then its smallest size or the advice.
+QString PipeLines(const QString &heading, bool found, const QString &prefix, double nominal,
+                  double capacityLs, double velocity, const QString &overflow, const TextWidthFn &measure)
+{
+    QString out = heading + kCrLf;
+    if (!found)
+        return out + overflow + kCrLf + QStringLiteral("  × 请增加管道数量或减少汇水面积") + kCrLf + kCrLf;
+    return out + PadReportText(QStringLiteral("  最小管径 = %1%2").arg(prefix, G(nominal)), 145, measure) +
+           PadReportText(QStringLiteral("排水能力 = %1(L/s)").arg(G(RoundHalfUp(2, capacityLs))), 145,
+                         measure) +
+           QStringLiteral("流速 = %1(m/s)").arg(G(RoundHalfUp(2, velocity))) + kCrLf + kCrLf;
+}
+
+QString InputLines(const TAllData &d, int mode, const TextWidthFn &measure)
+{
+    auto pad = [&measure](const QString &text, int width) { return PadReportText(text, width, measure); };
+    QString out = QStringLiteral("其中：") + kCrLf;
+    out += pad(QStringLiteral("         重现期 P = %1年").arg(G(d.A_重现期)), 180) +
+           QStringLiteral("      降雨历时 t = %1分钟").arg(G(d.A_降雨历时)) + kCrLf;
+    out += pad(QStringLiteral("      汇水面积 F = %1m2 ").arg(G(d.A_汇水面积)), 180) +
+           QStringLiteral("综合径流系数ψ = %1 ").arg(G(d.A_综合径流系数)) + kCrLf;
+    out +=
+        pad((mode == 3 ? QStringLiteral("        管道坡度 = %1‰") : QStringLiteral("     排出管坡度 = %1‰"))
+                .arg(G(d.A_横管坡度)),
+            180) +
+        QStringLiteral("      管道数量 n = %1").arg(G(d.A_管道数量)) + kCrLf;
+    out += pad(QStringLiteral("     按内径计算 = %1")
+                   .arg(d.A_按内径计算 ? QStringLiteral("是") : QStringLiteral("否")),
+               180) +
+           kCrLf;
+    out += QStringLiteral("        管道材质 = %1").arg(d.A_管道材质);
+    if (mode == 1 || mode == 2)
+        out += kCrLf + pad(QStringLiteral("流量校正系数 k = %1").arg(G(d.A_流量校正系数)), 180);
+    if (mode == 2)
+        out += QStringLiteral("      悬吊管坡度 = %1‰").arg(G(d.A_悬吊管坡度));
+    return out + kCrLf;
+}
+
+QString FlowLines(const TAllData &d)
+{
+    const double q3 = RoundHalfUp(3, d.A_暴雨强度_LSha);
+    const double Q2 = RoundHalfUp(2, d.A_总雨水流量_ls);
+    QString out = QStringLiteral("[流量计算]") + kCrLf;
+    out += QStringLiteral("        暴雨强度 q = %1(L/S.ha) = %2(mm/H)")
+               .arg(G(q3), G(RoundHalfUp(0, d.A_暴雨强度_MmH))) +
+           kCrLf;
+    out += QStringLiteral("      总雨水流量Q = K*ψ*q*F/10000") + kCrLf;
+    out += QStringLiteral("      = %1*%2*%3*%4/10000")
+               .arg(G(d.A_流量校正系数), G(d.A_综合径流系数), G(q3), G(d.A_汇水面积)) +
+           QStringLiteral(" = %1(L/s)").arg(G(Q2)) + kCrLf;
+    out += QStringLiteral("      单根雨水管流量 = Q/n") +
+           QStringLiteral(" = %1/%2").arg(G(Q2), G(d.A_管道数量)) +
+           QStringLiteral(" = %1(L/s)").arg(G(RoundHalfUp(2, d.A_雨水流量_ls))) + kCrLf + kCrLf;
+    return out;
+}
+} // namespace
+
+QString PadReportText(const QString &text, int width, const TextWidthFn &measure)
+{
+    // The count of spaces is estimated from the width of one space and confirmed (the result is
+    // the shortest padding that reaches the width); when the estimate is not confirmed, the plain
+    // padding decides.
+    const int w0 = measure(text);
+    if (w0 >= width)
+        return text;
+    const int ws = measure(QStringLiteral(" "));
+    if (ws > 0) {
+        const int k = (width - w0 + ws - 1) / ws;
+        QString candidate = text + QString(k, QLatin1Char(' '));
+        if (measure(candidate) >= width &&
+            (k == 1 ? w0 < width : measure(QStringView(candidate).chopped(1).toString()) < width))
+            return candidate;
+    }
+    return PadToWidth(text, width, QLatin1Char(' '), measure);
+}
+
+QString FormulaReportLines(const TFormulaObject &f)
+{
+    QString out = QStringLiteral("暴雨强度公式：") + kCrLf;
+    out += QStringLiteral("      ") + f.A_显示公式 + kCrLf;
+    if (!f.A_source.trimmed().isEmpty())
+        out += QStringLiteral("      公式出处：") + f.A_source + kCrLf;
+    if (!f.A_Area.trimmed().isEmpty())
+        out += QStringLiteral("      适用地区：") + f.A_Area + kCrLf;
+    // Intended: a formula's title names its conditions in words, so it stands for the condition.
+    if (!f.A_condition.trimmed().isEmpty())
+        out += QStringLiteral("      适用条件：") + f.A_title + kCrLf;
+    return out;
+}
+
+QString SizingReport(const TAllData &d, int mode, const TextWidthFn &measure)
+{
+    QString out = InputLines(d, mode, measure) + FlowLines(d);
+    const QString overflow = QStringLiteral("  × 雨水流量超出该管材最大管径排水能力！");
+    if (mode == 2)
+        out += PipeLines(QStringLiteral("[悬吊管计算(充满度0.8)]"), d.A_悬吊管状态, d.A_悬吊管管径前缀,
+                         d.A_悬吊管管径, d.A_悬吊管排水能力_ls, d.A_悬吊管流速_ms, overflow, measure);
+    if (mode == 1 || mode == 2) {
+        out += QStringLiteral("[立管计算]") + kCrLf;
+        if (d.A_立管管径.trimmed().isEmpty())
+            out += QStringLiteral("  × 雨水流量超出立管最大管径排水能力！！") + kCrLf +
+                   QStringLiteral("  × 请增加管道数量或减少汇水面积") + kCrLf + kCrLf;
+        else
+            out += PadReportText(QStringLiteral("  最小管径 = %1").arg(d.A_立管管径), 145, measure) +
+                   QStringLiteral("排水能力 = %1(L/s)").arg(G(RoundHalfUp(2, d.A_立管排水能力_ls))) + kCrLf +
+                   kCrLf;
+    }
+    out += PipeLines(mode == 3 ? QStringLiteral("[管道计算(充满度1.0)]")
+                               : QStringLiteral("[排出管计算(充满度1.0)]"),
+                     d.A_横管状态, d.A_横管管径前缀, d.A_横管管径, d.A_横管排水能力_ls, d.A_横管流速_ms,
+                     overflow + QStringLiteral("！"), measure);
+    return out;
+}
+
+QString TableStormReport(const TAllData &d, double q, const TextWidthFn &measure)
+{
+    const double k = d.A_流量校正系数, psi = d.A_综合径流系数, F = d.A_汇水面积;
+    const double q3 = RoundHalfUp(3, q);
+    QString out = QStringLiteral("其中：") + kCrLf;
+    out += PadReportText(QStringLiteral("      重现期         P = %1年").arg(G(d.A_重现期)), 220, measure) +
+           QStringLiteral("  降雨历时 t = %1分钟").arg(G(d.A_降雨历时)) + kCrLf;
+    out += PadReportText(QStringLiteral("      流量校正系数k = %1").arg(G(k)), 220, measure) +
+           QStringLiteral("汇水面积 F = %1m2 ").arg(G(F)) + kCrLf;
+    out += QStringLiteral("      综合径流系数ψ = %1 ").arg(G(psi)) + kCrLf;
+    out += QStringLiteral("计算 ： ") + kCrLf;
+    out += QStringLiteral("      暴雨强度q = %1(L/S.ha)").arg(G(q3)) + kCrLf;
+    out += QStringLiteral("      雨水流量Q = K*ψ*q*F/10000") + kCrLf;
+    out += QStringLiteral("      =%1*%2*%3*%4/10000").arg(G(k), G(psi), G(q3), G(F)) + kCrLf;
+    out += QStringLiteral("      =%1(L/s)").arg(G(RoundHalfUp(2, k * psi * q3 * F / 10000))) + kCrLf;
+    return out;
+}

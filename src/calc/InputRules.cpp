@@ -1,0 +1,104 @@
+#include "calc/InputRules.h"
+
+#include "common/NumberText.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace
+{
+constexpr unsigned kRoofModes = 0b0011, kSimpleModes = 0b0111, kAllModes = 0b1111;
+
+bool ReturnPeriodAccepted(double P, const CalcRequest &request)
+{
+    if (!(P > 0))
+        return false;
+    // Intended: the return-period rule names these two cities, whose formulas hold from one year up.
+    if (request.city == QStringLiteral("成都") || request.city == QStringLiteral("广汉"))
+        return P >= 1;
+    return true;
+}
+
+#define RL_RULE(field, target) InputField::field, &TAllData::target, AllDataField::target
+const std::vector<InputRule> kRules = {
+    {RL_RULE(StormTime, A_地面集水时间t1), nullptr, &CalcRequest::btn_StormTime, kAllModes, nullptr},
+    {RL_RULE(HengGuanPoDu, A_横管坡度), nullptr, &CalcRequest::btn_HengGuanPoDu, kAllModes, nullptr},
+    {RL_RULE(RepeatYear, A_重现期), "[重现期P]", nullptr, kSimpleModes, ReturnPeriodAccepted},
+    {RL_RULE(FlowArea, A_汇水面积), "[汇水面积F]", nullptr, kSimpleModes, nullptr},
+    {RL_RULE(StormTime, A_降雨历时), nullptr, &CalcRequest::btn_StormTime, kSimpleModes, nullptr},
+    {RL_RULE(RunoffCoefficient, A_综合径流系数), "[综合径流系数ψ]", nullptr, kSimpleModes, nullptr},
+    {RL_RULE(PipeNum, A_管道数量), "[管道数量]", nullptr, kSimpleModes, nullptr},
+    {RL_RULE(XuanDiaoGuanPoDu, A_悬吊管坡度), "[悬吊管坡度]", nullptr, 0b0010, nullptr},
+    {RL_RULE(FlowK, A_流量校正系数), "[流量校正系数k]", nullptr, kRoofModes, nullptr},
+};
+#undef RL_RULE
+
+bool InMode(const InputRule &rule, int mode)
+{
+    return mode >= 1 && mode <= 4 && (rule.modes & (1u << (mode - 1))) != 0;
+}
+} // namespace
+
+const std::vector<InputRule> &InputRules()
+{
+    return kRules;
+}
+
+bool FieldReadInMode(InputField field, int mode)
+{
+    for (const InputRule &rule : kRules)
+        if (rule.field == field && InMode(rule, mode))
+            return true;
+    return false;
+}
+
+bool ReadInputs(const CalcRequest &request, TAllData &d, CalcResult &result)
+{
+    for (const InputRule &rule : kRules) {
+        if (!InMode(rule, request.mode))
+            continue;
+        const InputFieldInfo &field = InputFieldOf(rule.field);
+        double v = 0;
+        bool ok = ReadNumber(request.fields.*field.text, &v);
+        if (ok) {
+            d.*rule.target = v; // stays stored even when the check fails
+            result.written.set(size_t(rule.allDataField));
+            ok = !rule.accepts || rule.accepts(v, request);
+        }
+        if (!ok) {
+            const QString label = rule.label ? QString::fromUtf8(rule.label)
+                                             : QLatin1Char('[') + request.*rule.caption + QLatin1Char(']');
+            result.status = CalcStatus::InputError;
+            result.errorField = QString::fromLatin1(field.objectName);
+            result.balloonText = QStringLiteral("出错：") + label + QStringLiteral("数值有误，请检查！");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadNumber(QStringView text, double *value)
+{
+    text = text.trimmed();
+    char buf[64];
+    qsizetype n = 0;
+    if (!text.isEmpty() && text.size() < qsizetype(sizeof buf)) {
+        for (QChar c : text) {
+            const char16_t u = c.unicode();
+            if (!((u >= '0' && u <= '9') || u == '.' || u == '-' || u == 'e' || u == 'E')) {
+                n = -1;
+                break;
+            }
+            buf[n++] = char(u);
+        }
+        if (n > 0) {
+            double v = 0;
+            const auto r = std::from_chars(buf, buf + n, v, std::chars_format::general);
+            if (r.ec == std::errc() && r.ptr == buf + n && std::isfinite(v)) {
+                *value = v;
+                return true;
+            }
+        }
+    }
+    return ParseNumber(text.toString(), value);
+}

@@ -1,0 +1,76 @@
+// The intensity of a formula: CurFormula's strings, its value for P and t in its unit, the
+// intensity in all units, the flows, and the formula's lines of the report before the sizing.
+#include "calc/EngineRun.h"
+
+#include "calc/CalcReport.h"
+#include "calc/Units.h"
+#include "common/Error.h"
+#include "formula/UnitFormula.h"
+
+#include <cmath>
+
+void CheckFinite(double x, const QString &what)
+{
+    if (!std::isfinite(x))
+        throw RlError(QStringLiteral("%1超出数值范围（浮点溢出或无效运算）").arg(what));
+}
+
+void StormCalcEngine::Run::BuildStrings()
+{
+    if (!e.CurFormula)
+        throw RlError(QStringLiteral("没有对应的公式"));
+    res.display.labels = BuildFormulaStrings(*e.CurFormula);
+    res.display.labelsBuilt = true;
+    res.displayString = e.CurFormula->A_显示公式;
+}
+
+void StormCalcEngine::Run::CalcStormByFormula()
+{
+    TFormulaObject &f = *e.CurFormula;
+    f.A_计算公式 = SubstituteTP(f.A_计算公式, d.A_降雨历时, d.A_重现期);
+    const double r = TFormula().Calc(f.A_计算公式);
+    CheckFinite(r, QStringLiteral("暴雨强度"));
+
+    const StormUnit unit = StormUnitOfType(f.Formula_Type);
+    if (unit == StormUnit::None)
+        throw RlError(QStringLiteral("公式类型代码%1没有指定暴雨强度的单位").arg(f.Formula_Type));
+    double q = 0, iMin = 0, iH = 0;
+    ConvertStormUnitsFrom(unit, r, q, iMin, iH);
+    StoreIntensity(q, iMin, iH);
+    if (mode4())
+        return;
+
+    if (d.A_管道数量 == 0) {
+        res.errorField = QString::fromLatin1(InputFieldOf(InputField::PipeNum).objectName);
+        throw RlError(QStringLiteral("除数为零：管道数量n不能为0"));
+    }
+    double ls = d.A_总雨水流量_ls / d.A_管道数量, m3s = 0, m3h = 0;
+    ConvertFlowUnits(ls, m3s, m3h);
+    CheckFinite(ls, QStringLiteral("单根雨水管流量"));
+    RL_SET(A_雨水流量_ls, ls);
+    RL_SET(A_雨水流量_m3s, m3s);
+    RL_SET(A_雨水流量_m3h, m3h);
+
+    out += FormulaReportLines(f);
+    CalcPipeSize();
+}
+
+// The intensity in its three units, then the unit flow and the total flow (formula and table paths).
+void StormCalcEngine::Run::StoreIntensity(double q, double iMin, double iH)
+{
+    RL_SET(A_暴雨强度_LSha, q);
+    RL_SET(A_暴雨强度_MmMin, iMin);
+    RL_SET(A_暴雨强度_MmH, iH);
+    FillFlows();
+}
+
+void StormCalcEngine::Run::FillFlows()
+{
+    RL_SET(A_单位雨水流量_ls, d.A_流量校正系数 * d.A_综合径流系数 * d.A_暴雨强度_LSha);
+    double ls = d.A_单位雨水流量_ls * d.A_汇水面积 / 10000, m3s = 0, m3h = 0;
+    ConvertFlowUnits(ls, m3s, m3h);
+    CheckFinite(ls, QStringLiteral("总雨水流量"));
+    RL_SET(A_总雨水流量_ls, ls);
+    RL_SET(A_总雨水流量_m3s, m3s);
+    RL_SET(A_总雨水流量_m3h, m3h);
+}
