@@ -82,7 +82,7 @@ class TestGuiReliability : public QObject
         writeIni(QStringLiteral("[LASTDATA]\n省=测试省\n市=测试市\n公式编号=0\n重现期=7\n管材序号=2\n"
                                 "计算类型序号=3\n"));
         m_boxes.clear();
-        auto w = start(QByteArray("1|\x81\x20|x\r\n", 11)); // not GBK
+        auto w = start(QByteArray("1|\x81\x20|x\r\n")); // not GBK
         QVERIFY(w->Started());
         QVERIFY2(m_boxes.join(QLatin1Char('|')).contains(QStringLiteral("GBK")), // the file was reported
                  qPrintable(m_boxes.join(QLatin1Char('|'))));
