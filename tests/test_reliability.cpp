@@ -474,7 +474,8 @@ class TestReliability : public QObject
         SaveDetailData(twoSegments(QStringLiteral("木管")), file);
         const Run r = runCli(detailArgs(file), dir.path());
         QCOMPARE(r.exitCode, 1);
-        QCOMPARE(r.err.trimmed(), QStringLiteral("出错：管段\"1-2\"的管道材质“木管”不在管材列表中\n第1行 管道材质"));
+        QCOMPARE(r.err.trimmed(),
+                 QStringLiteral("出错：管段\"1-2\"的管道材质“木管”不在管材列表中\n第1行 管道材质"));
     }
 
     // Control characters of a file's fields never reach the terminal raw.
