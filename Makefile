@@ -4,13 +4,15 @@
 PACKAGES := cmake g++ ninja-build pkg-config qt6-base-dev libqt6charts6-dev libgl-dev \
             libsqlcipher-dev sqlcipher libzip-dev libsodium-dev fonts-noto-cjk \
             python3 python3-openpyxl xvfb xauth qt6-translations-l10n \
-            desktop-file-utils appstream poppler-utils dpkg-dev
+            desktop-file-utils appstream poppler-utils dpkg-dev clang libclang-rt-14-dev
 BUILD ?= build
 BUILD_ASAN ?= build-asan
+BUILD_FUZZ ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 CCACHE_FLAG := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps configure build run test test-asan format format-check clean bench install
+.PHONY: deps configure build run test test-asan format format-check clean bench install fuzz
 
 deps:
 	@missing="$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done | tr '\n' ' ')"; \
@@ -58,6 +60,15 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# libFuzzer targets (clang, AddressSanitizer + UBSan), each run for FUZZ_SECONDS.
+$(BUILD_FUZZ)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DRAINLEDGER_FUZZ=ON -DRAINLEDGER_WERROR=OFF $(CCACHE_FLAG)
+
+fuzz: deps $(BUILD_FUZZ)/build.ninja
+	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzzers
+	bash fuzz/run.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
+
 bench: build
 	bash bench/run.sh $(BUILD)
 
@@ -71,4 +82,4 @@ format-check:
 	$(SOURCES_CMD) | xargs clang-format --dry-run --Werror
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)

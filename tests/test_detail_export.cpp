@@ -313,12 +313,13 @@ class TestDetailExport : public QObject
 
     void workbookThatCannotBeMoved()
     {
-        // A trash that cannot take the file (its folder name is taken by a file) stands for a
-        // workbook held open by another program: whoever runs the test, the move fails.
+        // A trash that cannot take a copy (its folder name is taken by a file) and a backup name
+        // taken by a folder: the old workbook can be kept nowhere, whoever runs the test.
         QTemporaryDir home;
         QFile blocker(home.filePath(QStringLiteral("Trash")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("book.bak.xlsx/inside"))));
         const QByteArray oldData = qgetenv("XDG_DATA_HOME"), oldHome = qgetenv("HOME");
         qputenv("XDG_DATA_HOME", home.path().toUtf8());
         qputenv("HOME", home.path().toUtf8());
@@ -338,6 +339,9 @@ class TestDetailExport : public QObject
         QCOMPARE(message, QStringLiteral("创建文件不成功，请确定文件是否被占用！"));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("kept"));
+        QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+                 QStringList({QStringLiteral("Trash"), QStringLiteral("book.bak.xlsx"),
+                              QStringLiteral("book.xlsx")}));
     }
 
     void unsafeArchiveEntries_data()

@@ -1,6 +1,7 @@
 #include "app/AppSettings.h"
 
 #include "common/Error.h"
+#include "common/FileChecks.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,10 +151,12 @@ int readInt(const IniDocument &doc, const QString &section, const QString &key, 
 
 void writeIni(const QString &fileName, const QByteArray &bytes)
 {
+    // The explicit flush: QSaveFile commits a file whose buffered bytes never reached a full
+    // disk, which would leave an empty settings file.
     QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) < 0 || !out.commit())
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) < 0 || !out.flush() || !out.commit())
         throw RlError(QStringLiteral("无法写入设置文件 %1：%2")
-                          .arg(QDir::toNativeSeparators(fileName), out.errorString()));
+                          .arg(QDir::toNativeSeparators(fileName), WriteErrorText(out)));
 }
 
 } // namespace

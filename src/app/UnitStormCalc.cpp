@@ -528,14 +528,20 @@ void TFormStormCalc::showMessage(const QString &text)
 
 void TFormStormCalc::SaveLastData()
 {
+    // m_settings.last holds what LoadLastData read: a choice this run never had (the lists
+    // stayed empty, say with an unreadable user formula file) is written back as it was read.
     LastData &d = m_settings.last;
     const QListWidgetItem *p = m_top->ListBoxProvince->currentItem();
     const QListWidgetItem *c = m_top->ListBoxCity->currentItem();
-    d.province = p ? p->text() : QString();
-    d.city = c ? c->text() : QString();
-    d.formulaIndex = m_top->ComboBoxFormulaInCity->currentIndex();
+    if (p)
+        d.province = p->text();
+    if (c) {
+        d.city = c->text();
+        d.formulaIndex = m_top->ComboBoxFormulaInCity->currentIndex();
+    }
     d.fields = m_input->fieldTexts();
-    d.pipeIndex = m_input->cbb_Pipe->currentIndex();
+    if (m_input->cbb_Pipe->count() > 0)
+        d.pipeIndex = m_input->cbb_Pipe->currentIndex();
     d.mode = m_input->mode();
     m_settings.showAreaPicture = menu_ShowAreaDefine->isChecked();
     m_settings.save();

@@ -1,8 +1,10 @@
 // The desktop program: the main window and its message loop.
 #include "InstallLayout.h"
 #include "app/ProgramArguments.h"
+#include "app/ProgramGuards.h"
 #include "app/QtTranslations.h"
 #include "app/UnitStormCalc.h"
+#include "common/TempFiles.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -10,7 +12,7 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    RainLedgerApplication app(argc, argv); // reports an allocation failure in a handler
     QApplication::setApplicationName(QStringLiteral("RainLedger"));
     QApplication::setOrganizationName(QStringLiteral("aqualune"));
     // The product title 澄川汛算通 is the main window's caption (it gains the version once started).
@@ -32,6 +34,8 @@ int main(int argc, char *argv[])
     // The installed desktop entry and icon carry the application id.
     QGuiApplication::setDesktopFileName(QStringLiteral(RAINLEDGER_APP_ID));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(RAINLEDGER_APP_ID)));
+    RemoveStaleTempFiles(); // left by copies of the program that were killed
+    InstallWindowOrderlyEnd();
     TFormStormCalc window(args.options);
     window.show();
     return app.exec();

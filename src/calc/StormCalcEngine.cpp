@@ -43,7 +43,11 @@ void StormCalcEngine::Run::Main()
             CalcByStormTable();
             break;
         default:
-            break; // unknown way: the report holds only its first line
+            // A catalogue row this program does not know how to follow: computing nothing would
+            // pass for a result.
+            throw RlError(QStringLiteral("%1-%2的计算类型“%3”无法识别，无法计算暴雨强度")
+                              .arg(d.Province, d.City)
+                              .arg(autoCity.calcType));
         }
     }
     if (!mode4())

@@ -2,6 +2,8 @@
 
 #include "BuildSettings.h"
 #include "common/Error.h"
+#include "common/FileChecks.h"
+#include "common/TempFiles.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -27,20 +29,29 @@ QString ExtractCatalogueResource()
 
 QString CopyCatalogueToTemp(const QString &sourcePath)
 {
-    QFile src(sourcePath);
-    if (!src.open(QIODevice::ReadOnly))
-        throw RlError(QStringLiteral("无法读取数据库文件%1：%2")
-                          .arg(QDir::toNativeSeparators(sourcePath), src.errorString()));
-    const QByteArray bytes = src.readAll();
-    QTemporaryFile tmp(QDir::tempPath() + QStringLiteral("/tmpXXXXXX"));
+    QByteArray bytes;
+    if (sourcePath.startsWith(QLatin1Char(':'))) {
+        QFile src(sourcePath);
+        if (!src.open(QIODevice::ReadOnly))
+            throw RlError(QStringLiteral("无法读取数据库文件%1：%2")
+                              .arg(QDir::toNativeSeparators(sourcePath), src.errorString()));
+        bytes = src.readAll();
+    } else {
+        // A file the user names: only a regular file of a catalogue's size is copied.
+        bytes = ReadInputFile(sourcePath, MaxCatalogueFileBytes);
+    }
+    // Named after this process, so a later start removes it should this process be killed.
+    QTemporaryFile tmp(TempFileTemplate());
     tmp.setAutoRemove(false);
     if (!tmp.open())
         throw RlError(QStringLiteral("无法创建临时文件：%1").arg(tmp.errorString()));
     const QString path = tmp.fileName();
+    RegisterTempPath(path);
     if (tmp.write(bytes) != bytes.size() || !tmp.flush()) {
-        const QString why = tmp.errorString();
+        const QString why = WriteErrorText(tmp);
         tmp.close();
         QFile::remove(path);
+        UnregisterTempPath(path);
         throw RlError(QStringLiteral("无法写入临时文件%1：%2").arg(QDir::toNativeSeparators(path), why));
     }
     tmp.close();
@@ -49,7 +60,10 @@ QString CopyCatalogueToTemp(const QString &sourcePath)
 
 bool DeleteCatalogueTempFile(const QString &path)
 {
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    if (path.isEmpty())
+        return true;
+    UnregisterTempPath(path);
+    if (!QFileInfo::exists(path))
         return true;
     return QFile::remove(path);
 }

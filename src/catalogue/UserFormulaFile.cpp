@@ -1,6 +1,7 @@
 #include "catalogue/UserFormulaFile.h"
 
 #include "common/Error.h"
+#include "common/FileChecks.h"
 #include "common/ProgramFolders.h"
 
 #include <QCoreApplication>
@@ -98,7 +99,15 @@ void UserFormulaFile::Load()
 {
     if (!QFileInfo::exists(m_path))
         return;
-    TextFileData data = ReadTextFile(m_path);
+    TextFileData data = ReadTextFile(m_path, MaxUserFormulaFileBytes);
+    for (qsizetype i = 0; i < data.lines.size(); ++i) {
+        if (data.lines.at(i).count(QLatin1Char('|')) >= MaxUserLineFields)
+            throw RlError(QStringLiteral("文件“%1”第%2行的项数超过了%3个，无法识别")
+                              .arg(QDir::toNativeSeparators(m_path))
+                              .arg(i + 1)
+                              .arg(MaxUserLineFields),
+                          int(i + 1));
+    }
     m_lines = data.lines;
     m_encoding = data.encoding;
 }

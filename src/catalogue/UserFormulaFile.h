@@ -11,6 +11,8 @@
 
 inline constexpr int FirstUserFormulaId = 50001;
 inline constexpr int CatalogueIdLimit = 50000; // catalogue ids are below this
+// No line of the file has more fields than a hidden-ids line naming every catalogue id.
+inline constexpr int MaxUserLineFields = CatalogueIdLimit + 1;
 
 enum class UserLineKind { Comment, Blank, HiddenIds, Record };
 
@@ -50,7 +52,8 @@ class UserFormulaFile
     void SetLines(const QStringList &lines) { m_lines = lines; }
 
     // Replaces the lines by the file's when it exists; otherwise the lines in memory stay.
-    // Throws RlError naming the file when it cannot be read or decoded.
+    // Throws RlError naming the file when it cannot be read or decoded, is not a regular file,
+    // is larger than 16 MB or has a line of more than MaxUserLineFields fields.
     void Load();
 
     // The first id from 50001 up that is no record line's id. Throws RlError (naming the line)

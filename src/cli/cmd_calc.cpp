@@ -3,6 +3,7 @@
 #include "CliCatalogue.h"
 #include "CliCommand.h"
 #include "ExitCodes.h"
+#include "TerminalText.h"
 #include "calc/InputRules.h"
 #include "calc/ModeDefaults.h"
 #include "calc/StormCalcEngine.h"
@@ -75,7 +76,7 @@ QString &FieldText(FieldTexts &fields, const FieldOption &o)
 
 void WriteRaw(FILE *f, const QString &text)
 {
-    const QByteArray b = text.toUtf8();
+    const QByteArray b = TerminalSafeText(text).toUtf8();
     fwrite(b.constData(), 1, size_t(b.size()), f);
 }
 
@@ -126,9 +127,7 @@ int PrintResult(const CliArgs &opts, const CliCalcTarget &target, int mode, cons
         break;
     }
     if (opts.has(QStringLiteral("json"))) {
-        WriteRaw(stdout,
-                 QString::fromUtf8(
-                     QJsonDocument(ResultJson(target, mode, r, res, d)).toJson(QJsonDocument::Indented)));
+        WriteRaw(stdout, JsonOutputText(QJsonDocument(ResultJson(target, mode, r, res, d)), true));
         return CliExit::Done;
     }
     // The report's CR LF line ends become the terminal's.

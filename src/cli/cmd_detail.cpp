@@ -3,12 +3,15 @@
 #include "CliCatalogue.h"
 #include "CliCommand.h"
 #include "ExitCodes.h"
+#include "TerminalText.h"
 #include "calc/ModeDefaults.h"
 #include "calc/StormCalcEngine.h"
 #include "common/Error.h"
+#include "common/FileChecks.h"
 #include "common/NumberText.h"
 #include "detail/DetailCalc.h"
 #include "detail/DetailDataFile.h"
+#include "detail/SegmentCsv.h"
 #include "detail/SegmentTable.h"
 #include "detail/XlsxExport.h"
 
@@ -49,100 +52,6 @@ QString cliError(const QString &message)
     return QStringLiteral("出错：") + message;
 }
 
-// One CSV line split by the usual rules: commas, double quotes around a field, "" inside.
-QStringList splitCsv(const QString &line)
-{
-    QStringList fields;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line.at(i);
-        if (quoted) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
-                    field += c;
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field += c;
-            }
-        } else if (c == QLatin1Char('"')) {
-            quoted = true;
-        } else if (c == QLatin1Char(',')) {
-            fields << field;
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    fields << field;
-    return fields;
-}
-
-// Enters the rows of a CSV file as the segment dialog's "添加" does.
-void loadCsv(SegmentTable &table, const QString &path, const QStringList &pipeNames,
-             const QString &defaultMaterial, const QString &defaultSlope)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw RlError(QStringLiteral("无法读取文件“%1”：%2").arg(path, f.errorString()));
-    QByteArray bytes = f.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    const QString text = QString::fromUtf8(bytes);
-    if (text.contains(QChar::ReplacementCharacter))
-        throw RlError(QStringLiteral("文件“%1”不是UTF-8文本").arg(path));
-    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-
-    const QStringList wanted = {QStringLiteral("管段长度m"), QStringLiteral("本段面积ha"),
-                                QStringLiteral("重现期Y"),   QStringLiteral("径流系数"),
-                                QStringLiteral("管道材质"),  QStringLiteral("管道坡度‰")};
-    int lineNo = 0;
-    QVector<int> at(wanted.size(), -1);
-    bool haveHeader = false;
-    for (const QString &line : lines) {
-        ++lineNo;
-        if (line.trimmed().isEmpty())
-            continue;
-        QStringList fields = splitCsv(line);
-        for (QString &s : fields)
-            s = s.trimmed();
-        if (!haveHeader) {
-            for (int k = 0; k < wanted.size(); ++k) {
-                at[k] = int(fields.indexOf(wanted.at(k)));
-                if (at[k] < 0)
-                    throw RlError(QStringLiteral("文件“%1”的标题行缺少列“%2”").arg(path, wanted.at(k)),
-                                  lineNo);
-            }
-            haveHeader = true;
-            continue;
-        }
-        auto field = [&](int k) { return at[k] < fields.size() ? fields.at(at[k]) : QString(); };
-        SegmentEntry entry;
-        entry.length = field(0);
-        entry.lengthUnit = QStringLiteral("m");
-        entry.area = field(1);
-        entry.areaUnit = QStringLiteral("ha");
-        entry.returnPeriod = field(2);
-        entry.runoff = field(3);
-        entry.material = field(4).isEmpty() ? defaultMaterial : field(4);
-        entry.slope = field(5).isEmpty() ? defaultSlope : field(5);
-        if (!pipeNames.contains(entry.material))
-            throw RlError(
-                QStringLiteral("第%1行：管道材质“%2”不在管材列表中").arg(lineNo).arg(entry.material), lineNo);
-        const SegmentEntryResult r = table.acceptEntry(SegmentEntryMode::Add, -1, entry);
-        if (!r.accepted())
-            throw RlError(QStringLiteral("第%1行：%2数值有误，请检查！")
-                              .arg(lineNo)
-                              .arg(SegmentFieldName(r.failedField)),
-                          lineNo);
-    }
-    if (!haveHeader)
-        throw RlError(QStringLiteral("文件“%1”是空的").arg(path));
-}
-
 void printTable(const SegmentTable &table, const DetailTotals &totals)
 {
     QVector<int> widths(SegmentColumn::Count, 0);
@@ -176,7 +85,7 @@ void printJson(const SegmentTable &table, const DetailTotals &totals)
     o.insert(QStringLiteral("rows"), rows);
     o.insert(QStringLiteral("edt_TotalPipeLength"), totals.totalPipeLength);
     o.insert(QStringLiteral("edt_TotalAreaNum"), totals.totalArea);
-    cliOut(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+    cliOut(JsonOutputText(QJsonDocument(o), false));
 }
 
 // Prints a failure of the calculation with its place ("第3行 管道坡度‰") on the next line.
@@ -206,7 +115,10 @@ int finish(const CliArgs &args, const SegmentTable &table, const DetailTotals &t
         info.formulaText = engine.CurFormula ? engine.CurFormula->A_显示公式 : QString();
         info.returnPeriod = engine.AllData.A_重现期;
         info.defaultMaterial = material;
-        ExportDetailXlsx(table, info, args.value(QStringLiteral("xlsx")));
+        QString notice;
+        ExportDetailXlsx(table, info, args.value(QStringLiteral("xlsx")), &notice);
+        if (!notice.isEmpty())
+            cliErr(notice);
     }
     if (args.has(QStringLiteral("json")))
         printJson(table, totals);
@@ -261,7 +173,7 @@ int calculate(const CliArgs &args, const CliCalcTarget &target)
         SegmentTable table;
         const QString input = args.positional().first();
         if (QFileInfo(input).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
-            loadCsv(table, input, cat->db.LoadPipeList(), material, request.fields.EditHengGuanPoDu);
+            LoadSegmentCsv(table, input, cat->db.LoadPipeList(), material, request.fields.EditHengGuanPoDu);
         else
             LoadDetailData(table, input);
         if (table.isEmpty())
@@ -304,6 +216,15 @@ int runDetail(const QStringList &argsIn)
     }
     if (args.positional().size() != 1)
         return cliUsageError(cmd, QStringLiteral("需要一个输入文件"));
+    // Names that are no file are refused before anything is calculated or written.
+    for (const QString &option : {QStringLiteral("out"), QStringLiteral("xlsx")}) {
+        try {
+            if (args.has(option))
+                CheckOutputName(args.value(option));
+        } catch (const RlError &e) {
+            return cliUsageError(cmd, QStringLiteral("--%1：%2").arg(option, e.message()));
+        }
+    }
     CliCalcTarget target;
     QString usage;
     if (!target.read(args, usage))

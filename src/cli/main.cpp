@@ -1,8 +1,13 @@
 #include "CliCommand.h"
 #include "ExitCodes.h"
+#include "TerminalText.h"
+#include "common/OrderlyEnd.h"
+#include "common/TempFiles.h"
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 
 std::map<QString, CliCommand> &cliCommands()
 {
@@ -12,13 +17,13 @@ std::map<QString, CliCommand> &cliCommands()
 
 void cliOut(const QString &text)
 {
-    const QByteArray b = text.toUtf8() + '\n';
+    const QByteArray b = TerminalSafeText(text).toUtf8() + '\n';
     fwrite(b.constData(), 1, size_t(b.size()), stdout);
 }
 
 void cliErr(const QString &text)
 {
-    const QByteArray b = text.toUtf8() + '\n';
+    const QByteArray b = TerminalSafeText(text).toUtf8() + '\n';
     fwrite(b.constData(), 1, size_t(b.size()), stderr);
 }
 
@@ -42,6 +47,13 @@ int main(int argc, char **argv)
         printUsage();
         return args.isEmpty() ? CliExit::Usage : CliExit::Done;
     }
+    RemoveStaleTempFiles(); // left by runs that were killed
+    // A signal ends a command without leaving its temporary files behind.
+    InstallOrderlyEnd([](int sig) {
+        RemoveRegisteredTempFiles();
+        cliErr(QStringLiteral("已中断"));
+        std::_Exit(128 + sig);
+    });
     const QString name = args.takeFirst();
     auto it = cliCommands().find(name);
     if (it == cliCommands().end()) {
@@ -49,5 +61,11 @@ int main(int argc, char **argv)
         printUsage();
         return CliExit::Usage;
     }
-    return it->second.run(args);
+    try {
+        return it->second.run(args);
+    } catch (const std::bad_alloc &) {
+        // Unwinding has closed the catalogue and removed its temporary copy.
+        cliErr(QStringLiteral("出错：内存不足，无法完成"));
+        return CliExit::Error;
+    }
 }

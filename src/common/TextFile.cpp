@@ -1,6 +1,7 @@
 #include "TextFile.h"
 
 #include "Error.h"
+#include "FileChecks.h"
 
 #include <QDir>
 #include <QFile>
@@ -167,16 +168,9 @@ TextFileData DecodeTextBytes(const QByteArray &bytes)
     return data;
 }
 
-TextFileData ReadTextFile(const QString &path)
+TextFileData ReadTextFile(const QString &path, qint64 maxBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw RlError(
-            QStringLiteral("无法读取文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw RlError(
-            QStringLiteral("无法读取文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    const QByteArray bytes = ReadInputFile(path, maxBytes);
     try {
         return DecodeTextBytes(bytes);
     } catch (const RlError &e) {
@@ -228,7 +222,8 @@ void WriteTextFile(const QString &path, const QStringList &lines, TextEncoding e
     if (!file.open(QIODevice::WriteOnly))
         throw RlError(
             QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    // The explicit flush: QSaveFile commits a file whose buffered bytes never reached a full disk.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
         throw RlError(
-            QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+            QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), WriteErrorText(file)));
 }

@@ -11,8 +11,9 @@ struct TextFileData {
     TextEncoding encoding = TextEncoding::Gbk;
 };
 
-// Throws RlError naming the file when it cannot be read or does not decode.
-TextFileData ReadTextFile(const QString &path);
+// Throws RlError naming the file when it cannot be read or does not decode, is not a regular
+// file or is larger than maxBytes.
+TextFileData ReadTextFile(const QString &path, qint64 maxBytes = qint64(64) << 20);
 
 // Decodes bytes as ReadTextFile does (for resources and tests).
 TextFileData DecodeTextBytes(const QByteArray &bytes);

@@ -190,6 +190,11 @@ DetailCalcOutcome calcSegment(SegmentTable &table, int row, StormCalcEngine &eng
                   fixedResult(2, meanRunoff * q, table, row, SegmentColumn::UnitFlow));
     table.setCell(row, SegmentColumn::DesignFlow, FloatToFixedStr(2, d.A_总雨水流量_ls));
 
+    // A material the catalogue does not know (a hand-edited file) is no pipe too small.
+    if (db && !db->Pipe(d.A_管道材质))
+        throw RlError(QStringLiteral("管段\"%1\"的管道材质“%2”不在管材列表中")
+                          .arg(segmentName(table, row).trimmed(), d.A_管道材质),
+                      row, SegmentColumn::Material);
     PipeChoice pipe;
     const bool found =
         db && FindPipeDiameter(*db, d.A_管道材质, d.A_按内径计算, slope, 1.0, d.A_总雨水流量_m3s, pipe);

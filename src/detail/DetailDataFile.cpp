@@ -2,10 +2,14 @@
 
 #include "BuildSettings.h"
 #include "common/Error.h"
+#include "common/FileChecks.h"
 #include "common/TextFile.h"
 #include "detail/SegmentTable.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <vector>
 
 QString DetailDataFileHeader()
 {
@@ -46,7 +50,7 @@ QString JoinDetailLine(const QStringList &items)
     return line;
 }
 
-QStringList SplitDetailLine(const QString &line)
+QStringList SplitDetailLine(const QString &line, qsizetype maxItems)
 {
     QStringList items;
     const qsizetype n = line.size();
@@ -56,7 +60,7 @@ QStringList SplitDetailLine(const QString &line)
             ++i;
     };
     skipBlanks();
-    while (i < n) {
+    while (i < n && items.size() <= maxItems) {
         QString item;
         if (line.at(i) == QLatin1Char('"')) {
             ++i;
@@ -115,7 +119,8 @@ void SaveDetailData(const SegmentTable &table, const QString &path)
             items.append(table.cell(r, c));
         lines.append(JoinDetailLine(items));
     }
-    WriteTextFile(path, lines, TextEncoding::Gbk);
+    // A link is written through to its file (as the workbook is); a link to nothing is refused.
+    WriteTextFile(ResolveOutputFile(path), lines, TextEncoding::Gbk);
 }
 
 bool LoadWouldReplaceSegments(const SegmentTable &table)
@@ -128,8 +133,16 @@ void LoadDetailLines(SegmentTable &table, const QStringList &lines)
     if (lines.isEmpty() || lines.first() != DetailDataFileHeader())
         throw RlError(QStringLiteral("该文件不是室外详细计算数据文件！！"), 1);
     const QStringList &headers = SegmentTable::headers();
-    for (const QString &line : lines) {
-        const QStringList items = SplitDetailLine(line);
+    // Checked before anything changes, so a refused file leaves the table as it was.
+    std::vector<QStringList> split;
+    split.reserve(size_t(lines.size()));
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        split.push_back(SplitDetailLine(lines.at(k)));
+        if (split.back().size() > MaxSegmentCount + 1)
+            throw RlError(QStringLiteral("第%1行的管段超过了%2段，无法载入").arg(k + 1).arg(MaxSegmentCount),
+                          int(k + 1));
+    }
+    for (const QStringList &items : split) {
         if (items.isEmpty())
             continue;
         const int column = int(headers.indexOf(items.first()));
@@ -143,6 +156,13 @@ void LoadDetailLines(SegmentTable &table, const QStringList &lines)
 
 void LoadDetailData(SegmentTable &table, const QString &path)
 {
-    const TextFileData data = ReadTextFile(path);
-    LoadDetailLines(table, data.lines);
+    const TextFileData data = ReadTextFile(path, MaxSegmentFileBytes);
+    try {
+        LoadDetailLines(table, data.lines);
+    } catch (const RlError &e) {
+        if (e.line() <= 1)
+            throw;
+        throw RlError(QStringLiteral("文件“%1”%2").arg(QDir::toNativeSeparators(path), e.message()),
+                      e.line());
+    }
 }

@@ -7,14 +7,19 @@
 
 class SegmentTable;
 
+// The most segments a file may hold: far beyond any drainage network drawn as one table, and
+// small enough that a file never takes the memory.
+inline constexpr int MaxSegmentCount = 50000;
+
 // The first line of every segment data file.
 QString DetailDataFileHeader();
 
 // Joins items into a column line: an item holding a double quote, a comma or a character with
 // a code 1-32 is quoted, inner quotes doubled.
 QString JoinDetailLine(const QStringList &items);
-// Splits a column line back into its items.
-QStringList SplitDetailLine(const QString &line);
+// Splits a column line back into its items; stops after maxItems + 1 items (so a caller can
+// tell a line with too many).
+QStringList SplitDetailLine(const QString &line, qsizetype maxItems = MaxSegmentCount + 1);
 
 // The chosen name with the extension ".txt" (replacing another extension, or added).
 QString DetailDataFileName(const QString &chosen);
@@ -30,7 +35,9 @@ bool LoadWouldReplaceSegments(const SegmentTable &table);
 
 // Replaces the table's columns by those of the file. Throws RlError, leaving the table
 // unchanged, when the file cannot be read or its first line is not the header
-// ("该文件不是室外详细计算数据文件！！"). Lines whose first item names no column are ignored.
+// ("该文件不是室外详细计算数据文件！！"), it is larger than 64 MB or not a regular file, or a
+// column line holds more than MaxSegmentCount segments. Lines whose first item names no column
+// are ignored.
 void LoadDetailData(SegmentTable &table, const QString &path);
 // The same on lines already read (line 1 the header).
 void LoadDetailLines(SegmentTable &table, const QStringList &lines);

@@ -1,10 +1,14 @@
 #include "detail/XlsxExport.h"
 
 #include "common/Error.h"
+#include "common/FileChecks.h"
 #include "common/NumberText.h"
+#include "common/TempFiles.h"
+#include "common/Trash.h"
 #include "common/ZipFolder.h"
 #include "detail/SegmentTable.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +16,13 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <utility>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <cstdio>
+#include <unistd.h>
+#endif
 
 QByteArray CalcBookTemplate()
 {
@@ -180,9 +190,15 @@ QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &in
         throw RlError(QStringLiteral("没有计算结果可以输出！"));
     const int n = table.rowCount() - 1;
 
-    QTemporaryDir scratch(QDir(QDir::tempPath()).filePath(QStringLiteral("tmpXXXXXX")));
+    // Named after this process, so a later start removes it should this process be killed.
+    QTemporaryDir scratch(TempFileTemplate());
     if (!scratch.isValid())
         throw RlError(QStringLiteral("无法创建临时文件夹：%1").arg(scratch.errorString()));
+    struct Registration {
+        QString path;
+        ~Registration() { UnregisterTempPath(path); }
+    } registration{scratch.path()};
+    RegisterTempPath(scratch.path());
     const QDir dir(scratch.path());
     UnpackZip(CalcBookTemplate(), scratch.path());
 
@@ -247,39 +263,86 @@ QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &in
     return PackFolder(scratch.path());
 }
 
-// Moves an existing workbook to the trash. Qt 6.4 on Linux reports success even when it cannot
-// set up a trash folder, having moved the file into "files/" below the current folder; the
-// file is then put back and the move counts as failed.
-static bool moveToTrash(const QString &path)
+namespace
 {
-    QString where;
-    if (!QFile::moveToTrash(path, &where))
-        return false;
-    if (QFileInfo(where).isAbsolute())
-        return true;
-    const QDir cwd = QDir::current();
-    QFile::rename(cwd.absoluteFilePath(where), path);
-    cwd.rmdir(QStringLiteral("files"));
-    cwd.rmdir(QStringLiteral("info"));
-    return false;
+
+std::function<void()> &replaceHook()
+{
+    static std::function<void()> hook;
+    return hook;
 }
 
-QString ExportDetailXlsx(const SegmentTable &table, const DetailExportInfo &info, const QString &path)
+// Keeps the earlier workbook as "NAME.bak.xlsx" beside it (replacing an earlier backup only
+// once the new one is whole). Returns the backup's path, empty when it could not be made.
+QString keepBackup(const QString &path)
 {
-    const QString target = DetailXlsxFileName(path);
+    const QFileInfo fi(path);
+    const QString backup =
+        fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".bak.xlsx");
+    const QString part = backup + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
+    QFile::remove(part);
+    bool made = false;
+#ifdef Q_OS_UNIX
+    made = ::link(QFile::encodeName(path).constData(), QFile::encodeName(part).constData()) == 0;
+#endif
+    if (!made && !QFile::copy(path, part))
+        return {};
+#ifdef Q_OS_UNIX
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(backup).constData()) != 0) {
+#else
+    if (!(QFile::remove(backup) || !QFileInfo::exists(backup)) || !QFile::rename(part, backup)) {
+#endif
+        QFile::remove(part);
+        return {};
+    }
+    return backup;
+}
+
+} // namespace
+
+void SetXlsxReplaceHook(std::function<void()> hook)
+{
+    replaceHook() = std::move(hook);
+}
+
+QString ExportDetailXlsx(const SegmentTable &table, const DetailExportInfo &info, const QString &path,
+                         QString *notice)
+{
+    if (notice)
+        notice->clear();
+    CheckOutputName(path);
+    const QString chosen = DetailXlsxFileName(path);
     // Build everything first: a failure on the way leaves an existing workbook where it is.
     const QByteArray workbook = BuildDetailXlsx(table, info);
+    // A link is written through to the file it names; a folder is never replaced.
+    const QString target = ResolveOutputFile(chosen);
+    const QString shown = QDir::toNativeSeparators(chosen);
 
-    // Only a file is sent to the trash: a folder of that name is never moved away.
-    if (QFileInfo(target).isDir())
-        throw RlError(QStringLiteral("创建文件不成功，请确定文件是否被占用！"));
-    if (QFileInfo::exists(target) && !moveToTrash(target))
-        throw RlError(QStringLiteral("创建文件不成功，请确定文件是否被占用！"));
-
-    // Written beside the target under a unique name and renamed, so no other file is touched.
+    // The new workbook is written whole under a temporary name beside the target; only then is
+    // a copy of the old one put into the trash, and the new one renamed over the path in one
+    // step. At no moment is the path empty, and any failure leaves the old workbook in place.
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(workbook) != workbook.size() || !out.commit())
-        throw RlError(QStringLiteral("无法写入文件：%1（%2）")
-                          .arg(QDir::toNativeSeparators(target), out.errorString()));
-    return target;
+    if (!out.open(QIODevice::WriteOnly))
+        throw RlError(QStringLiteral("无法写入文件：%1（%2）").arg(shown, WriteErrorText(out)));
+    // The explicit flush: QSaveFile commits a file whose buffered bytes never reached a full disk.
+    if (out.write(workbook) != workbook.size() || !out.flush()) {
+        const QString why = WriteErrorText(out);
+        out.cancelWriting();
+        throw RlError(QStringLiteral("无法写入文件：%1（%2）").arg(shown, why));
+    }
+    if (QFileInfo(target).isFile() && !TrashCopy(target)) {
+        const QString backup = keepBackup(target);
+        if (backup.isEmpty()) {
+            out.cancelWriting();
+            throw RlError(QStringLiteral("创建文件不成功，请确定文件是否被占用！"));
+        }
+        if (notice)
+            *notice = QStringLiteral("无法放入回收站，原有的工作簿已保存为“%1”")
+                          .arg(QDir::toNativeSeparators(backup));
+    }
+    if (replaceHook())
+        replaceHook()();
+    if (!out.commit())
+        throw RlError(QStringLiteral("无法写入文件：%1（%2）").arg(shown, WriteErrorText(out)));
+    return chosen;
 }

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class SegmentTable;
 
 struct DetailExportInfo {
@@ -26,11 +28,19 @@ QString DetailXlsxFileName(const QString &chosen);
 // Escapes "&", "<" and ">" and drops characters XML cannot carry.
 QString XmlEscapeText(const QString &text);
 
-// Writes the workbook to path (given the extension .xlsx first). Throws RlError:
-// "没有计算结果可以输出！" for an empty table; "创建文件不成功，请确定文件是否被占用！" when an
-// existing workbook of that name cannot be moved to the trash (nothing is then written); any
-// other failure with its message, the existing workbook untouched. Returns the path written.
-QString ExportDetailXlsx(const SegmentTable &table, const DetailExportInfo &info, const QString &path);
+// Writes the workbook to path (given the extension .xlsx first; a link is written through to
+// its file). An existing workbook stays at the path until the new one replaces it in one step;
+// a copy of it goes to the trash, or, when no trash can be had, to "NAME.bak.xlsx" beside it,
+// which *notice then tells. Throws RlError: "没有计算结果可以输出！" for an empty table;
+// "创建文件不成功，请确定文件是否被占用！" when the old workbook can be kept nowhere (nothing is
+// then written); an empty or folder name, a folder, a link to nothing, or any other failure with
+// its message, the existing workbook untouched. Returns the path written.
+QString ExportDetailXlsx(const SegmentTable &table, const DetailExportInfo &info, const QString &path,
+                         QString *notice = nullptr);
+
+// For tests: called after the new workbook is written and the old one kept, just before the
+// new one is renamed over the path.
+void SetXlsxReplaceHook(std::function<void()> hook);
 
 // The workbook bytes alone (no file is touched except the scratch folder).
 QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &info);

@@ -1,0 +1,22 @@
+# libFuzzer targets (fuzz/fuzz_*.cpp), built only with -DRAINLEDGER_FUZZ=ON and clang: `make fuzz`.
+# rainledger_core is then instrumented for coverage with AddressSanitizer and UBSan.
+option(RAINLEDGER_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+if(RAINLEDGER_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "RAINLEDGER_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  set(RL_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                    -fno-omit-frame-pointer)
+  target_compile_options(rainledger_core PRIVATE ${RL_FUZZ_FLAGS})
+  file(GLOB RL_FUZZERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/fuzz_*.cpp)
+  set(RL_FUZZ_TARGETS)
+  foreach(src IN LISTS RL_FUZZERS)
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src})
+    target_compile_options(${name} PRIVATE ${RL_FUZZ_FLAGS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${name} PRIVATE rainledger_core)
+    list(APPEND RL_FUZZ_TARGETS ${name})
+  endforeach()
+  add_custom_target(fuzzers DEPENDS ${RL_FUZZ_TARGETS})
+endif()

@@ -1,0 +1,110 @@
+#include "common/TempFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <mutex>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+#endif
+
+namespace
+{
+
+std::mutex g_mutex;
+QSet<QString> &registered()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+
+bool processRuns(qint64 pid)
+{
+#ifdef Q_OS_UNIX
+    if (pid <= 0 || pid != qint64(pid_t(pid)))
+        return false;
+    if (pid == QCoreApplication::applicationPid())
+        return true;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+#else
+    Q_UNUSED(pid);
+    return true; // without a way to ask, nothing counts as stale
+#endif
+}
+
+bool removePath(const QString &path)
+{
+    const QFileInfo fi(path);
+    if (fi.isDir() && !fi.isSymLink())
+        return QDir(path).removeRecursively(); // removes links, never follows them
+    return QFile::remove(path);
+}
+
+} // namespace
+
+QString TempFileTemplate()
+{
+    return QDir(QDir::tempPath())
+        .filePath(QStringLiteral("tmpRL%1_XXXXXX").arg(QCoreApplication::applicationPid()));
+}
+
+bool IsOwnTempName(const QString &name, qint64 *pid)
+{
+    static const QRegularExpression re(QStringLiteral("^tmpRL([0-9]{1,10})_[A-Za-z0-9]{6}$"));
+    const QRegularExpressionMatch m = re.match(name);
+    if (!m.hasMatch())
+        return false;
+    if (pid)
+        *pid = m.captured(1).toLongLong();
+    return true;
+}
+
+int RemoveStaleTempFiles(const QString &folder)
+{
+    const QDir dir(folder.isEmpty() ? QDir::tempPath() : folder);
+    int removed = 0;
+    const QFileInfoList entries =
+        dir.entryInfoList({QStringLiteral("tmpRL*")},
+                          QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &fi : entries) {
+        qint64 pid = 0;
+        if (!IsOwnTempName(fi.fileName(), &pid) || processRuns(pid))
+            continue;
+#ifdef Q_OS_UNIX
+        if (fi.ownerId() != ::geteuid())
+            continue; // another user's: not ours to judge
+#endif
+        if (removePath(fi.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
+}
+
+void RegisterTempPath(const QString &path)
+{
+    const std::lock_guard<std::mutex> lock(g_mutex);
+    registered().insert(path);
+}
+
+void UnregisterTempPath(const QString &path)
+{
+    const std::lock_guard<std::mutex> lock(g_mutex);
+    registered().remove(path);
+}
+
+void RemoveRegisteredTempFiles()
+{
+    QSet<QString> paths;
+    {
+        const std::lock_guard<std::mutex> lock(g_mutex);
+        paths.swap(registered());
+    }
+    for (const QString &p : paths)
+        removePath(p);
+}

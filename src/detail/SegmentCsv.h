@@ -1,0 +1,26 @@
+#pragma once
+// Segments from a CSV file (UTF-8, an optional BOM, one header line): the columns 管段长度m,
+// 本段面积ha, 重现期Y, 径流系数, 管道材质, 管道坡度‰ in any order, further columns ignored. Each
+// row is entered as the segment dialog's "添加" enters it (metres, hectares); an empty material
+// takes the default material, an empty slope the default slope.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class SegmentTable;
+
+// No CSV line has more fields than this (the six columns and room for many more).
+inline constexpr int MaxCsvFields = 1000;
+
+// One CSV line split by the usual rules: commas, double quotes around a field, "" inside.
+// Stops after maxFields + 1 fields, so a caller can tell a line with too many.
+QStringList SplitCsvLine(const QString &line, int maxFields = MaxCsvFields);
+
+// Reads the file (a regular file of at most 64 MB) and adds its rows to the table. Throws
+// RlError naming the file, or the line and the field at fault.
+void LoadSegmentCsv(SegmentTable &table, const QString &path, const QStringList &pipeNames,
+                    const QString &defaultMaterial, const QString &defaultSlope);
+// The same on the file's bytes; shownName names the file in messages.
+void LoadSegmentCsvBytes(SegmentTable &table, const QByteArray &bytes, const QString &shownName,
+                         const QStringList &pipeNames, const QString &defaultMaterial,
+                         const QString &defaultSlope);
