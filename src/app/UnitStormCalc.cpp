@@ -599,7 +599,7 @@ void TFormStormCalc::LoadLastData()
     }
     ListBoxCityClick();
     // A stored period the restored city offers is kept; otherwise the city's first period.
-    syncRepeatYearSelector(d.repeatYear);
+    syncRepeatYearSelector(d.fields.EditRepeatYear);
     QComboBox *selector = m_top->ComboBoxFormulaInCity;
     const QSignalBlocker block(selector);
     selector->setCurrentIndex(d.formulaIndex >= 0 && d.formulaIndex < selector->count() ? d.formulaIndex
