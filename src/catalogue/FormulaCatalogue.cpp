@@ -1,6 +1,7 @@
 #include "catalogue/FormulaCatalogue.h"
 
 #include "BuildSettings.h"
+#include "CatalogueKey.h"
 #include "common/Error.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -92,7 +93,18 @@ void FormulaCatalogue::Close()
 
 CatalogueOpenResult FormulaCatalogue::Open(const QString &path)
 {
-    return Open(path, QByteArrayLiteral(RAINLEDGER_CATALOGUE_KEY));
+    // The built-in catalogue carries the raw key derived at build time, which opens without key
+    // stretching. A catalogue encrypted with the password (made with the sqlcipher tool) still
+    // opens, at the cost of the stretching.
+    CatalogueOpenResult r = Open(path, QByteArrayLiteral(RAINLEDGER_CATALOGUE_RAW_KEY));
+    if (r.status != CatalogueOpenStatus::OpenFailed)
+        return r;
+    const QString rawKeyFailure = r.message;
+    r = Open(path, QByteArrayLiteral(RAINLEDGER_CATALOGUE_KEY));
+    if (r.status == CatalogueOpenStatus::OpenFailed)
+        r.message = QStringLiteral("数据库文件用程序的原始密钥打不开（%1），用程序的密码也打不开（%2）")
+                        .arg(rawKeyFailure, r.message);
+    return r;
 }
 
 CatalogueOpenResult FormulaCatalogue::Open(const QString &path, const QByteArray &key)

@@ -80,10 +80,13 @@ class FormulaCatalogue
     FormulaCatalogue &operator=(const FormulaCatalogue &) = delete;
 
     // Opens (or reopens: an open connection is closed first) the catalogue file with the
-    // connection settings of the program: the build's catalogue key (AES-256 page encryption),
-    // page cache 100000, temporary storage in memory, exclusive locking, UTF-8. Then checks the
-    // version and reads DataUpdateDate and FormulaCount. A key may be given for tests.
+    // connection settings of the program: AES-256 page encryption, page cache 100000, temporary
+    // storage in memory, exclusive locking, UTF-8. Then checks the version and reads
+    // DataUpdateDate and FormulaCount. The file is tried first with the raw key derived from the
+    // build's catalogue key (no key stretching), then with that key as a password; when neither
+    // opens it, the message says what each attempt met.
     CatalogueOpenResult Open(const QString &path);
+    // The same with one key only: a password, or a raw key in SQLCipher's x'…' form.
     CatalogueOpenResult Open(const QString &path, const QByteArray &key);
     void Close();
     bool IsOpen() const { return m_db != nullptr; }

@@ -24,8 +24,8 @@ QString CliCatalogue::OptionsHelp()
 {
     return QStringLiteral(
                "  --user-file PATH   the user formula file (default: %1 beside the program)\n"
-               "  --catalogue FILE   use FILE (a catalogue encrypted with this build's key) instead of\n"
-               "                     the built-in catalogue")
+               "  --catalogue FILE   use FILE (a catalogue encrypted with this build's raw key or\n"
+               "                     password) instead of the built-in catalogue")
         .arg(UserFormulaFile::FileName());
 }
 
