@@ -123,6 +123,7 @@ CitySelection StormCalcEngine::SelectCity(const QString &province, const QString
 {
     CitySelection sel = ::SelectCity(OpenDb(m_db), m_userFile.Lines(), province, city);
     CurFormula = nullptr;
+    m_compiled.clear();
     FormulaList = std::move(sel.FormulaList);
     sel.FormulaList.clear();
     return sel;
@@ -165,4 +166,15 @@ CalcRequest RequestForMode(int mode, const FieldTexts &fields)
     r.btn_StormTime = md.btn_StormTime;
     r.btn_HengGuanPoDu = md.btn_HengGuanPoDu;
     return r;
+}
+
+const TCompiledFormula &StormCalcEngine::Compiled(const QString &calc)
+{
+    auto it = m_compiled.find(calc);
+    if (it == m_compiled.end()) {
+        if (m_compiled.size() >= 256)
+            m_compiled.clear();
+        it = m_compiled.insert(calc, TCompiledFormula(calc));
+    }
+    return it.value();
 }
