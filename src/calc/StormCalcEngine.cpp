@@ -20,7 +20,13 @@ void StormCalcEngine::Run::Main()
     RL_SET(Province, req.province);
     RL_SET(City, req.city);
 
-    out = QStringLiteral("计算过程：") + CrLf();
+    // The report grows in one buffer kept from run to run, so appending its lines does not
+    // reallocate it again and again.
+    out.resize(0);
+    if (out.capacity() < 4096)
+        out.reserve(4096);
+    out += QStringLiteral("计算过程：");
+    out += CrLf();
 
     const AutoCity &autoCity = LookUpAutoCity();
     if (!autoCity.found) {
