@@ -3,6 +3,7 @@
 #include "BuildSettings.h"
 #include "CatalogueKey.h"
 #include "common/Error.h"
+#include "common/NumberText.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -254,6 +255,14 @@ static PipeRow pipeFrom(const SqlResult &r, int i)
     p.InnerDiamter = r.Text(i, QStringLiteral("InnerDiamter"));
     p.Prefix = r.Text(i, QStringLiteral("Prefix"));
     p.CrudeRadio = r.Value(i, QStringLiteral("CrudeRadio")).toDouble();
+    const QStringList nominals = p.Diamter.split(QLatin1Char('|'));
+    const QStringList inners = p.InnerDiamter.split(QLatin1Char('|'));
+    for (qsizetype k = 0; k < nominals.size(); ++k) {
+        double nominal = 0, inner = 0;
+        if (!ParseNumber(nominals[k], &nominal) || k >= inners.size() || !ParseNumber(inners[k], &inner))
+            break;
+        p.sizes.emplace_back(nominal, inner);
+    }
     return p;
 }
 

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <optional>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -47,6 +48,9 @@ struct PipeRow {
     QString InnerDiamter;  // inner diameters, separated by "|", paired by position
     QString Prefix;        // written before a diameter in reports
     double CrudeRadio = 0; // Manning roughness n
+    // Diamter and InnerDiamter read as numbers once, paired by position: (nominal, inner) up to
+    // the first entry that does not read as a number or has no inner diameter.
+    std::vector<std::pair<double, double>> sizes;
 };
 
 // A riser capacity (one row of Table_G).
