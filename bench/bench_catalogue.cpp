@@ -49,7 +49,7 @@ int main(int argc, char **argv)
     }
     std::printf("extract + open + province list: %.2f ms median of %zu (target <= 100 ms)\n", median(start),
                 start.size());
-    std::printf("  of which extract %.2f ms, open (key derivation, version, count) %.2f ms\n",
+    std::printf("  of which extract %.2f ms, open (key, version, count) %.2f ms (target <= 5 ms)\n",
                 median(extract), median(open));
     std::printf("city selection:                 %.3f ms median of %zu (target <= 2 ms)\n", median(city),
                 city.size());

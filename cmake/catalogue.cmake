@@ -1,14 +1,17 @@
 # The built-in catalogue: a build-time tool turns the tables of resources/catalogue into the
 # encrypted database, which is embedded in rainledger_core as the resource STORM (":/STORM").
+# The tool derives the raw key of the database from RAINLEDGER_CATALOGUE_KEY once, at build time,
+# and writes it into generated/CatalogueKey.h for the program.
 
 add_executable(rainledger_catalogue_builder ${CMAKE_SOURCE_DIR}/tools/catalogue_builder.cpp)
 target_include_directories(rainledger_catalogue_builder PRIVATE ${CMAKE_BINARY_DIR}/generated)
 target_compile_definitions(rainledger_catalogue_builder PRIVATE SQLITE_HAS_CODEC)
-target_link_libraries(rainledger_catalogue_builder PRIVATE Qt6::Core PkgConfig::SQLCIPHER)
+target_link_libraries(rainledger_catalogue_builder PRIVATE Qt6::Core PkgConfig::SQLCIPHER PkgConfig::SODIUM)
 
 # rainledger_add_catalogue(TARGET_NAME TABLE_DIR OUTPUT_FILE [KEY key])
 # Builds OUTPUT_FILE from the *.tsv tables of TABLE_DIR (missing tables are created empty) and
-# adds the custom target TARGET_NAME for it. Without KEY the build's catalogue key is used.
+# adds the custom target TARGET_NAME for it. Without KEY the database is encrypted with the raw key
+# derived from the build's catalogue key; KEY is a password (as the sqlcipher tool would use it).
 # A test builds its fixture catalogue in tests/test_<topic>.cmake, e.g.
 #   rainledger_add_catalogue(fixture_small ${RL_TEST_DIR}/fixtures/catalogue/small
 #                            ${CMAKE_BINARY_DIR}/fixtures/small.db)
@@ -38,3 +41,11 @@ qt_add_resources(rainledger_core rainledger_catalogue_resource
   BASE ${CMAKE_BINARY_DIR}/catalogue
   FILES ${RL_CATALOGUE_DB})
 add_dependencies(rainledger_core rainledger_catalogue)
+
+set(RL_CATALOGUE_KEY_HEADER ${CMAKE_BINARY_DIR}/generated/CatalogueKey.h)
+add_custom_command(OUTPUT ${RL_CATALOGUE_KEY_HEADER}
+  COMMAND rainledger_catalogue_builder --key-header ${RL_CATALOGUE_KEY_HEADER}
+  DEPENDS rainledger_catalogue_builder
+  COMMENT "Deriving the catalogue's raw key"
+  VERBATIM)
+target_sources(rainledger_core PRIVATE ${RL_CATALOGUE_KEY_HEADER})

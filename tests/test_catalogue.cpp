@@ -1,4 +1,5 @@
 // The built-in catalogue (content, extraction, opening), city browsing and FindPipeDiameter.
+#include "BuildSettings.h"
 #include "calc/FindPipe.h"
 #include "calc/ModeDefaults.h"
 #include "calc/PipeHydraulics.h"
@@ -267,6 +268,30 @@ class TestCatalogue : public QObject
             QVERIFY2(r.status == CatalogueOpenStatus::OpenFailed, name);
             QVERIFY(!r.message.isEmpty());
         }
+    }
+
+    void openKeys()
+    {
+        // The built-in catalogue is encrypted with the raw key: the password alone does not open it.
+        {
+            const QString path = CopyCatalogueToTemp(QStringLiteral(":/STORM"));
+            FormulaCatalogue db;
+            QCOMPARE(db.Open(path, QByteArrayLiteral(RAINLEDGER_CATALOGUE_KEY)).status,
+                     CatalogueOpenStatus::OpenFailed);
+            QVERIFY(db.Open(path).ok());
+            db.Close();
+            QFile::remove(path);
+        }
+        // A catalogue made with the password still opens, with the same content.
+        OpenCopy password(kFixtureDbs + QStringLiteral("/password.db"));
+        QVERIFY2(password.result.ok(), qPrintable(password.result.message));
+        QCOMPARE(password.db.FormulaCount(), QStringLiteral("27"));
+        // Neither key: the message tells both attempts apart.
+        OpenCopy wrong(kFixtureDbs + QStringLiteral("/wrongkey.db"));
+        QCOMPARE(wrong.result.status, CatalogueOpenStatus::OpenFailed);
+        QVERIFY2(wrong.result.message.contains(QStringLiteral("原始密钥打不开")) &&
+                     wrong.result.message.contains(QStringLiteral("密码也打不开")),
+                 qPrintable(wrong.result.message));
     }
 
     void reopenAndCountHiddenRows()

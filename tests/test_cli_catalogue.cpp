@@ -98,6 +98,10 @@ class TestCliCatalogue : public QObject
         QCOMPARE(r.code, 0);
         QCOMPARE(r.out.split(QLatin1Char('\n')).first(),
                  QStringLiteral("测试管: DN100 DN200 DN300 (n=0.013)"));
+        const Run password = cli({QStringLiteral("pipes"), QStringLiteral("--catalogue"),
+                                  kFixtureDbs + QStringLiteral("/password.db")});
+        QCOMPARE(password.code, 0);
+        QCOMPARE(password.out, r.out);
         const Run builtIn = cli({QStringLiteral("pipes")});
         const QStringList lines = builtIn.out.trimmed().split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 8);

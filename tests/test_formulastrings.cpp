@@ -34,6 +34,8 @@ class TestFormulaStrings : public QObject
     void noStyleGivesEmptyCalc();
     void substitution_data();
     void substitution();
+    void compiledMatchesText_data();
+    void compiledMatchesText();
 };
 
 void TestFormulaStrings::strings_data()
@@ -264,6 +266,54 @@ void TestFormulaStrings::substitution()
     QCOMPARE(s, substituted);
     const double v = TFormula().Calc(s);
     QVERIFY2(std::fabs(v - value) < 1e-9 * std::fabs(value), qPrintable(QString::number(v, 'g', 17)));
+}
+
+void TestFormulaStrings::compiledMatchesText_data()
+{
+    QTest::addColumn<QString>("calc");
+    QTest::addColumn<double>("t");
+    QTest::addColumn<double>("P");
+    const QString style1 = QStringLiteral("2011*(1+0.811*(10gp))/(t+8)^(0.711)");
+    QTest::newRow("whole t and P") << style1 << 10.0 << 5.0;
+    QTest::newRow("fractions") << style1 << 12.5 << 0.33;
+    QTest::newRow("15 digits") << style1 << 1.0 / 3.0 << 2.0 / 3.0;
+    QTest::newRow("P written with an exponent") << style1 << 10.0 << 1e-7;
+    QTest::newRow("huge t") << style1 << 1e20 << 5.0;
+    QTest::newRow("negative t") << style1 << -5.0 << 5.0;
+    QTest::newRow("minus zero") << QStringLiteral("(t)^(-1)") << -0.0 << 1.0;
+    QTest::newRow("ln, constants, spaces") << QStringLiteral("(e g p) * ∏ / (t - 1 0)") << 3.0 << 2.0;
+    QTest::newRow("t glued to digits") << QStringLiteral("2t+P") << 5.0 << 3.0;
+    QTest::newRow("unknown operand") << QStringLiteral("2001/(t+8x)^(0.711)") << 5.0 << 3.0;
+    QTest::newRow("log of zero") << QStringLiteral("10g(p-1)") << 5.0 << 1.0;
+    QTest::newRow("division by zero gives 0") << QStringLiteral("p/(t-5)") << 5.0 << 3.0;
+    QTest::newRow("two operands, no operator") << QStringLiteral("t p") << 5.0 << 3.0;
+    QTest::newRow("operand left over") << QStringLiteral("(t+1)(p)") << 5.0 << 3.0;
+    QTest::newRow("lone operator") << QStringLiteral("+") << 5.0 << 3.0;
+    QTest::newRow("only t") << QStringLiteral("T") << 7.25 << 3.0;
+    QTest::newRow("empty") << QString() << 5.0 << 3.0;
+    QTest::newRow("blank") << QStringLiteral("  ") << 5.0 << 3.0;
+    QTest::newRow("overflow") << QStringLiteral("t^p") << 1e10 << 400.0;
+}
+
+// The parsed form gives the same value (to the bit) or the same error, with the same character,
+// as evaluating the string with t and P put in as text.
+void TestFormulaStrings::compiledMatchesText()
+{
+    QFETCH(QString, calc);
+    QFETCH(double, t);
+    QFETCH(double, P);
+    auto run = [](auto &&f) -> QString {
+        try {
+            const double v = f();
+            return QStringLiteral("value %1 %2").arg(v, 0, 'g', 17).arg(std::signbit(v));
+        } catch (const RlError &e) {
+            return QStringLiteral("error %1 at %2").arg(e.message()).arg(e.column());
+        }
+    };
+    const TCompiledFormula compiled(calc);
+    const QString expected = run([&] { return TFormula().Calc(SubstituteTP(calc, t, P)); });
+    QCOMPARE(run([&] { return compiled.Evaluate(t, P); }), expected);
+    QCOMPARE(run([&] { return compiled.Evaluate(t, P); }), expected); // evaluating changes nothing
 }
 
 QTEST_GUILESS_MAIN(TestFormulaStrings)

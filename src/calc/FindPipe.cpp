@@ -17,12 +17,8 @@ bool FindPipeDiameter(const FormulaCatalogue &db, const QString &pipeName, bool 
     if (!row)
         return false;
     out.prefix = row->Prefix;
-    const QStringList nominals = row->Diamter.split(QLatin1Char('|'));
-    const QStringList inners = row->InnerDiamter.split(QLatin1Char('|'));
-    for (qsizetype i = 0; i < nominals.size(); ++i) {
-        double nominal = 0, inner = 0;
-        if (!ParseNumber(nominals[i], &nominal) || i >= inners.size() || !ParseNumber(inners[i], &inner))
-            return false;
+    // The sizes were read once with the row; an unreadable entry ends the series there.
+    for (const auto &[nominal, inner] : row->sizes) {
         const double used = byInner ? inner : nominal;
         out.nominal = nominal;
         out.calcDiameter = used;

@@ -176,9 +176,9 @@ QString StormCalcEngine::Run::CalcVariableExpr(const QString &expression)
     QString s = expression.toUpper();
     s.replace(QStringLiteral("LN"), QStringLiteral("*eg"), Qt::CaseInsensitive);
     s.replace(QStringLiteral("LG"), QStringLiteral("*10g"), Qt::CaseInsensitive);
-    s.replace(QLatin1Char('P'), FormatGeneral(d.A_重现期));
-    s.replace(QLatin1Char('T'), FormatGeneral(d.A_降雨历时));
-    const double v = TFormula().Calc(s);
+    // P and T are put in as their texts (neither text holds the other letter), which the
+    // parsed form does without building the text.
+    const double v = e.Compiled(s).Evaluate(d.A_降雨历时, d.A_重现期);
     CheckFinite(v, QStringLiteral("区间变量“%1”").arg(expression));
     const QString text = FormatPicture5(v);
     out += text + CrLf();

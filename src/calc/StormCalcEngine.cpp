@@ -20,7 +20,13 @@ void StormCalcEngine::Run::Main()
     RL_SET(Province, req.province);
     RL_SET(City, req.city);
 
-    out = QStringLiteral("计算过程：") + CrLf();
+    // The report grows in one buffer kept from run to run, so appending its lines does not
+    // reallocate it again and again.
+    out.resize(0);
+    if (out.capacity() < 4096)
+        out.reserve(4096);
+    out += QStringLiteral("计算过程：");
+    out += CrLf();
 
     const AutoCity &autoCity = LookUpAutoCity();
     if (!autoCity.found) {
@@ -127,6 +133,7 @@ CitySelection StormCalcEngine::SelectCity(const QString &province, const QString
 {
     CitySelection sel = ::SelectCity(OpenDb(m_db), m_userFile.Lines(), province, city);
     CurFormula = nullptr;
+    m_compiled.clear();
     FormulaList = std::move(sel.FormulaList);
     sel.FormulaList.clear();
     return sel;
@@ -173,4 +180,15 @@ CalcRequest RequestForMode(int mode, const FieldTexts &fields)
     r.btn_StormTime = md.btn_StormTime;
     r.btn_HengGuanPoDu = md.btn_HengGuanPoDu;
     return r;
+}
+
+const TCompiledFormula &StormCalcEngine::Compiled(const QString &calc)
+{
+    auto it = m_compiled.find(calc);
+    if (it == m_compiled.end()) {
+        if (m_compiled.size() >= 256)
+            m_compiled.clear();
+        it = m_compiled.insert(calc, TCompiledFormula(calc));
+    }
+    return it.value();
 }

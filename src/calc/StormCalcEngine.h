@@ -13,7 +13,9 @@
 #include "common/NumberText.h"
 #include "formula/FormulaObject.h"
 #include "formula/FormulaStrings.h"
+#include "formula/UnitFormula.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -151,6 +153,11 @@ class StormCalcEngine
     };
     AutoCity m_autoCity;
     MaterialRisers m_risers;
+    // Calculation strings parsed once: a city's formulas are parsed at their first calculation
+    // and then only evaluated. Derived formulas (interval coefficients, interpolation) bring new
+    // strings as P changes, so the collection is emptied when it grows large.
+    QHash<QString, TCompiledFormula> m_compiled;
+    const TCompiledFormula &Compiled(const QString &calc);
     std::unique_ptr<FormulaCatalogue> m_ownDb;
     FormulaCatalogue *m_db = nullptr;
     UserFormulaFile m_userFile;

@@ -28,8 +28,14 @@ void StormCalcEngine::Run::BuildStrings()
 void StormCalcEngine::Run::CalcStormByFormula()
 {
     TFormulaObject &f = *e.CurFormula;
-    f.A_计算公式 = SubstituteTP(f.A_计算公式, d.A_降雨历时, d.A_重现期);
-    const double r = TFormula().Calc(f.A_计算公式);
+    double r = 0;
+    try {
+        r = e.Compiled(f.A_计算公式).Evaluate(d.A_降雨历时, d.A_重现期);
+    } catch (const RlError &) {
+        // The string with t and P put in, whose character the error names.
+        f.A_计算公式 = SubstituteTP(f.A_计算公式, d.A_降雨历时, d.A_重现期);
+        throw;
+    }
     CheckFinite(r, QStringLiteral("暴雨强度"));
 
     const StormUnit unit = StormUnitOfType(f.Formula_Type);

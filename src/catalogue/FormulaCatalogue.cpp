@@ -1,8 +1,10 @@
 #include "catalogue/FormulaCatalogue.h"
 
 #include "BuildSettings.h"
+#include "CatalogueKey.h"
 #include "common/Error.h"
 #include "common/FileChecks.h"
+#include "common/NumberText.h"
 #include "common/TempFiles.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -106,7 +108,18 @@ void FormulaCatalogue::Close()
 
 CatalogueOpenResult FormulaCatalogue::Open(const QString &path)
 {
-    return Open(path, QByteArrayLiteral(RAINLEDGER_CATALOGUE_KEY));
+    // The built-in catalogue carries the raw key derived at build time, which opens without key
+    // stretching. A catalogue encrypted with the password (made with the sqlcipher tool) still
+    // opens, at the cost of the stretching.
+    CatalogueOpenResult r = Open(path, QByteArrayLiteral(RAINLEDGER_CATALOGUE_RAW_KEY));
+    if (r.status != CatalogueOpenStatus::OpenFailed)
+        return r;
+    const QString rawKeyFailure = r.message;
+    r = Open(path, QByteArrayLiteral(RAINLEDGER_CATALOGUE_KEY));
+    if (r.status == CatalogueOpenStatus::OpenFailed)
+        r.message = QStringLiteral("数据库文件用程序的原始密钥打不开（%1），用程序的密码也打不开（%2）")
+                        .arg(rawKeyFailure, r.message);
+    return r;
 }
 
 CatalogueOpenResult FormulaCatalogue::Open(const QString &path, const QByteArray &key)
@@ -256,6 +269,14 @@ static PipeRow pipeFrom(const SqlResult &r, int i)
     p.InnerDiamter = r.Text(i, QStringLiteral("InnerDiamter"));
     p.Prefix = r.Text(i, QStringLiteral("Prefix"));
     p.CrudeRadio = r.Value(i, QStringLiteral("CrudeRadio")).toDouble();
+    const QStringList nominals = p.Diamter.split(QLatin1Char('|'));
+    const QStringList inners = p.InnerDiamter.split(QLatin1Char('|'));
+    for (qsizetype k = 0; k < nominals.size(); ++k) {
+        double nominal = 0, inner = 0;
+        if (!ParseNumber(nominals[k], &nominal) || k >= inners.size() || !ParseNumber(inners[k], &inner))
+            break;
+        p.sizes.emplace_back(nominal, inner);
+    }
     return p;
 }
 

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <optional>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -47,6 +48,9 @@ struct PipeRow {
     QString InnerDiamter;  // inner diameters, separated by "|", paired by position
     QString Prefix;        // written before a diameter in reports
     double CrudeRadio = 0; // Manning roughness n
+    // Diamter and InnerDiamter read as numbers once, paired by position: (nominal, inner) up to
+    // the first entry that does not read as a number or has no inner diameter.
+    std::vector<std::pair<double, double>> sizes;
 };
 
 // A riser capacity (one row of Table_G).
@@ -80,10 +84,13 @@ class FormulaCatalogue
     FormulaCatalogue &operator=(const FormulaCatalogue &) = delete;
 
     // Opens (or reopens: an open connection is closed first) the catalogue file with the
-    // connection settings of the program: the build's catalogue key (AES-256 page encryption),
-    // page cache 100000, temporary storage in memory, exclusive locking, UTF-8. Then checks the
-    // version and reads DataUpdateDate and FormulaCount. A key may be given for tests.
+    // connection settings of the program: AES-256 page encryption, page cache 100000, temporary
+    // storage in memory, exclusive locking, UTF-8. Then checks the version and reads
+    // DataUpdateDate and FormulaCount. The file is tried first with the raw key derived from the
+    // build's catalogue key (no key stretching), then with that key as a password; when neither
+    // opens it, the message says what each attempt met.
     CatalogueOpenResult Open(const QString &path);
+    // The same with one key only: a password, or a raw key in SQLCipher's x'…' form.
     CatalogueOpenResult Open(const QString &path, const QByteArray &key);
     void Close();
     bool IsOpen() const { return m_db != nullptr; }

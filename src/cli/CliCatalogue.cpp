@@ -25,8 +25,8 @@ QString CliCatalogue::OptionsHelp()
     return QStringLiteral(
                "  --user-file PATH   the user formula file (default: %1 beside the program, or in\n"
                "                     ~/.local/share/aqualune/RainLedger for an installed program)\n"
-               "  --catalogue FILE   use FILE (a catalogue encrypted with this build's key) instead of\n"
-               "                     the built-in catalogue")
+               "  --catalogue FILE   use FILE (a catalogue encrypted with this build's raw key or\n"
+               "                     password) instead of the built-in catalogue")
         .arg(UserFormulaFile::FileName());
 }
 

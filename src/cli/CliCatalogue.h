@@ -1,7 +1,7 @@
 #pragma once
 // Opening the catalogue and the user formula file for a command from its options:
 //   --user-file PATH   the user formula file (default: the one beside the program)
-//   --catalogue FILE   a catalogue encrypted with the build's key instead of the built-in one
+//   --catalogue FILE   a catalogue encrypted with the build's raw key or password instead of the built-in one
 // A command adds OptionNames() to the value options of its CliArgs, parses, then calls Open().
 // Failures are printed (stderr) with the catalogue's messages; the caller returns exitCode.
 #include "catalogue/FormulaCatalogue.h"

@@ -1,11 +1,15 @@
 #include "UnitFormula.h"
 
 #include "common/Error.h"
+#include "common/NumberText.h"
+#include "formula/FormulaStrings.h"
 
 #include <QLocale>
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <optional>
 #include <vector>
 
 namespace
@@ -286,4 +290,105 @@ double TFormula::EvalPostfix(const QStringList &postfix) const
 double TFormula::ValueOf(const QString &token) const
 {
     return TokenValue(ConstValue, {token, -1});
+}
+
+namespace
+{
+bool IsVariable(const QString &token, char16_t lower, char16_t upper)
+{
+    return token.size() == 1 && (token.at(0).unicode() == lower || token.at(0).unicode() == upper);
+}
+
+bool MentionsVariable(const QString &token)
+{
+    for (const QChar c : token)
+        if (c == QLatin1Char('t') || c == QLatin1Char('T') || c == QLatin1Char('p') || c == QLatin1Char('P'))
+            return true;
+    return false;
+}
+
+// The value the evaluator reads where the text of x stands alone as an operand; nullopt when that
+// text would not be one plain number (a sign or an exponent splits it into several tokens).
+std::optional<double> OperandValue(double x)
+{
+    if (x >= 0 && x < 1e15 && std::trunc(x) == x)
+        return x + 0.0; // whole numbers read back as themselves ("-0" is written "0")
+    const QString text = FormatGeneral(x);
+    for (const QChar c : text)
+        if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('.'))
+            return std::nullopt;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text, &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+} // namespace
+
+TCompiledFormula::TCompiledFormula(const QString &calc) : m_source(calc)
+{
+    if (calc.isEmpty())
+        return;
+    const QHash<QString, double> constants = TFormula().ConstValue;
+    for (const Token &token : PostfixTokens(calc)) {
+        if (token.text.size() == 1 && IsOperator(token.text.at(0))) {
+            m_items.push_back({Kind::Operator, token.text.at(0).unicode(), 0, token.pos});
+        } else if (IsVariable(token.text, u't', u'T')) {
+            m_items.push_back({Kind::T, 0, 0, token.pos});
+        } else if (IsVariable(token.text, u'p', u'P')) {
+            m_items.push_back({Kind::P, 0, 0, token.pos});
+        } else if (MentionsVariable(token.text)) {
+            return; // t or P glued to other characters: only the text says what it reads as
+        } else {
+            try {
+                m_items.push_back({Kind::Value, 0, TokenValue(constants, token), token.pos});
+            } catch (const RlError &) {
+                return; // the text way reports the unreadable operand with its character
+            }
+        }
+    }
+    m_parsed = true;
+}
+
+double TCompiledFormula::EvaluateAsText(double t, double P) const
+{
+    return TFormula().Calc(SubstituteTP(m_source, t, P));
+}
+
+double TCompiledFormula::Evaluate(double t, double P) const
+{
+    if (!m_parsed)
+        return EvaluateAsText(t, P);
+    const std::optional<double> tv = OperandValue(t), pv = OperandValue(P);
+    if (!tv || !pv)
+        return EvaluateAsText(t, P);
+    auto valueOf = [&](const Item &item) {
+        return item.kind == Kind::T ? *tv : item.kind == Kind::P ? *pv : item.value;
+    };
+    if (m_items.size() == 1)
+        return m_items.front().kind == Kind::Operator ? EvaluateAsText(t, P) : valueOf(m_items.front());
+    if (m_items.empty())
+        return 0;
+    double stack[64];
+    std::size_t depth = 0;
+    double result = 0;
+    try {
+        for (const Item &item : m_items) {
+            if (item.kind == Kind::Operator) {
+                if (depth < 2)
+                    return EvaluateAsText(t, P);
+                const double y = stack[--depth];
+                const double x = stack[--depth];
+                result = ApplyOperator(QChar(item.op), x, y, item.pos);
+                stack[depth++] = result;
+            } else {
+                if (depth == std::size(stack))
+                    return EvaluateAsText(t, P);
+                stack[depth++] = valueOf(item);
+            }
+        }
+    } catch (const RlError &) {
+        return EvaluateAsText(t, P); // the error with its character in the substituted text
+    }
+    return result;
 }
