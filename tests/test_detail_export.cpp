@@ -223,7 +223,7 @@ class TestDetailExport : public QObject
         QCOMPARE(fixed.at(12).toString(), QStringLiteral("设计管段\n编号"));
         const QJsonArray header = wb.value(QStringLiteral("header")).toArray();
         QCOMPARE(header.at(18).toString(), QStringLiteral("管道坡降I*L\n（m）"));
-        QCOMPARE(header.at(11).toString(), QStringLiteral("设计流量Q\n（升·秒）"));
+        QCOMPARE(header.at(11).toString(), QStringLiteral("设计流量Q\n（升/秒）"));
         QCOMPARE(wb.value(QStringLiteral("title")).toString(), QStringLiteral("雨水水力计算表"));
         QCOMPARE(wb.value(QStringLiteral("subject")).toString(), QStringLiteral("雨水水力计算表"));
         // The print area reaches the last segment row, so a printout carries the results.
