@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -311,6 +312,7 @@ class TestGuiWindow : public QObject
             expectedWidth += table->columnWidth(c) + 4;
         QString title;
         QSize size;
+        QRect avail, placed;
         bool inside = false;
         bool closedByKey = false;
         bool seen = false;
@@ -322,6 +324,8 @@ class TestGuiWindow : public QObject
             seen = true;
             title = window->windowTitle();
             size = window->size();
+            avail = window->screen()->availableGeometry();
+            placed = window->geometry();
             inside = panel->window() == window && panel->isVisible();
             QVERIFY(panel->maximiseAction()->isChecked());
             window->activateWindow();
@@ -342,7 +346,9 @@ class TestGuiWindow : public QObject
         QTRY_VERIFY(seen && !panel->enlargedWindow());
         poll.stop();
         QCOMPARE(title, QStringLiteral("室外详算"));
-        QCOMPARE(size, QSize(expectedWidth, 518));
+        // The designed size, fitted into the screen: no column starts off its left edge.
+        QCOMPARE(size, QSize(std::min(expectedWidth, avail.width()), std::min(518, avail.height())));
+        QVERIFY(avail.contains(placed));
         QVERIFY(inside);
         QVERIFY(closedByKey);
         QVERIFY(!panel->enlargedWindow());

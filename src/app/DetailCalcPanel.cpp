@@ -17,6 +17,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 const QStringList &SegmentTableHeaders()
 {
     return SegmentTable::headers();
@@ -290,9 +292,18 @@ void DetailCalcPanel::mni_MaxXiangSuanAreaClick(bool ticked)
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setWindowModality(Qt::ApplicationModal);
     window->setWindowTitle(QStringLiteral("室外详算"));
-    window->resize(width, 518);
-    if (const QScreen *s = screen())
-        window->move(s->availableGeometry().center() - QPoint(width / 2, 518 / 2));
+    // The designed size, fitted into the available part of the main window's screen (a table
+    // wider than a 1366-pixel screen would start off its left edge and cut the first column).
+    int height = 518;
+    QPoint topLeft;
+    if (const QScreen *s = screen()) {
+        const QRect avail = s->availableGeometry();
+        width = std::min(width, avail.width());
+        height = std::min(height, avail.height());
+        topLeft = avail.topLeft() + QPoint((avail.width() - width) / 2, (avail.height() - height) / 2);
+    }
+    window->resize(width, height);
+    window->move(topLeft);
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     m_window = window;
