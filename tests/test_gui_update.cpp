@@ -64,6 +64,8 @@ class TinyHttpServer : public QObject
             if (end < 0)
                 return;
             const QByteArray head = buffer.left(end);
+            // One request a connection; a later socket may reuse this one's address.
+            m_buffers.remove(s);
             heads.append(head);
             const QString path = QString::fromLatin1(head.split(' ').value(1));
             const Route route = routes.value(path, Route{404, "not found"});
