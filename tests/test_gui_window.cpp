@@ -325,7 +325,7 @@ class TestGuiWindow : public QObject
             title = window->windowTitle();
             size = window->size();
             avail = window->screen()->availableGeometry();
-            placed = window->geometry();
+            placed = window->frameGeometry();
             inside = panel->window() == window && panel->isVisible();
             QVERIFY(panel->maximiseAction()->isChecked());
             window->activateWindow();
@@ -347,8 +347,10 @@ class TestGuiWindow : public QObject
         poll.stop();
         QCOMPARE(title, QStringLiteral("室外详算"));
         // The designed size, fitted into the screen: no column starts off its left edge.
-        QCOMPARE(size, QSize(std::min(expectedWidth, avail.width()), std::min(518, avail.height())));
         QVERIFY(avail.contains(placed));
+        QVERIFY(size.width() <= expectedWidth && size.height() <= 518);
+        if (expectedWidth + 16 <= avail.width() && 518 + 40 <= avail.height())
+            QCOMPARE(size, QSize(expectedWidth, 518));
         QVERIFY(inside);
         QVERIFY(closedByKey);
         QVERIFY(!panel->enlargedWindow());

@@ -297,7 +297,8 @@ void DetailCalcPanel::mni_MaxXiangSuanAreaClick(bool ticked)
     int height = 518;
     QPoint topLeft;
     if (const QScreen *s = screen()) {
-        const QRect avail = s->availableGeometry();
+        // Room for the window frame and title bar, which are not known before the window shows.
+        const QRect avail = s->availableGeometry().adjusted(8, 32, -8, -8);
         width = std::min(width, avail.width());
         height = std::min(height, avail.height());
         topLeft = avail.topLeft() + QPoint((avail.width() - width) / 2, (avail.height() - height) / 2);
