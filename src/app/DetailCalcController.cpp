@@ -9,6 +9,7 @@
 #include "common/NumberText.h"
 #include "detail/DetailCalc.h"
 #include "detail/DetailDataFile.h"
+#include "detail/SegmentCsv.h"
 #include "detail/XlsxExport.h"
 
 #include <QAction>
@@ -444,15 +445,8 @@ void DetailCalcController::PasteSegments()
             if (headerLike || !anyNumber)
                 continue;
         }
-        SegmentEntry e;
-        e.length = cell(0);
-        e.lengthUnit = QStringLiteral("m");
-        e.area = cell(1);
-        e.areaUnit = QStringLiteral("ha");
-        e.returnPeriod = cell(2);
-        e.runoff = cell(3);
-        e.material = cell(4).isEmpty() ? defaultMaterial : cell(4);
-        e.slope = cell(5).isEmpty() ? defaultSlope : cell(5);
+        SegmentEntry e = SegmentEntryFromColumns({cell(0), cell(1), cell(2), cell(3), cell(4), cell(5)},
+                                                 defaultMaterial, defaultSlope);
         const QString *numbers[] = {&e.length, &e.area, &e.returnPeriod, &e.runoff, nullptr, &e.slope};
         for (int k = 0; k < 6 && error.isEmpty(); ++k) {
             double v = 0;

@@ -91,15 +91,8 @@ void LoadSegmentCsvBytes(SegmentTable &table, const QByteArray &bytesIn, const Q
         if (table.segmentCount() >= MaxSegmentCount)
             throw RlError(QStringLiteral("文件“%1”的管段超过了%2段").arg(path).arg(MaxSegmentCount), lineNo);
         auto field = [&](int k) { return at[k] < fields.size() ? fields.at(at[k]) : QString(); };
-        SegmentEntry entry;
-        entry.length = field(0);
-        entry.lengthUnit = QStringLiteral("m");
-        entry.area = field(1);
-        entry.areaUnit = QStringLiteral("ha");
-        entry.returnPeriod = field(2);
-        entry.runoff = field(3);
-        entry.material = field(4).isEmpty() ? defaultMaterial : field(4);
-        entry.slope = field(5).isEmpty() ? defaultSlope : field(5);
+        SegmentEntry entry = SegmentEntryFromColumns(
+            {field(0), field(1), field(2), field(3), field(4), field(5)}, defaultMaterial, defaultSlope);
         if (!pipeNames.contains(entry.material))
             throw RlError(
                 QStringLiteral("第%1行：管道材质“%2”不在管材列表中").arg(lineNo).arg(entry.material), lineNo);
@@ -112,4 +105,20 @@ void LoadSegmentCsvBytes(SegmentTable &table, const QByteArray &bytesIn, const Q
     }
     if (!haveHeader)
         throw RlError(QStringLiteral("文件“%1”是空的").arg(path));
+}
+
+SegmentEntry SegmentEntryFromColumns(const QStringList &columns, const QString &defaultMaterial,
+                                     const QString &defaultSlope)
+{
+    auto column = [&](int k) { return columns.value(k); };
+    SegmentEntry e;
+    e.length = column(0);
+    e.lengthUnit = QStringLiteral("m");
+    e.area = column(1);
+    e.areaUnit = QStringLiteral("ha");
+    e.returnPeriod = column(2);
+    e.runoff = column(3);
+    e.material = column(4).isEmpty() ? defaultMaterial : column(4);
+    e.slope = column(5).isEmpty() ? defaultSlope : column(5);
+    return e;
 }

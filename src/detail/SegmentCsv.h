@@ -8,6 +8,12 @@
 #include <QStringList>
 
 class SegmentTable;
+struct SegmentEntry;
+
+// The entry of one row of the six input columns in their order (length m, own area ha, P, ψ,
+// material, slope ‰), as "添加" takes it; a blank material or slope takes the default.
+SegmentEntry SegmentEntryFromColumns(const QStringList &columns, const QString &defaultMaterial,
+                                     const QString &defaultSlope);
 
 // No CSV line has more fields than this (the six columns and room for many more).
 inline constexpr int MaxCsvFields = 1000;
