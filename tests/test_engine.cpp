@@ -1,6 +1,7 @@
 // The calculation engine on a small fixture catalogue: inputs and balloons, the report of the
 // three simple modes, formula choice by conditions, interval variables, interpolation, the table
 // lookup and the detailed-calculation contract.
+#include "calc/IntensityPoint.h"
 #include "calc/ModeDefaults.h"
 #include "calc/StormCalcEngine.h"
 #include "common/Error.h"
@@ -592,6 +593,46 @@ class TestEngine : public QObject
         QCOMPARE(res.selectedFormulaIndex.value_or(-1), int(m_engine.FormulaList.size()));
         QCOMPARE(m_engine.CurFormula, &m_engine.TempFormula);
         QCOMPARE(m_engine.TempFormula.A_condition, QStringLiteral("P=") + P);
+    }
+
+    // The intensity at a point is the calculation's q, whichever way the city takes; a point where
+    // no formula applies has no value.
+    void intensityPointFollowsTheCalculation_data()
+    {
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<double>("P");
+        QTest::addColumn<double>("t");
+        QTest::addColumn<bool>("hasValue");
+        QTest::newRow("plain formula") << "平城" << 3.0 << 17.0 << true;
+        QTest::newRow("condition") << "条件城" << 10.5 << 5.0 << true;
+        QTest::newRow("interval variables") << "区间城" << 4.0 << 8.0 << true;
+        QTest::newRow("interpolation") << "插值城" << 3.0 << 30.0 << true;
+        QTest::newRow("table") << "查表城" << 5.9 << 10.7 << true;
+        QTest::newRow("no formula") << "双条件城" << 3.0 << 121.0 << false;
+    }
+
+    void intensityPointFollowsTheCalculation()
+    {
+        QFETCH(QString, city);
+        QFETCH(double, P);
+        QFETCH(double, t);
+        QFETCH(bool, hasValue);
+        CalcRequest r = request(city, 3);
+        r.fields.EditRepeatYear = FormatGeneral(P);
+        r.fields.EditStormTime = FormatGeneral(t);
+        const CalcResult calc = m_engine.MyCalcFuncMain(r);
+        const double q = m_engine.AllData.A_暴雨强度_LSha;
+        const IntensityPoint point = StormIntensityAt(m_engine, r, P, t);
+        if (!hasValue) {
+            QCOMPARE(int(calc.status), int(CalcStatus::NoFormula));
+            QCOMPARE(int(point.status), int(IntensityPoint::Status::NoFormula));
+            QVERIFY(point.message.contains(QStringLiteral("没有对应的公式")));
+            return;
+        }
+        QCOMPARE(int(calc.status), int(CalcStatus::Ok));
+        QVERIFY2(point.ok(), qPrintable(point.message));
+        QCOMPARE(point.q, q);
+        QVERIFY(qAbs(point.iMmH - q * 0.36) < 1e-6);
     }
 
     void tableLookup()
