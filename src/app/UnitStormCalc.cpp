@@ -645,6 +645,11 @@ void TFormStormCalc::createMenus()
     menu_ShowAreaDefine->setCheckable(true);
     menu_ShowAreaDefine->setChecked(true);
     fileMenu->addSeparator();
+    menu_ExportSheetPdf = entry(fileMenu, "menu_ExportSheetPdf", QStringLiteral("导出计算书(PDF)…"));
+    menu_PrintSheet = entry(fileMenu, "menu_PrintSheet", QStringLiteral("打印…"));
+    menu_PrintSheet->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    menu_SheetInfo = entry(fileMenu, "menu_SheetInfo", QStringLiteral("计算书信息…"));
+    fileMenu->addSeparator();
     Menu_Exit = entry(fileMenu, "Menu_Exit", QStringLiteral("退出"));
     Menu_Exit->setEnabled(true);
     connect(Menu_Exit, &QAction::triggered, this, &QWidget::close);
@@ -659,6 +664,15 @@ void TFormStormCalc::createMenus()
     menu_modify = entry(editMenu, "menu_modify", QStringLiteral("修改公式"), 2);
     editMenu->addSeparator();
     menu_Del = entry(editMenu, "menu_Del", QStringLiteral("删除公式"));
+
+    QMenu *toolsMenu = menuBar->addMenu(QStringLiteral("工具(&T)"));
+    toolsMenu->setObjectName(QStringLiteral("menu_Tools"));
+    menu_Curves = entry(toolsMenu, "menu_Curves", QStringLiteral("暴雨强度曲线…"));
+    menu_Curves->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    menu_PipeCheck = entry(toolsMenu, "menu_PipeCheck", QStringLiteral("现状管道校核…"));
+    menu_MultiPeriod = entry(toolsMenu, "menu_MultiPeriod", QStringLiteral("多重现期对比…"));
+    toolsMenu->addSeparator();
+    menu_CheckRules = entry(toolsMenu, "menu_CheckRules", QStringLiteral("设计校核规则…"));
 
     QMenu *helpMenu = menuBar->addMenu(QStringLiteral("帮助(&H)"));
     helpMenu->setObjectName(QStringLiteral("menu_Help"));

@@ -89,6 +89,9 @@ class TFormStormCalc : public QMainWindow
     // Menu entries (main menu `MainMenu1` and the formula display's popup `PopupMenu1`).
     QAction *menu_ShowAreaDefine = nullptr;
     QAction *Menu_Exit = nullptr;
+    QAction *menu_ExportSheetPdf = nullptr, *menu_PrintSheet = nullptr, *menu_SheetInfo = nullptr;
+    QAction *menu_Curves = nullptr, *menu_PipeCheck = nullptr, *menu_MultiPeriod = nullptr;
+    QAction *menu_CheckRules = nullptr;
     QAction *BMP2 = nullptr, *mniJPG2 = nullptr, *mniPNG2 = nullptr;
     QAction *Menu_AddNew = nullptr, *menu_modify = nullptr, *menu_Del = nullptr;
     QAction *Menu_help1 = nullptr, *Menu_Update = nullptr, *Menu_AddQQ = nullptr, *Menu_About = nullptr;
