@@ -188,12 +188,19 @@ class TestEngine : public QObject
         QTest::newRow("proportional font") << 0;
         QTest::newRow("spaces narrower after text") << 1;
         QTest::newRow("spaces measure nothing alone") << 2;
+        QTest::newRow("space of a fractional width") << 3;
     }
 
     void paddingReachesTheWidthWithTheFewestSpaces()
     {
         QFETCH(int, measureKind);
         const TextWidthFn measure = [measureKind](const QString &s) {
+            if (measureKind == 3) { // a screen font: a space 3.5 px wide, the sum rounded
+                double x = 0;
+                for (QChar c : s)
+                    x += c == QLatin1Char(' ') ? 3.5 : c.unicode() < 0x80 ? 7 : 12;
+                return int(std::lround(x));
+            }
             int w = 0;
             for (QChar c : s)
                 w += c == QLatin1Char(' ') ? 3 : c.unicode() < 0x80 ? 7 : 12;
