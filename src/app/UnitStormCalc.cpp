@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -32,6 +33,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace
 {
@@ -95,8 +97,18 @@ TFormStormCalc::TFormStormCalc(const StormCalcOptions &options, QWidget *parent)
 
     m_hints = new HintRefresher(this);
     m_detail = new DetailCalcController(this, in, top, m_engine, [this] { return gatherRequest(); });
-    m_engine.SetTextMeasure(
-        [fm = QFontMetrics(in->Memo_Result->font())](const QString &s) { return fm.horizontalAdvance(s); });
+    // The report's padded lines are mostly the same from one key press to the next: their widths
+    // are remembered (shaping a line of CJK text is the dearest step of a report).
+    m_engine.SetTextMeasure([fm = QFontMetrics(in->Memo_Result->font()),
+                             widths = std::make_shared<QHash<QString, int>>()](const QString &s) {
+        if (const auto it = widths->constFind(s); it != widths->cend())
+            return *it;
+        if (widths->size() >= 4096)
+            widths->clear();
+        const int w = fm.horizontalAdvance(s);
+        widths->insert(s, w);
+        return w;
+    });
 
     // Paths.
     IniFileName = m_settings.fileName();
