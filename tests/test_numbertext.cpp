@@ -163,6 +163,9 @@ void TestNumberText::displayColumns()
     QCOMPARE(DisplayColumns(QStringLiteral("暴雨强度q")), 9);
     QCOMPARE(DisplayColumns(QStringLiteral("（）")), 4);
     QCOMPARE(DisplayColumns(QString()), 0);
+    QCOMPARE(DisplayColumns(QStringLiteral("\t1\u0301")), 1);       // control and combining mark take none
+    QCOMPARE(DisplayColumns(QString::fromUcs4(U"\U00020000a")), 3); // a wide character outside the BMP
+    QCOMPARE(DisplayColumns(QString(QChar(0xD800)) + QLatin1Char('a')), 2); // an unpaired half: one column
 }
 
 QTEST_GUILESS_MAIN(TestNumberText)

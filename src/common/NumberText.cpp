@@ -168,7 +168,21 @@ bool IsWide(char32_t c)
 int DisplayColumns(const QString &text)
 {
     int columns = 0;
-    for (char32_t c : text.toUcs4()) {
+    const QChar *p = text.constData();
+    const QChar *const end = p + text.size();
+    while (p < end) {
+        char32_t c = p->unicode();
+        ++p;
+        if (c >= 0x20 && c < 0x7F) { // printable ASCII, most of a report
+            ++columns;
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && p < end && p->isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(char16_t(c), p->unicode());
+            ++p;
+        } else if (QChar::isSurrogate(c)) {
+            c = 0xFFFD; // an unpaired half counts as the replacement character
+        }
         const QChar::Category cat = QChar::category(c);
         if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_Enclosing || cat == QChar::Other_Control ||
             cat == QChar::Other_Format)
