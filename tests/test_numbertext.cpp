@@ -40,6 +40,9 @@ void TestNumberText::general_data()
     QTest::newRow("smaller gets exponent") << 0.0000015 << "1.5E-6";
     QTest::newRow("large fixed") << 123456789012345.0 << "123456789012345";
     QTest::newRow("large gets exponent") << 1e20 << "1E20";
+    QTest::newRow("negative integer") << -7.0 << "-7";
+    QTest::newRow("largest fixed integer") << 999999999999999.0 << "999999999999999";
+    QTest::newRow("10^15 gets exponent") << 1e15 << "1E15";
     QTest::newRow("pi short") << 3.1415926 << "3.1415926";
 }
 

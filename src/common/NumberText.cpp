@@ -35,6 +35,9 @@ QString FormatGeneral(double x)
         return NonFinite(x);
     if (x == 0)
         return QStringLiteral("0"); // also for -0
+    // A whole number below 10^15 has at most 15 digits: written as it is.
+    if (std::fabs(x) < 1e15 && std::trunc(x) == x)
+        return QString::number(qint64(x));
     // 15 significant digits, locale independent.
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
