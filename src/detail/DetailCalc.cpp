@@ -170,9 +170,9 @@ DetailCalcOutcome calcSegment(SegmentTable &table, int row, StormCalcEngine &eng
         outcome.balloonText = run.balloonText;
         return outcome;
     case CalcStatus::NoFormula:
-        throw RlError(QStringLiteral("管段\"%1\"：没有对应的公式（重现期%2年，汇流时间%3分钟）")
+        throw RlError(QStringLiteral("管段\"%1\"：没有对应的公式（重现期%2年，汇流时间%3分钟）。%4")
                           .arg(segmentName(table, row).trimmed(), FormatGeneral(d.A_重现期),
-                               FormatGeneral(d.A_降雨历时)),
+                               FormatGeneral(d.A_降雨历时), run.cityRangeText),
                       row, SegmentColumn::ReturnPeriod);
     case CalcStatus::Loading:
     case CalcStatus::Error:
