@@ -483,8 +483,13 @@ void TFormStormCalc::MyCalcFuncMain()
     case CalcStatus::Error:
         showErrorBox(r.errorBoxText());
         break;
-    case CalcStatus::Loading:
     case CalcStatus::NoFormula:
+        // Says so and names the ranges the city's formulas hold for.
+        if (m_input->mode() != 4)
+            m_input->Memo_Result->setPlainText(
+                QString(r.report).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        break;
+    case CalcStatus::Loading:
         break;
     }
 }

@@ -5,6 +5,7 @@
 #include "calc/EngineRun.h"
 
 #include "calc/CalcReport.h"
+#include "calc/FormulaRange.h"
 #include "calc/InputRules.h"
 #include "calc/Units.h"
 #include "common/Error.h"
@@ -206,7 +207,16 @@ void StormCalcEngine::Run::ShowNoFormula()
     SelectPlaceholder(text);
     res.display.fractionVisible = false;
     res.display.panelText = text;
+    // What would work: the ranges the city's formulas state for themselves.
+    RangeEnvelope envelope;
+    for (const FormulaEntry &entry : e.FormulaList)
+        if (entry.record)
+            envelope.add(StatedRangeOf(*entry.record));
+    const QString ranges = envelope.text();
+    res.cityRangeText = ranges.isEmpty() ? QStringLiteral("本城市公式未注明适用范围")
+                                         : QStringLiteral("本城市公式适用范围：") + ranges;
     out.clear();
+    out += text + CrLf() + res.cityRangeText + CrLf();
     res.status = CalcStatus::NoFormula;
 }
 
