@@ -134,7 +134,7 @@ CurvesWindow::CurvesWindow(QWidget *parent)
     setWindowTitle(QStringLiteral("暴雨强度曲线"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     buildWidgets();
-    resize(1120, 700);
+    resize(1240, 720);
 }
 
 CurvesWindow::~CurvesWindow() = default;
@@ -258,6 +258,8 @@ void CurvesWindow::buildWidgets()
     splitter->addWidget(right);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
+    // The table of nine return periods fits beside the plot without scrolling.
+    splitter->setSizes({650, 574});
 
     // Buttons.
     auto *buttons = new QHBoxLayout;
@@ -436,8 +438,11 @@ void CurvesWindow::recomputeAll()
     QString context = QStringLiteral("%1-%2").arg(m_province, m_city);
     if (m_isAuto)
         context += QStringLiteral("（按条件自动选用公式）");
-    m_contextLabel->setText(context);
     refreshTable();
+    const QString formula = m_table->commonFormula();
+    if (!formula.isEmpty())
+        context += QStringLiteral("    公式：") + formula;
+    m_contextLabel->setText(context);
     redraw();
 }
 
