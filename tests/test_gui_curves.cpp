@@ -163,8 +163,8 @@ class TestGuiCurves : public QObject
         QCOMPARE(series.at(0)->name(), QStringLiteral("P=1年（无）"));
         QCOMPARE(series.at(0)->count(), 0);
         QCOMPARE(series.at(1)->points().last().x(), 120.0);
-        QVERIFY(w->notesText().contains(QStringLiteral("P=1年：t=5～180min")));
-        QVERIFY(w->notesText().contains(QStringLiteral("P=3年：t=125～180min")));
+        QVERIFY(w->notesText().contains(QStringLiteral("P=1年：t=5～180min 没有数值，不画曲线")));
+        QVERIFY(w->notesText().contains(QStringLiteral("P=3年：t=125～180min 没有数值，曲线在此断开")));
         auto *grid = w->findChild<QTableWidget *>(QStringLiteral("GridIntensity"));
         QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("—"));
         QCOMPARE(grid->item(9, 1)->text(), QStringLiteral("—"));  // t = 150
@@ -198,8 +198,13 @@ class TestGuiCurves : public QObject
         QVERIFY(error.contains(QStringLiteral("超出范围")));
         QCOMPARE(w->table().durations, (QList<double>{5, 10, 60})); // kept
 
+        // Ctrl+C in the table copies all of it, not the current cell.
+        auto *grid = w->findChild<QTableWidget *>(QStringLiteral("GridIntensity"));
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        grid->setFocus();
+        grid->setCurrentCell(1, 1);
         QApplication::clipboard()->clear();
-        QTest::keySequence(w.get(), QKeySequence::Copy);
+        QTest::keySequence(grid, QKeySequence::Copy);
         const QString copied = QApplication::clipboard()->text();
         QCOMPARE(copied, w->table().tabText(IntensityUnit::LsHa));
         QVERIFY(copied.contains(QStringLiteral("t(min)\tP=1年\tP=2年")));

@@ -272,6 +272,14 @@ void CurvesWindow::buildWidgets()
         return b;
     };
     button("btn_CopyTable", QStringLiteral("复制表格"), [this] { copyTable(); });
+    // Ctrl+C anywhere in the window copies the whole table (the table view alone would copy one
+    // cell); a text field with the focus keeps its own copy.
+    auto *copyShortcut = new QAction(this);
+    copyShortcut->setObjectName(QStringLiteral("act_CopyTable"));
+    copyShortcut->setShortcut(QKeySequence::Copy);
+    copyShortcut->setShortcutContext(Qt::WindowShortcut);
+    connect(copyShortcut, &QAction::triggered, this, [this] { copyTable(); });
+    addAction(copyShortcut);
     button("btn_ExportPlot", QStringLiteral("导出曲线图…"), [this] { chooseAndExport(0); });
     button("btn_ExportCsv", QStringLiteral("导出CSV…"), [this] { chooseAndExport(1); });
     button("btn_ExportXlsx", QStringLiteral("导出xlsx…"), [this] { chooseAndExport(2); });
@@ -530,16 +538,21 @@ void CurvesWindow::redraw()
         // One series per unbroken run of values; the first carries the legend entry.
         QLineSeries *series = nullptr;
         QLineSeries *first = nullptr;
-        QStringList gaps;
+        QStringList gaps; // runs of durations without a value: "5～20"
         QStringList failures;
         bool inRun = false;
+        size_t gapStart = 0;
         for (size_t i = 0; i < curve.points.size(); ++i) {
             const IntensityPoint &p = curve.points[i];
             if (!p.ok()) {
+                if (i == 0 || curve.points[i - 1].ok())
+                    gapStart = i;
+                if (i + 1 == curve.points.size() || curve.points[i + 1].ok())
+                    gaps << (gapStart == i ? FormatGeneral(curve.t[i])
+                                           : QStringLiteral("%1～%2").arg(FormatGeneral(curve.t[gapStart]),
+                                                                          FormatGeneral(curve.t[i])));
                 inRun = false;
-                if (p.status == IntensityPoint::Status::NoFormula)
-                    gaps << FormatGeneral(curve.t[i]);
-                else if (!failures.contains(p.message))
+                if (p.status == IntensityPoint::Status::Error && !failures.contains(p.message))
                     failures << p.message;
                 continue;
             }
@@ -573,13 +586,11 @@ void CurvesWindow::redraw()
             first->attachAxis(axisX);
             first->attachAxis(axisY);
         }
-        if (!gaps.isEmpty()) {
-            const QString range = gaps.size() == int(curve.t.size())
-                                      ? QStringLiteral("t=5～180min")
-                                      : QStringLiteral("t=%1～%2min").arg(gaps.first(), gaps.last());
-            notes << QStringLiteral("%1：%2 中有历时没有对应的公式，曲线在此断开")
-                         .arg(IntensityTable::periodHeader(P), range);
-        }
+        if (!gaps.isEmpty())
+            notes << QStringLiteral("%1：t=%2min 没有数值，%3")
+                         .arg(IntensityTable::periodHeader(P), gaps.join(QStringLiteral("、")),
+                              first->count() > 0 ? QStringLiteral("曲线在此断开")
+                                                 : QStringLiteral("不画曲线"));
         for (const QString &f : failures)
             notes << QStringLiteral("%1：%2").arg(IntensityTable::periodHeader(P), f);
     }
@@ -640,15 +651,6 @@ void CurvesWindow::pointUnderMouse(const QPointF &value, const QPoint &viewPos)
     m_pointLabel->setText(m_pointText);
     m_marker->setPos(bestScene);
     m_marker->setVisible(true);
-}
-
-void CurvesWindow::keyPressEvent(QKeyEvent *e)
-{
-    if (e->matches(QKeySequence::Copy)) {
-        copyTable();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 void CurvesWindow::copyTable()

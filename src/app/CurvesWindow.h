@@ -71,9 +71,6 @@ class CurvesWindow : public QWidget
     std::function<QString(const QString &caption, const QString &proposed, const QString &filters)>
         fileChooser;
 
-  protected:
-    void keyPressEvent(QKeyEvent *e) override;
-
   private:
     struct Curve;
     void buildWidgets();
