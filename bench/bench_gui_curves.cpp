@@ -3,13 +3,17 @@
 // "--shots DIR" it also saves pictures of the window for 北京 (classic formula) and two automatic
 // cities into DIR. Run under a display, e.g.  xvfb-run -a build/bench/bench_gui_curves
 #include "app/CurvesWindow.h"
+#include "calc/IntensityTable.h"
 #include "catalogue/FormulaCatalogue.h"
 
 #include <QApplication>
+#include <QChart>
 #include <QChartView>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QLineSeries>
+#include <QMouseEvent>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -75,6 +79,23 @@ int main(int argc, char **argv)
             settle.start();
             while (settle.elapsed() < 400)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (n == 2) {
+                // The last one in mm/min with the point under the mouse at P = 5, t = 30.
+                w.setUnit(IntensityUnit::MmMin);
+                QChart *chart = w.chart();
+                double y = 0;
+                for (QAbstractSeries *s : chart->series())
+                    if (s->name() == QStringLiteral("P=5年"))
+                        for (const QPointF &p : static_cast<QLineSeries *>(s)->points())
+                            if (p.x() == 30)
+                                y = p.y();
+                const QPoint at =
+                    w.chartView()->mapFromScene(chart->mapToScene(chart->mapToPosition({30, y})));
+                QMouseEvent move(QEvent::MouseMove, at, w.chartView()->viewport()->mapToGlobal(at),
+                                 Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(w.chartView()->viewport(), &move);
+                QCoreApplication::processEvents();
+            }
             const QString file = QDir(shots).filePath(QStringLiteral("curves-%1.png").arg(++n));
             w.grab().save(file);
             std::printf("saved %s (%s)\n", qPrintable(file), qPrintable(city));
