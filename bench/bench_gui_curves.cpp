@@ -45,24 +45,34 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot open the catalogue\n");
         return 1;
     }
-    std::vector<double> ms;
+    std::vector<double> ms, built_, computed_;
     for (int i = 0; i < 11; ++i) {
         QElapsedTimer t;
         t.start();
         CurvesWindow w;
+        const double built = double(t.nsecsElapsed()) / 1e6;
         w.follow(&db, {}, QStringLiteral("北京"), QStringLiteral("北京（I区）"), 0);
+        const double computed = double(t.nsecsElapsed()) / 1e6;
         PaintWatch watch;
         w.chartView()->viewport()->installEventFilter(&watch);
         w.show();
         while (!watch.painted)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        built_.push_back(built);
+        computed_.push_back(computed - built);
     }
     std::sort(ms.begin(), ms.end());
     std::printf(
         "curves window open to painted (北京（I区）, 9 curves + 11x9 table): median %.1f ms, max %.1f ms "
         "of %zu (target <= 200 ms)\n",
         ms[ms.size() / 2], ms.back(), ms.size());
+
+    std::sort(built_.begin(), built_.end());
+    std::sort(computed_.begin(), computed_.end());
+    std::printf(
+        "  of which widgets built: median %.1f ms; curves and table computed and drawn: median %.1f ms\n",
+        built_[built_.size() / 2], computed_[computed_.size() / 2]);
 
     if (!shots.isEmpty()) {
         QDir().mkpath(shots);

@@ -536,8 +536,7 @@ void CurvesWindow::redraw()
             continue;
         const Curve &curve = curveOf(P);
         // One series per unbroken run of values; the first carries the legend entry.
-        QLineSeries *series = nullptr;
-        QLineSeries *first = nullptr;
+        QList<QList<QPointF>> runs;
         QStringList gaps; // runs of durations without a value: "5～20"
         QStringList failures;
         bool inRun = false;
@@ -556,41 +555,37 @@ void CurvesWindow::redraw()
                     failures << p.message;
                 continue;
             }
-            if (!inRun || !series) {
-                series = new QLineSeries;
-                series->setPen(QPen(c, 2));
-                series->setProperty("period", P);
-                if (!first) {
-                    first = series;
-                    series->setName(IntensityTable::periodHeader(P));
-                }
-                m_chart->addSeries(series);
-                series->attachAxis(axisX);
-                series->attachAxis(axisY);
-                if (series != first)
-                    for (QLegendMarker *m : m_chart->legend()->markers(series))
-                        m->setVisible(false);
-                inRun = true;
-            }
+            if (!inRun)
+                runs.append(QList<QPointF>{});
+            inRun = true;
             const double v = IntensityIn(p, u);
-            series->append(curve.t[i], v);
+            runs.last().append(QPointF(curve.t[i], v));
             top = std::max(top, v);
         }
-        if (!first) {
-            // No value at all: the legend still lists the period, the note says why.
-            first = new QLineSeries;
-            first->setPen(QPen(c, 2));
-            first->setName(IntensityTable::periodHeader(P) + QStringLiteral("（无）"));
-            first->setProperty("period", P);
-            m_chart->addSeries(first);
-            first->attachAxis(axisX);
-            first->attachAxis(axisY);
+        // No value at all: the legend still lists the period, the note says why.
+        const bool none = runs.isEmpty();
+        if (none)
+            runs.append(QList<QPointF>{});
+        for (qsizetype r = 0; r < runs.size(); ++r) {
+            // Points go in before the series joins the chart: one update instead of one a point.
+            auto *series = new QLineSeries;
+            series->setPen(QPen(c, 2));
+            series->setProperty("period", P);
+            series->append(runs.at(r));
+            if (r == 0)
+                series->setName(IntensityTable::periodHeader(P) +
+                                (none ? QStringLiteral("（无）") : QString()));
+            m_chart->addSeries(series);
+            series->attachAxis(axisX);
+            series->attachAxis(axisY);
+            if (r > 0)
+                for (QLegendMarker *m : m_chart->legend()->markers(series))
+                    m->setVisible(false);
         }
         if (!gaps.isEmpty())
             notes << QStringLiteral("%1：t=%2min 没有数值，%3")
                          .arg(IntensityTable::periodHeader(P), gaps.join(QStringLiteral("、")),
-                              first->count() > 0 ? QStringLiteral("曲线在此断开")
-                                                 : QStringLiteral("不画曲线"));
+                              none ? QStringLiteral("不画曲线") : QStringLiteral("曲线在此断开"));
         for (const QString &f : failures)
             notes << QStringLiteral("%1：%2").arg(IntensityTable::periodHeader(P), f);
     }
