@@ -1,6 +1,7 @@
 #include "app/UnitStormCalc.h"
 
 #include "app/CataloguePanel.h"
+#include "app/CurvesWindow.h"
 #include "app/DetailCalcController.h"
 #include "app/FormulaFractionWidget.h"
 #include "app/HelpPictureDialog.h"
@@ -70,6 +71,7 @@ TFormStormCalc::TFormStormCalc(const StormCalcOptions &options, QWidget *parent)
 
     createMenus();
     setupOwnFormulaCommands();
+    SetupCurvesWindow(this);
 
     // Events the user causes.
     CataloguePanel *top = m_top;
