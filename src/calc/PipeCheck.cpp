@@ -169,7 +169,7 @@ PipeCheckResult CheckExistingPipe(StormCalcEngine &engine, const CalcRequest &co
         return r;
     case CalcStatus::Loading:
     case CalcStatus::Error:
-        r.message = calc.errorBoxText();
+        r.message = calc.errorMessage;
         return r;
     }
     const TAllData &d = engine.AllData;
@@ -191,6 +191,8 @@ PipeCheckResult CheckExistingPipe(StormCalcEngine &engine, const CalcRequest &co
 
 QString PipeCheckText(const PipeCheckInput &in, const PipeCheckResult &r)
 {
+    if (r.status == PipeCheckResult::Status::Error)
+        return QStringLiteral("出错：") + r.message;
     if (!r.ok())
         return r.message;
     const QString nl = QStringLiteral("\n");

@@ -39,7 +39,7 @@ struct PipeCheckResult {
         Ok,
         InputError, // field and message name the input
         NoFormula,  // no formula applies to P and t
-        Error,      // message says why
+        Error, // message says why (without the "出错：" the window and the command line put before it)
     };
     Status status = Status::Error;
     PipeCheckField field = PipeCheckField::None;
@@ -71,5 +71,6 @@ std::vector<std::pair<double, double>> PipeDiametersOf(const FormulaCatalogue &d
 PipeCheckResult CheckExistingPipe(StormCalcEngine &engine, const CalcRequest &context,
                                   const PipeCheckInput &in);
 
-// The result as lines of text for the window and the command line (failures: the message).
+// The result as lines of text for the window and the command line (failures: the message,
+// "出错：" before an error's).
 QString PipeCheckText(const PipeCheckInput &in, const PipeCheckResult &r);
