@@ -8,6 +8,7 @@
 #include "app/HintRefresher.h"
 #include "app/InputPanel.h"
 #include "app/NumericFieldFilter.h"
+#include "app/PipeCheckDialog.h"
 #include "app/StartupFolders.h"
 #include "app/UiFonts.h"
 #include "app/UnitUpdate.h"
@@ -718,6 +719,7 @@ void TFormStormCalc::createMenus()
     connect(panel, &QWidget::customContextMenuRequested, this,
             [this, panel](const QPoint &pos) { PopupMenu1->popup(panel->mapToGlobal(pos)); });
     wireExtraEntries(editMenu);
+    WirePipeCheckEntry(*this);
 }
 
 // One check at a time: the entry comes back when the update dialog is gone.
