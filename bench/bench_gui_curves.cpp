@@ -3,6 +3,7 @@
 // "--shots DIR" it also saves pictures of the window for 北京 (classic formula) and two automatic
 // cities into DIR. Run under a display, e.g.  xvfb-run -a build/bench/bench_gui_curves
 #include "app/CurvesWindow.h"
+#include "app/UnitStormCalc.h"
 #include "calc/IntensityTable.h"
 #include "catalogue/FormulaCatalogue.h"
 
@@ -14,6 +15,7 @@
 #include <QEvent>
 #include <QLineSeries>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -110,6 +112,23 @@ int main(int argc, char **argv)
             w.grab().save(file);
             std::printf("saved %s (%s)\n", qPrintable(file), qPrintable(city));
         }
+        // As the program opens it: the main window's menu entry, its first city, its font.
+        QTemporaryDir home;
+        StormCalcOptions o;
+        o.iniFileName = home.filePath(QStringLiteral("options.ini"));
+        o.userFormulaFile = home.filePath(QStringLiteral("formulas.txt"));
+        TFormStormCalc main(o);
+        main.show();
+        while (!main.Started())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        main.menu_Curves->trigger();
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 400)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const QString file = QDir(shots).filePath(QStringLiteral("curves-main.png"));
+        CurvesWindowOf(&main)->grab().save(file);
+        std::printf("saved %s (opened from the main window)\n", qPrintable(file));
     }
     db.Close();
     DeleteCatalogueTempFile(path);

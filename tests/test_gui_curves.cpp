@@ -119,6 +119,12 @@ class TestGuiCurves : public QObject
         for (qsizetype i = 0; i < p4->count(); ++i)
             QVERIFY(p4->at(i).y() < p5->at(i).y());
         QCOMPARE(w->setPeriodTicked(2000, true), false);
+
+        // A panel added to the window shows below the table.
+        auto *panel = new QLabel(QStringLiteral("panel"));
+        w->addPanel(panel);
+        QCOMPARE(panel->window(), w.get());
+        QTRY_VERIFY(panel->isVisibleTo(w.get()));
     }
 
     void axesCarryUnits_data()

@@ -280,6 +280,10 @@ void CurvesWindow::buildWidgets()
     copyShortcut->setShortcutContext(Qt::WindowShortcut);
     connect(copyShortcut, &QAction::triggered, this, [this] { copyTable(); });
     addAction(copyShortcut);
+    auto *closeShortcut = new QAction(this);
+    closeShortcut->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(closeShortcut, &QAction::triggered, this, [this] { close(); });
+    addAction(closeShortcut);
     button("btn_ExportPlot", QStringLiteral("导出曲线图…"), [this] { chooseAndExport(0); });
     button("btn_ExportCsv", QStringLiteral("导出CSV…"), [this] { chooseAndExport(1); });
     button("btn_ExportXlsx", QStringLiteral("导出xlsx…"), [this] { chooseAndExport(2); });
@@ -734,7 +738,8 @@ void CurvesWindow::chooseAndExport(int kind)
     }
     if (path.isEmpty())
         return;
-    if (kind != 0 && QFileInfo(path).suffix().isEmpty())
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (kind == 0 ? suffix != QLatin1String("png") && suffix != QLatin1String("svg") : suffix.isEmpty())
         path += QString::fromLatin1(suffixes[kind]);
     try {
         if (kind == 0)
