@@ -86,6 +86,7 @@ class TestGuiSolve : public QObject
         // q in mm/h for P = 2.7 at t = 20.
         panel.cbb_SolveUnit->setCurrentIndex(2);
         typeInto(panel.EditSolveQ, QString::number(PlainQ(2.7, 20) * 0.36, 'g', 17));
+        screenshot(&panel, QStringLiteral("solve_panel.png"));
         QVERIFY2(panel.LabelSolveResult->text().startsWith(QStringLiteral("重现期 P = 2.70年\n")),
                  qPrintable(panel.LabelSolveResult->text()));
 

@@ -152,22 +152,26 @@ class TestSolve : public QObject
     void durationRoundTrip_data()
     {
         QTest::addColumn<QString>("city");
+        QTest::addColumn<int>("formula");
         QTest::addColumn<double>("P");
         QTest::addColumn<double>("t");
-        QTest::newRow("plain, range start") << "平城" << 3.0 << 1.0;
-        QTest::newRow("plain") << "平城" << 3.0 << 47.3;
-        QTest::newRow("plain, range end") << "平城" << 3.0 << 1440.0;
-        QTest::newRow("condition") << "条件城" << 20.0 << 45.0;
-        QTest::newRow("interval variables") << "区间城" << 4.0 << 8.0;
-        QTest::newRow("interpolation") << "插值城" << 3.0 << 30.0;
+        QTest::newRow("plain, range start") << "平城" << 0 << 3.0 << 1.0;
+        QTest::newRow("plain") << "平城" << 0 << 3.0 << 47.3;
+        QTest::newRow("plain, range end") << "平城" << 0 << 3.0 << 1440.0;
+        // (t-2)^0.75: no value below t = 2, where q grows without bound.
+        QTest::newRow("undefined below t 2") << "平城" << 1 << 3.0 << 2.001;
+        QTest::newRow("condition") << "条件城" << 0 << 20.0 << 45.0;
+        QTest::newRow("interval variables") << "区间城" << 0 << 4.0 << 8.0;
+        QTest::newRow("interpolation") << "插值城" << 0 << 3.0 << 30.0;
     }
 
     void durationRoundTrip()
     {
         QFETCH(QString, city);
+        QFETCH(int, formula);
         QFETCH(double, P);
         QFETCH(double, t);
-        const CalcRequest c = context(city);
+        const CalcRequest c = context(city, formula);
         const double q = qAt(c, P, t);
         const IntensitySolution s = SolveDuration(IntensityFunctionOf(m_engine, c), q, P);
         QVERIFY2(s.ok(), qPrintable(s.message));

@@ -126,8 +126,12 @@ class Solver
 
     QString NoFormulaBeyond(const Sample &end, const Sample &missing) const
     {
-        return QStringLiteral("，而%1%2%3%4没有对应的公式")
-            .arg(Var(), missing.x > end.x ? QStringLiteral(">") : QStringLiteral("<"), Short(end.x), Unit());
+        const QString why = missing.status == IntensityPoint::Status::NoFormula
+                                ? QStringLiteral("没有对应的公式")
+                                : QStringLiteral("无法计算暴雨强度（%1）").arg(missing.message);
+        return QStringLiteral("，而%1%2%3%4%5")
+            .arg(Var(), missing.x > end.x ? QStringLiteral(">") : QStringLiteral("<"), Short(end.x), Unit(),
+                 why);
     }
 
     IntensitySolution NoFormulaAt(const Sample &s, double from, double to)
