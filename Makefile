@@ -5,6 +5,8 @@ PACKAGES := cmake g++ ninja-build pkg-config qt6-base-dev libqt6charts6-dev libg
             libsqlcipher-dev sqlcipher libzip-dev libsodium-dev fonts-noto-cjk \
             python3 python3-openpyxl xvfb xauth qt6-translations-l10n \
             desktop-file-utils appstream poppler-utils dpkg-dev clang libclang-rt-14-dev
+# The calculation sheet's font: its glyphs map back to their characters, so PDF text can be copied.
+PACKAGES += fonts-wqy-microhei
 BUILD ?= build
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
