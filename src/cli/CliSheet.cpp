@@ -16,13 +16,21 @@ QStringList OptionNames()
             QStringLiteral("checker"), QStringLiteral("date")};
 }
 
-QString OptionsHelp()
+QString OptionsHelp(int column)
 {
-    return QStringLiteral("  --pdf FILE            write the calculation sheet (计算书) as PDF\n"
-                          "  --project TEXT        工程名称 of the sheet's title block\n"
-                          "  --designer TEXT       设计 (designer) of the title block\n"
-                          "  --checker TEXT        校对 (checker) of the title block\n"
-                          "  --date TEXT           日期 of the title block (default: today, yyyy-MM-dd)\n");
+    static const char *const lines[][2] = {
+        {"--pdf FILE", "write the calculation sheet (计算书) as PDF"},
+        {"--project TEXT", "工程名称 (project) of the sheet's title block"},
+        {"--designer TEXT", "设计 (designer) of the title block"},
+        {"--checker TEXT", "校对 (checker) of the title block"},
+        {"--date TEXT", "日期 (date) of the title block (default: today, yyyy-MM-dd)"},
+    };
+    QString help;
+    for (const auto &line : lines)
+        help += QStringLiteral("  %1%2\n")
+                    .arg(QString::fromUtf8(line[0]), -(column - 2))
+                    .arg(QString::fromUtf8(line[1]));
+    return help;
 }
 
 bool Check(const CliArgs &args, QString &usage)

@@ -12,7 +12,8 @@ class CliArgs;
 namespace CliSheet
 {
 QStringList OptionNames();
-QString OptionsHelp();
+// The options' help lines, descriptions starting at the given column.
+QString OptionsHelp(int column);
 // Checks the options before anything is calculated: false with a message for a --pdf name that
 // is no file, or a title-block option without --pdf.
 bool Check(const CliArgs &args, QString &usage);

@@ -151,7 +151,7 @@ int RunCalc(const QStringList &args)
         return cliUsageError(cmd, opts.error());
     if (opts.helpRequested()) {
         cliOut(QString::fromUtf8(kHelp).arg(FieldOptionsHelp(), CliCatalogue::OptionsHelp(), ExitCodesHelp(),
-                                            CliSheet::OptionsHelp()));
+                                            CliSheet::OptionsHelp(25)));
         return CliExit::Done;
     }
     if (!opts.positional().isEmpty())

@@ -221,7 +221,7 @@ int runDetail(const QStringList &argsIn)
         return cliUsageError(cmd, args.error());
     if (args.helpRequested()) {
         cliOut(QString::fromUtf8(kHelp).arg(CliCatalogue::OptionsHelp(), ExitCodesHelp(),
-                                            CliSheet::OptionsHelp()));
+                                            CliSheet::OptionsHelp(24)));
         return CliExit::Done;
     }
     if (args.positional().size() != 1)
