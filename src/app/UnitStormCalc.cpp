@@ -699,6 +699,7 @@ void TFormStormCalc::createMenus()
     connect(panel, &QWidget::customContextMenuRequested, this,
             [this, panel](const QPoint &pos) { PopupMenu1->popup(panel->mapToGlobal(pos)); });
     wireExtraEntries(editMenu);
+    wireSheetEntries();
 }
 
 // One check at a time: the entry comes back when the update dialog is gone.
