@@ -338,7 +338,8 @@ void StepsBlock(Layout &l, const QStringList &steps)
         // Values the report lines up in columns go to tab stops a third of the page apart.
         const QStringList cells = step.split(gap, Qt::SkipEmptyParts);
         if (cells.size() == 1) {
-            Paragraph(l, step, body, 6 * kMm, kPt);
+            // A line going on with "=" stands under the formula it works out.
+            Paragraph(l, step, body, step.startsWith(QLatin1Char('=')) ? 12 * kMm : 6 * kMm, kPt);
             continue;
         }
         l.need(fm.height());
