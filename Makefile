@@ -7,6 +7,8 @@ PACKAGES := cmake g++ ninja-build pkg-config qt6-base-dev qt6-charts-dev libgl-d
             desktop-file-utils appstream poppler-utils dpkg-dev clang libclang-rt-14-dev
 PACKAGES += qt6-svg-dev
 PACKAGES += libqt6opengl6-dev
+# The calculation sheet's font: its glyphs map back to their characters, so PDF text can be copied.
+PACKAGES += fonts-wqy-microhei
 BUILD ?= build
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz

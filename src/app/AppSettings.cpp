@@ -132,6 +132,7 @@ class IniDocument
 
 const QString kOptions = QStringLiteral("OPTIONS");
 const QString kLastData = QStringLiteral("LASTDATA");
+const QString kSheet = QStringLiteral("SHEET");
 
 QString readText(const IniDocument &doc, const QString &section, const QString &key)
 {
@@ -189,6 +190,10 @@ void AppSettings::load()
     if (d.mode < 1 || d.mode > 4)
         d.mode = 0;
     last = d;
+    sheetInfo.project = readText(doc, kSheet, QStringLiteral("工程名称"));
+    sheetInfo.designer = readText(doc, kSheet, QStringLiteral("设计"));
+    sheetInfo.checker = readText(doc, kSheet, QStringLiteral("校对"));
+    sheetInfo.date = readText(doc, kSheet, QStringLiteral("日期"));
 }
 
 void AppSettings::save() const
@@ -225,5 +230,20 @@ void AppSettings::saveContactNumber() const
             doc.parse(f.readAll());
     }
     doc.setValue(kOptions, QStringLiteral("手机"), contactNumber);
+    writeIni(m_fileName, doc.bytes());
+}
+
+void AppSettings::saveSheetInfo() const
+{
+    IniDocument doc;
+    {
+        QFile f(m_fileName);
+        if (f.open(QIODevice::ReadOnly))
+            doc.parse(f.readAll());
+    }
+    doc.setValue(kSheet, QStringLiteral("工程名称"), sheetInfo.project);
+    doc.setValue(kSheet, QStringLiteral("设计"), sheetInfo.designer);
+    doc.setValue(kSheet, QStringLiteral("校对"), sheetInfo.checker);
+    doc.setValue(kSheet, QStringLiteral("日期"), sheetInfo.date);
     writeIni(m_fileName, doc.bytes());
 }

@@ -4,6 +4,7 @@
 // never fails (anything missing or unreadable gives its default); writing is atomic and keeps
 // sections and keys this version does not know.
 #include "calc/InputFields.h"
+#include "detail/CalcSheet.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,9 @@ class AppSettings
     QString contactNumber;
     bool contactAsked = false;
     LastData last;
+    // Section SHEET: the calculation sheet's title block (工程名称, 设计, 校对, 日期; an empty date
+    // dates each sheet on the day it is made).
+    CalcSheetInfo sheetInfo;
 
     // Re-reads the file; missing file, section, key or unreadable integer gives the defaults.
     void load();
@@ -41,6 +45,8 @@ class AppSettings
     void save() const;
     // Writes only the contact number (the rest of the file stays as it is).
     void saveContactNumber() const;
+    // Writes only the sheet's title block.
+    void saveSheetInfo() const;
 
   private:
     QString m_fileName;

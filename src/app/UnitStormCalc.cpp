@@ -720,6 +720,7 @@ void TFormStormCalc::createMenus()
             [this, panel](const QPoint &pos) { PopupMenu1->popup(panel->mapToGlobal(pos)); });
     wireExtraEntries(editMenu);
     WirePipeCheckEntry(*this);
+    wireSheetEntries();
 }
 
 // One check at a time: the entry comes back when the update dialog is gone.

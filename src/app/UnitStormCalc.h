@@ -145,6 +145,7 @@ class TFormStormCalc : public QMainWindow
     void syncRepeatYearSelector(const QString &wanted);
     void createMenus();
     void wireExtraEntries(QMenu *editMenu);
+    void wireSheetEntries(); // UnitStormCalcSheet.cpp
     void setupOwnFormulaCommands();
     void enableFormulaCommands(bool enabled);
     void refreshAfterSave(const QString &province, const QString &city, const QString &id);

@@ -2,6 +2,7 @@
 #include "CliArgs.h"
 #include "CliCatalogue.h"
 #include "CliCommand.h"
+#include "CliSheet.h"
 #include "ExitCodes.h"
 #include "TerminalText.h"
 #include "calc/InputRules.h"
@@ -33,6 +34,7 @@ const char *const kHelp =
     "  --inner                size pipes by their inner diameter (按内径计算)\n"
     "  --json                 print one JSON object: inputs, the record fields the run set, the\n"
     "                         formula's display string and the report\n"
+    "%4"
     "%2\n\n"
     "%3";
 
@@ -142,7 +144,7 @@ int PrintResult(const CliArgs &opts, const CliCalcTarget &target, int mode, cons
 int RunCalc(const QStringList &args)
 {
     QStringList valueOptions = CliCalcTarget::OptionNames() + CliCatalogue::OptionNames();
-    valueOptions << QStringLiteral("mode");
+    valueOptions << QStringLiteral("mode") << CliSheet::OptionNames();
     for (const FieldOption &o : kFieldOptions)
         valueOptions << QString::fromLatin1(o.option);
     CliArgs opts(valueOptions, {QStringLiteral("inner"), QStringLiteral("json")});
@@ -150,8 +152,8 @@ int RunCalc(const QStringList &args)
     if (!opts.parse(args))
         return cliUsageError(cmd, opts.error());
     if (opts.helpRequested()) {
-        cliOut(
-            QString::fromUtf8(kHelp).arg(FieldOptionsHelp(), CliCatalogue::OptionsHelp(), ExitCodesHelp()));
+        cliOut(QString::fromUtf8(kHelp).arg(FieldOptionsHelp(), CliCatalogue::OptionsHelp(), ExitCodesHelp(),
+                                            CliSheet::OptionsHelp(25)));
         return CliExit::Done;
     }
     if (!opts.positional().isEmpty())
@@ -165,6 +167,8 @@ int RunCalc(const QStringList &args)
         return cliUsageError(cmd, opts.valueError());
     if (mode < 1 || mode > 3)
         return cliUsageError(cmd, QStringLiteral("--mode 应为 1、2 或 3"));
+    if (!CliSheet::Check(opts, usage))
+        return cliUsageError(cmd, usage);
 
     int openCode = 0;
     std::unique_ptr<CliCatalogue> cat = CliCatalogue::Open(opts, openCode);
@@ -205,7 +209,11 @@ int RunCalc(const QStringList &args)
     r.city = target.city;
     r.formulaIndex = target.formulaNo - 1;
     const CalcResult res = engine.MyCalcFuncMain(r);
-    return PrintResult(opts, target, mode, r, res, engine.AllData);
+    const int code = PrintResult(opts, target, mode, r, res, engine.AllData);
+    if (code != CliExit::Done || !opts.has(QStringLiteral("pdf")))
+        return code;
+    return CliSheet::Write(
+        opts, [&](const CalcSheetInfo &info) { return SimpleCalcSheet(info, mode, res, engine); });
 }
 
 const CliRegistrar reg{{QStringLiteral("calc"),

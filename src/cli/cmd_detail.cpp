@@ -2,6 +2,7 @@
 #include "CliArgs.h"
 #include "CliCatalogue.h"
 #include "CliCommand.h"
+#include "CliSheet.h"
 #include "ExitCodes.h"
 #include "TerminalText.h"
 #include "calc/ModeDefaults.h"
@@ -44,6 +45,7 @@ const char *kHelp =
     "  --out FILE            write the segment data file (extension .txt)\n"
     "  --xlsx FILE           write the workbook (extension .xlsx)\n"
     "  --json                print one JSON object instead of the table\n"
+    "%3"
     "%1\n\n"
     "%2";
 
@@ -103,7 +105,7 @@ void printFailure(const DetailCalcOutcome &outcome)
 // Writes the files asked for and prints the table; returns the exit code of the outcome.
 int finish(const CliArgs &args, const SegmentTable &table, const DetailTotals &totals,
            const DetailCalcOutcome &outcome, const StormCalcEngine &engine, const CliCalcTarget &target,
-           const QString &material)
+           const QString &material, const CalcRequest &request)
 {
     // Written also after a segment that is too big: what the calculation left in the table.
     if (args.has(QStringLiteral("out")))
@@ -127,8 +129,14 @@ int finish(const CliArgs &args, const SegmentTable &table, const DetailTotals &t
         printTable(table, totals);
     if (outcome.status == DetailCalcStatus::SegmentTooBig) {
         cliErr(outcome.message);
+        if (args.has(QStringLiteral("pdf")))
+            cliErr(QStringLiteral("计算未完成，没有输出计算书"));
         return CliExit::SegmentTooBig;
     }
+    if (args.has(QStringLiteral("pdf")))
+        return CliSheet::Write(args, [&](const CalcSheetInfo &info) {
+            return DetailCalcSheet(info, table, totals, engine, request);
+        });
     return CliExit::Done;
 }
 
@@ -185,7 +193,7 @@ int calculate(const CliArgs &args, const CliCalcTarget &target)
         switch (outcome.status) {
         case DetailCalcStatus::Ok:
         case DetailCalcStatus::SegmentTooBig:
-            return finish(args, table, totals, outcome, engine, target, material);
+            return finish(args, table, totals, outcome, engine, target, material, request);
         case DetailCalcStatus::Empty:
             throw RlError(QStringLiteral("没有管段数据"));
         case DetailCalcStatus::InputError:
@@ -207,12 +215,14 @@ int runDetail(const QStringList &argsIn)
     const QString cmd = QStringLiteral("detail");
     CliArgs args(CliCalcTarget::OptionNames() + CliCatalogue::OptionNames() +
                      QStringList{QStringLiteral("t1"), QStringLiteral("slope"), QStringLiteral("out"),
-                                 QStringLiteral("xlsx")},
+                                 QStringLiteral("xlsx")} +
+                     CliSheet::OptionNames(),
                  {QStringLiteral("inner"), QStringLiteral("json")});
     if (!args.parse(argsIn))
         return cliUsageError(cmd, args.error());
     if (args.helpRequested()) {
-        cliOut(QString::fromUtf8(kHelp).arg(CliCatalogue::OptionsHelp(), ExitCodesHelp()));
+        cliOut(QString::fromUtf8(kHelp).arg(CliCatalogue::OptionsHelp(), ExitCodesHelp(),
+                                            CliSheet::OptionsHelp(24)));
         return CliExit::Done;
     }
     if (args.positional().size() != 1)
@@ -228,7 +238,7 @@ int runDetail(const QStringList &argsIn)
     }
     CliCalcTarget target;
     QString usage;
-    if (!target.read(args, usage))
+    if (!target.read(args, usage) || !CliSheet::Check(args, usage))
         return cliUsageError(cmd, usage);
     return calculate(args, target);
 }

@@ -1,0 +1,1 @@
+add_dependencies(test_calcsheet fixture_engine rainledger-cli)
