@@ -1,5 +1,6 @@
 // rainledger-cli detail: the detailed storm-sewer calculation over a segment file.
 #include "CliArgs.h"
+#include "CliBatchScope.h"
 #include "CliCatalogue.h"
 #include "CliCommand.h"
 #include "ExitCodes.h"
@@ -85,7 +86,7 @@ void printJson(const SegmentTable &table, const DetailTotals &totals)
     o.insert(QStringLiteral("rows"), rows);
     o.insert(QStringLiteral("edt_TotalPipeLength"), totals.totalPipeLength);
     o.insert(QStringLiteral("edt_TotalAreaNum"), totals.totalArea);
-    cliOut(JsonOutputText(QJsonDocument(o), false));
+    cliJson(o, false);
 }
 
 // Prints a failure of the calculation with its place ("第3行 管道坡度‰") on the next line.
@@ -135,13 +136,12 @@ int finish(const CliArgs &args, const SegmentTable &table, const DetailTotals &t
 int calculate(const CliArgs &args, const CliCalcTarget &target)
 {
     int exitCode = 0;
-    std::unique_ptr<CliCatalogue> cat = CliCatalogue::Open(args, exitCode);
-    if (!cat)
+    CliEngineSource source; // a batch's catalogue and engine, or its own
+    if (!source.open(args, exitCode))
         return exitCode;
+    CliCatalogue *cat = source.catalogue();
     try {
-        StormCalcEngine engine;
-        engine.AttachCatalogue(&cat->db);
-        engine.UserFile().SetLines(cat->userFile.Lines());
+        StormCalcEngine &engine = source.engine();
         cat->RequireCity(target.province, target.city);
         const CitySelection selection = engine.SelectCity(target.province, target.city);
         target.requireFormula(selection, int(engine.FormulaList.size()));
