@@ -3,6 +3,7 @@
 #include "CliBatchScope.h"
 #include "CliCatalogue.h"
 #include "CliCommand.h"
+#include "CliPeriodComparison.h"
 #include "ExitCodes.h"
 #include "TerminalText.h"
 #include "calc/ModeDefaults.h"
@@ -45,6 +46,7 @@ const char *kHelp =
     "  --out FILE            write the segment data file (extension .txt)\n"
     "  --xlsx FILE           write the workbook (extension .xlsx)\n"
     "  --json                print one JSON object instead of the table\n"
+    "%3"
     "%1\n\n"
     "%2";
 
@@ -179,6 +181,8 @@ int calculate(const CliArgs &args, const CliCalcTarget &target)
         if (table.isEmpty())
             throw RlError(QStringLiteral("没有管段数据"));
 
+        if (args.has(QStringLiteral("P-list")))
+            return RunPeriodComparison(args, table, engine, request);
         DetailTotals totals;
         outcome = MyCalcFuncDetail(table, totals, engine, request);
         switch (outcome.status) {
@@ -206,12 +210,13 @@ int runDetail(const QStringList &argsIn)
     const QString cmd = QStringLiteral("detail");
     CliArgs args(CliCalcTarget::OptionNames() + CliCatalogue::OptionNames() +
                      QStringList{QStringLiteral("t1"), QStringLiteral("slope"), QStringLiteral("out"),
-                                 QStringLiteral("xlsx")},
+                                 QStringLiteral("xlsx"), QStringLiteral("P-list")},
                  {QStringLiteral("inner"), QStringLiteral("json")});
     if (!args.parse(argsIn))
         return cliUsageError(cmd, args.error());
     if (args.helpRequested()) {
-        cliOut(QString::fromUtf8(kHelp).arg(CliCatalogue::OptionsHelp(), ExitCodesHelp()));
+        cliOut(QString::fromUtf8(kHelp).arg(CliCatalogue::OptionsHelp(), ExitCodesHelp(),
+                                            PeriodListOptionHelp()));
         return CliExit::Done;
     }
     if (args.positional().size() != 1)
