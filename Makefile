@@ -1,10 +1,12 @@
 # Front door: `make run` starts the program, `make test` builds and runs every test.
 # Both install the Debian packages that are missing first (as root), then configure and build.
 
-PACKAGES := cmake g++ ninja-build pkg-config qt6-base-dev libqt6charts6-dev libgl-dev \
+PACKAGES := cmake g++ ninja-build pkg-config qt6-base-dev qt6-charts-dev libgl-dev \
             libsqlcipher-dev sqlcipher libzip-dev libsodium-dev fonts-noto-cjk \
             python3 python3-openpyxl xvfb xauth qt6-translations-l10n \
             desktop-file-utils appstream poppler-utils dpkg-dev clang libclang-rt-14-dev
+PACKAGES += qt6-svg-dev
+PACKAGES += libqt6opengl6-dev
 BUILD ?= build
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz

@@ -1,8 +1,13 @@
 // The workbook export, read back by an independent reader (python3-openpyxl), the archive
 // helpers, and the detail command of rainledger-cli.
+#include "calc/ModeDefaults.h"
+#include "catalogue/FormulaCatalogue.h"
 #include "common/Error.h"
 #include "common/ZipFolder.h"
+#include "detail/DetailCalc.h"
 #include "detail/DetailDataFile.h"
+#include "detail/SegmentCsv.h"
+#include "detail/SegmentFormulas.h"
 #include "detail/SegmentTable.h"
 #include "detail/XlsxExport.h"
 
@@ -25,6 +30,9 @@ namespace
 {
 
 const QString kCatalogue = QStringLiteral(RL_BINARY_DIR "/fixtures/detail/detail.db");
+const QString kBuiltIn = QStringLiteral(RL_BINARY_DIR "/catalogue/STORM");
+// The display text of 广州（中心城区）'s formula for P = 3 years.
+const QString kGuangzhou3 = QStringLiteral("q=12682.648/(t+28.369)^0.93 (L/s.ha)");
 
 QString python()
 {
@@ -448,6 +456,109 @@ class TestDetailExport : public QObject
         QVERIFY(again.out.startsWith(QStringLiteral("管段编号  管段长度m")));
         QVERIFY(again.out.contains(QStringLiteral("管段总长度：250.00 m")));
         QVERIFY(again.out.contains(QStringLiteral("区域总面积：3.3000 ha")));
+    }
+
+    // In an automatic city the segments' return periods choose their formulas: the workbook names
+    // the one formula used, or says they were chosen per segment and lists them below the table.
+    void automaticCityNamesTheFormulasUsed_data()
+    {
+        QTest::addColumn<QStringList>("periods");
+        QTest::addColumn<QString>("formulaLine");
+        QTest::addColumn<QStringList>("segmentsOfEach"); // empty: no list
+        QTest::newRow("one formula") << QStringList{"3", "3"}
+                                     << QStringLiteral("  暴雨强度公式: %1 ").arg(kGuangzhou3)
+                                     << QStringList{};
+        QTest::newRow("P=3 and the interval formula")
+            << QStringList{"3", "4", "3"} << QStringLiteral("  暴雨强度公式: 按各管段重现期自动选用公式 ")
+            << QStringList{"1-2、3-4", "2-3"};
+    }
+    void automaticCityNamesTheFormulasUsed()
+    {
+        QFETCH(QStringList, periods);
+        QFETCH(QString, formulaLine);
+        QFETCH(QStringList, segmentsOfEach);
+        QTemporaryDir dir;
+        QByteArray csv = "管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n";
+        for (const QString &p : periods)
+            csv += "40,0.5," + p.toUtf8() + ",0.6,,\n";
+        const QString csvPath = dir.filePath(QStringLiteral("line.csv"));
+        QFile f(csvPath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(csv);
+        f.close();
+        const QString book = dir.filePath(QStringLiteral("line.xlsx"));
+        const CliRun r =
+            runCli({csvPath, QStringLiteral("--province"), QStringLiteral("广东"), QStringLiteral("--city"),
+                    QStringLiteral("广州（中心城区）"), QStringLiteral("--catalogue"), kBuiltIn,
+                    QStringLiteral("--material-index"), QStringLiteral("8"), QStringLiteral("--xlsx"), book});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QJsonObject wb = readWorkbook(book);
+        QCOMPARE(wb.value(QStringLiteral("fixed")).toArray().at(7).toString(), formulaLine);
+        const int n = int(periods.size());
+        const QJsonObject rows = wb.value(QStringLiteral("rows")).toObject();
+        auto textAt = [&rows](int row) {
+            return rows.value(QString::number(row))
+                .toObject()
+                .value(QStringLiteral("values"))
+                .toArray()
+                .at(0)
+                .toString();
+        };
+        if (segmentsOfEach.isEmpty()) {
+            QCOMPARE(wb.value(QStringLiteral("maxRow")).toInt(), 13 + n);
+            return;
+        }
+        QCOMPARE(wb.value(QStringLiteral("maxRow")).toInt(), 13 + n + 1 + 1 + int(segmentsOfEach.size()));
+        QCOMPARE(textAt(13 + n + 2), QStringLiteral("各管段所用暴雨强度公式："));
+        QCOMPARE(textAt(13 + n + 3),
+                 QStringLiteral("  %1    管段：%2").arg(kGuangzhou3, segmentsOfEach.at(0)));
+        const QString interval = textAt(13 + n + 4);
+        QVERIFY2(interval.startsWith(QStringLiteral("  q=")) && !interval.contains(kGuangzhou3) &&
+                     interval.endsWith(QStringLiteral("    管段：") + segmentsOfEach.at(1)),
+                 qPrintable(interval));
+        QVERIFY(wb.value(QStringLiteral("printArea"))
+                    .toString()
+                    .endsWith(QStringLiteral("$S$%1").arg(13 + n + 4)));
+    }
+
+    // The window exports a table that may have been loaded or changed since its calculation: the
+    // formulas it names, found again from the table's return periods and confluence times, are
+    // those the calculation used.
+    void formulasFoundAgainAreThoseCalculated()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("storm.db"));
+        QVERIFY(QFile::copy(kBuiltIn, path));
+        FormulaCatalogue db;
+        QVERIFY(db.Open(path).ok());
+        StormCalcEngine engine;
+        engine.AttachCatalogue(&db);
+        const QString province = QStringLiteral("广东"), city = QStringLiteral("广州（中心城区）");
+        engine.SelectCity(province, city);
+        CalcRequest request;
+        request.mode = 4;
+        request.fields.EditStormTime = QStringLiteral("10");
+        request.fields.EditHengGuanPoDu = QStringLiteral("3");
+        request.btn_StormTime = DefaultsOfMode(4).btn_StormTime;
+        request.btn_HengGuanPoDu = DefaultsOfMode(4).btn_HengGuanPoDu;
+        request.province = province;
+        request.city = city;
+        SegmentTable table;
+        LoadSegmentCsvBytes(table,
+                            "管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n40,1,2,0.6,,\n60,1,4."
+                            "5,0.6,,\n50,1,2,0.6,,\n"
+                            "50,1,50,0.6,,\n",
+                            QStringLiteral("line.csv"), db.LoadPipeList(), db.LoadPipeList().value(7),
+                            QStringLiteral("3"));
+        DetailTotals totals;
+        const DetailCalcOutcome outcome = MyCalcFuncDetail(table, totals, engine, request);
+        QCOMPARE(int(outcome.status), int(DetailCalcStatus::Ok));
+        QCOMPARE(outcome.segmentFormulas.size(), 4);
+        QCOMPARE(outcome.segmentFormulas.at(0), outcome.segmentFormulas.at(2));
+        QCOMPARE(QSet<QString>(outcome.segmentFormulas.begin(), outcome.segmentFormulas.end()).size(), 3);
+        const double lastQ = engine.AllData.A_暴雨强度_LSha;
+        QCOMPARE(SegmentFormulasOf(table, engine, request), outcome.segmentFormulas);
+        QCOMPARE(engine.AllData.A_暴雨强度_LSha, lastQ); // the engine's state is left as it was
     }
 
     void cliErrors_data()

@@ -188,12 +188,19 @@ class TestEngine : public QObject
         QTest::newRow("proportional font") << 0;
         QTest::newRow("spaces narrower after text") << 1;
         QTest::newRow("spaces measure nothing alone") << 2;
+        QTest::newRow("space of a fractional width") << 3;
     }
 
     void paddingReachesTheWidthWithTheFewestSpaces()
     {
         QFETCH(int, measureKind);
         const TextWidthFn measure = [measureKind](const QString &s) {
+            if (measureKind == 3) { // a screen font: a space 3.5 px wide, the sum rounded
+                double x = 0;
+                for (QChar c : s)
+                    x += c == QLatin1Char(' ') ? 3.5 : c.unicode() < 0x80 ? 7 : 12;
+                return int(std::lround(x));
+            }
             int w = 0;
             for (QChar c : s)
                 w += c == QLatin1Char(' ') ? 3 : c.unicode() < 0x80 ? 7 : 12;
@@ -515,10 +522,57 @@ class TestEngine : public QObject
             QCOMPARE(res.selectedFormulaIndex.value_or(-1), n);
             QVERIFY(!res.display.fractionVisible);
             QCOMPARE(res.display.panelText, QStringLiteral("没有对应的公式"));
-            QVERIFY(res.report.isEmpty());
-            QVERIFY(m_engine.CalcProcessText.isEmpty());
+            // What would work: the range the city's one formula states (P>2|T≤120).
+            QCOMPARE(res.report, QStringLiteral("没有对应的公式") + CRLF +
+                                     QStringLiteral("本城市公式适用范围：P >2年，t ≤120分钟") + CRLF);
             QVERIFY(!m_engine.CurFormula);
         }
+    }
+
+    void rangeWarnings_data()
+    {
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<int>("formula");
+        QTest::addColumn<QString>("t");
+        QTest::addColumn<QString>("psi");
+        QTest::addColumn<QString>("warnings"); // the report's last lines; empty: the report ends as before
+        const QString tOut = QStringLiteral("注意：t=3分钟超出公式适用范围(T≥5)") + CRLF;
+        const QString psiOut = QStringLiteral("注意：综合径流系数ψ=1.2大于1") + CRLF;
+        // Formula 2 of 平城 states T≥5 and is chosen by the user: computed, with a word.
+        QTest::newRow("t below the stated range") << "平城" << 1 << "3"
+                                                  << "0.65" << tOut;
+        QTest::newRow("t at its end") << "平城" << 1 << "5"
+                                      << "0.65" << QString();
+        QTest::newRow("formula stating nothing") << "平城" << 0 << "3"
+                                                 << "0.65" << QString();
+        QTest::newRow("psi above 1") << "平城" << 0 << "20"
+                                     << "1.2" << psiOut;
+        QTest::newRow("psi 1") << "平城" << 0 << "20"
+                               << "1" << QString();
+        QTest::newRow("both") << "平城" << 1 << "3"
+                              << "1.2" << tOut + psiOut;
+        QTest::newRow("psi above 1, table") << "查表城" << 0 << "10.7"
+                                            << "1.2" << psiOut;
+    }
+
+    void rangeWarnings()
+    {
+        QFETCH(QString, city);
+        QFETCH(int, formula);
+        QFETCH(QString, t);
+        QFETCH(QString, psi);
+        QFETCH(QString, warnings);
+        CalcRequest r = request(city, 3);
+        r.formulaIndex = formula;
+        r.fields.EditRepeatYear = QStringLiteral("5.9");
+        r.fields.EditStormTime = t;
+        r.fields.EditRunoffCoefficient = psi;
+        const CalcResult res = m_engine.MyCalcFuncMain(r);
+        QCOMPARE(int(res.status), int(CalcStatus::Ok));
+        QVERIFY2(!res.report.contains(QStringLiteral("注意：")) || !warnings.isEmpty(),
+                 qPrintable(res.report));
+        if (!warnings.isEmpty())
+            QVERIFY2(res.report.endsWith(CRLF + warnings), qPrintable(res.report));
     }
 
     void intervalVariables()
@@ -711,7 +765,8 @@ class TestEngine : public QObject
         res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::NoFormula));
         QCOMPARE(res.placeholderText.value_or(QString()), QStringLiteral("没有对应的公式"));
-        QVERIFY(res.report.isEmpty());
+        QCOMPARE(res.report, QStringLiteral("没有对应的公式") + CRLF +
+                                 QStringLiteral("本城市公式适用范围：P >1000年") + CRLF);
     }
 
     void detailedModeComputesIntensityAndTotalFlowOnly()

@@ -127,7 +127,17 @@ class TestEngineCli : public QObject
                                  << QStringLiteral("出错：");
         QTest::newRow("no formula") << QStringList{"--province", "测试省", "--city",     "双条件城",
                                                    "--t",        "130",    "--material", "测试塑料管"}
-                                    << 6 << QStringLiteral("没有对应的公式\n") << QStringLiteral("");
+                                    << 6
+                                    << QStringLiteral(
+                                           "没有对应的公式\n本城市公式适用范围：P >2年，t ≤120分钟\n")
+                                    << QStringLiteral("");
+        // The built-in catalogue: 广州's zone states its P and t ranges.
+        const QString builtIn = QStringLiteral(RL_BINARY_DIR "/catalogue/STORM");
+        QTest::newRow("no formula, built-in")
+            << QStringList{"--catalogue",      builtIn, "--province", "广东",   "--city",
+                           "广州（中心城区）", "--t",   "3000",       "--mode", "3"}
+            << 6 << QStringLiteral("没有对应的公式\n本城市公式适用范围：P 1–100年，t ≤1440分钟\n")
+            << QStringLiteral("");
         QTest::newRow("unknown city") << QStringList{"--province", "测试省", "--city", "无此城"} << 1
                                       << QStringLiteral("") << QStringLiteral("出错：");
         QTest::newRow("unknown material")
@@ -159,6 +169,18 @@ class TestEngineCli : public QObject
         // (A null text starts with no non-null empty text: test emptiness apart.)
         QVERIFY2(out.isEmpty() ? o.out.isEmpty() : o.out.startsWith(out), qPrintable(o.out));
         QVERIFY2(err.isEmpty() ? o.err.isEmpty() : o.err.startsWith(err), qPrintable(o.err));
+    }
+
+    // 常州's formula states T≤180: t = 300 is computed, and the report ends saying so.
+    void rangeWarningOnTheBuiltInCatalogue()
+    {
+        const Output o = run({QStringLiteral("--catalogue"), QStringLiteral(RL_BINARY_DIR "/catalogue/STORM"),
+                              QStringLiteral("--province"), QStringLiteral("江苏"), QStringLiteral("--city"),
+                              QStringLiteral("常州"), QStringLiteral("--t"), QStringLiteral("300"),
+                              QStringLiteral("--mode"), QStringLiteral("3")});
+        QCOMPARE(o.code, 0);
+        QVERIFY2(o.out.endsWith(QStringLiteral("\n\n注意：t=300分钟超出公式适用范围(T≤180)\n")),
+                 qPrintable(o.out));
     }
 };
 

@@ -40,6 +40,9 @@ void TestNumberText::general_data()
     QTest::newRow("smaller gets exponent") << 0.0000015 << "1.5E-6";
     QTest::newRow("large fixed") << 123456789012345.0 << "123456789012345";
     QTest::newRow("large gets exponent") << 1e20 << "1E20";
+    QTest::newRow("negative integer") << -7.0 << "-7";
+    QTest::newRow("largest fixed integer") << 999999999999999.0 << "999999999999999";
+    QTest::newRow("10^15 gets exponent") << 1e15 << "1E15";
     QTest::newRow("pi short") << 3.1415926 << "3.1415926";
 }
 
@@ -163,6 +166,9 @@ void TestNumberText::displayColumns()
     QCOMPARE(DisplayColumns(QStringLiteral("暴雨强度q")), 9);
     QCOMPARE(DisplayColumns(QStringLiteral("（）")), 4);
     QCOMPARE(DisplayColumns(QString()), 0);
+    QCOMPARE(DisplayColumns(QStringLiteral("\t1\u0301")), 1);       // control and combining mark take none
+    QCOMPARE(DisplayColumns(QString::fromUcs4(U"\U00020000a")), 3); // a wide character outside the BMP
+    QCOMPARE(DisplayColumns(QString(QChar(0xD800)) + QLatin1Char('a')), 2); // an unpaired half: one column
 }
 
 QTEST_GUILESS_MAIN(TestNumberText)

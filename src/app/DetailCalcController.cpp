@@ -10,6 +10,7 @@
 #include "detail/DetailCalc.h"
 #include "detail/DetailDataFile.h"
 #include "detail/SegmentCsv.h"
+#include "detail/SegmentFormulas.h"
 #include "detail/XlsxExport.h"
 
 #include <QAction>
@@ -651,6 +652,9 @@ void DetailCalcController::ExportDetailXlsx()
     info.province = p ? p->text() : QString();
     info.city = c ? c->text() : QString();
     info.formulaText = m_engine.CurFormula ? m_engine.CurFormula->A_显示公式 : QString();
+    // What the table's segments used, as its return periods and confluence times choose it now
+    // (the table may have been loaded or changed since the last calculation).
+    info.segmentFormulas = SegmentFormulasOf(table, m_engine, m_request());
     info.returnPeriod = m_engine.AllData.A_重现期;
     info.defaultMaterial =
         m_input->cbb_Pipe->currentIndex() >= 0 ? m_input->cbb_Pipe->currentText() : QString();

@@ -1,12 +1,14 @@
 #include "app/UnitStormCalc.h"
 
 #include "app/CataloguePanel.h"
+#include "app/CurvesWindow.h"
 #include "app/DetailCalcController.h"
 #include "app/FormulaFractionWidget.h"
 #include "app/HelpPictureDialog.h"
 #include "app/HintRefresher.h"
 #include "app/InputPanel.h"
 #include "app/NumericFieldFilter.h"
+#include "app/PipeCheckDialog.h"
 #include "app/StartupFolders.h"
 #include "app/UiFonts.h"
 #include "app/UnitUpdate.h"
@@ -19,6 +21,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -32,6 +35,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace
 {
@@ -68,6 +72,7 @@ TFormStormCalc::TFormStormCalc(const StormCalcOptions &options, QWidget *parent)
 
     createMenus();
     setupOwnFormulaCommands();
+    SetupCurvesWindow(this);
 
     // Events the user causes.
     CataloguePanel *top = m_top;
@@ -95,8 +100,18 @@ TFormStormCalc::TFormStormCalc(const StormCalcOptions &options, QWidget *parent)
 
     m_hints = new HintRefresher(this);
     m_detail = new DetailCalcController(this, in, top, m_engine, [this] { return gatherRequest(); });
-    m_engine.SetTextMeasure(
-        [fm = QFontMetrics(in->Memo_Result->font())](const QString &s) { return fm.horizontalAdvance(s); });
+    // The report's padded lines are mostly the same from one key press to the next: their widths
+    // are remembered (shaping a line of CJK text is the dearest step of a report).
+    m_engine.SetTextMeasure([fm = QFontMetrics(in->Memo_Result->font()),
+                             widths = std::make_shared<QHash<QString, int>>()](const QString &s) {
+        if (const auto it = widths->constFind(s); it != widths->cend())
+            return *it;
+        if (widths->size() >= 4096)
+            widths->clear();
+        const int w = fm.horizontalAdvance(s);
+        widths->insert(s, w);
+        return w;
+    });
 
     // Paths.
     IniFileName = m_settings.fileName();
@@ -471,8 +486,13 @@ void TFormStormCalc::MyCalcFuncMain()
     case CalcStatus::Error:
         showErrorBox(r.errorBoxText());
         break;
-    case CalcStatus::Loading:
     case CalcStatus::NoFormula:
+        // Says so and names the ranges the city's formulas hold for.
+        if (m_input->mode() != 4)
+            m_input->Memo_Result->setPlainText(
+                QString(r.report).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        break;
+    case CalcStatus::Loading:
         break;
     }
 }
@@ -699,6 +719,7 @@ void TFormStormCalc::createMenus()
     connect(panel, &QWidget::customContextMenuRequested, this,
             [this, panel](const QPoint &pos) { PopupMenu1->popup(panel->mapToGlobal(pos)); });
     wireExtraEntries(editMenu);
+    WirePipeCheckEntry(*this);
 }
 
 // One check at a time: the entry comes back when the update dialog is gone.

@@ -1,5 +1,7 @@
 #include "calc/CalcReport.h"
 
+#include <algorithm>
+
 namespace
 {
 const QString kCrLf = QStringLiteral("\r\n");
@@ -69,21 +71,24 @@ void FlowLines(QString &out, const TAllData &d)
 
 QString PadReportText(const QString &text, int width, const TextWidthFn &measure)
 {
-    // The count of spaces is estimated from the width of one space and confirmed (the result is
-    // the shortest padding that reaches the width); when the estimate is not confirmed, the plain
-    // padding decides.
+    // The result is PadToWidth's: the fewest spaces (at most width + 1) that reach the width. The
+    // count is estimated from the width of one space, then walked down while one space fewer still
+    // reaches and up while it does not yet reach, so a space of a fractional width costs a step or
+    // two instead of a count from zero.
     const int w0 = measure(text);
     if (w0 >= width)
         return text;
     const int ws = measure(QStringLiteral(" "));
-    if (ws > 0) {
-        const int k = (width - w0 + ws - 1) / ws;
-        QString candidate = text + QString(k, QLatin1Char(' '));
-        if (measure(candidate) >= width &&
-            (k == 1 ? w0 < width : measure(QStringView(candidate).chopped(1).toString()) < width))
-            return candidate;
-    }
-    return PadToWidth(text, width, QLatin1Char(' '), measure);
+    if (ws <= 0)
+        return PadToWidth(text, width, QLatin1Char(' '), measure);
+    const int limit = width + 1;
+    auto reaches = [&](int k) { return measure(text + QString(k, QLatin1Char(' '))) >= width; };
+    int k = std::clamp((width - w0 + ws - 1) / ws, 1, limit);
+    while (k > 1 && reaches(k - 1))
+        --k;
+    while (k < limit && !reaches(k))
+        ++k;
+    return text + QString(k, QLatin1Char(' '));
 }
 
 void AppendFormulaReport(QString &out, const TFormulaObject &f)

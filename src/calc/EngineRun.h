@@ -28,6 +28,8 @@ struct StormCalcEngine::Run {
     CalcResult &res;
     TAllData &d;
     QString &out; // CalcProcessText
+    // The formula the intensity came from (a catalogue record or the derived TempFormula).
+    const TFormulaObject *usedFormula = nullptr;
 
     Run(StormCalcEngine &engine, const CalcRequest &request, CalcResult &result)
         : e(engine), req(request), res(result), d(engine.AllData), out(engine.CalcProcessText)
@@ -48,6 +50,7 @@ struct StormCalcEngine::Run {
     void BuildStrings();
     void CalcStormByFormula();
     void StoreIntensity(double q, double iMin, double iH);
+    void AppendRangeWarnings(); // the report's last lines: t, P or ψ beyond what the formula holds for
     void FillFlows();
 
     // formula choice by conditions, interpolation, table look-up

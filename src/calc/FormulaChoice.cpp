@@ -5,6 +5,7 @@
 #include "calc/EngineRun.h"
 
 #include "calc/CalcReport.h"
+#include "calc/FormulaRange.h"
 #include "calc/InputRules.h"
 #include "calc/Units.h"
 #include "common/Error.h"
@@ -28,23 +29,25 @@ double ConditionNumber(QStringView item, const TFormulaObject &f)
 bool Holds(QStringView item, char16_t var, double x, double v)
 {
     static const char16_t ops[5] = {u'=', u'>', u'≥', u'<', u'≤'};
-    for (int k = 0; k < 5; ++k) {
-        const char16_t pattern[2] = {var, ops[k]};
-        if (!item.contains(QStringView(pattern, 2)))
+    // One pass notes which of the five follow the letter anywhere in the item.
+    unsigned found = 0;
+    for (qsizetype i = 0; i + 1 < item.size(); ++i) {
+        if (item[i].unicode() != var)
             continue;
-        switch (k) {
-        case 0:
-            return x == v;
-        case 1:
-            return x > v;
-        case 2:
-            return x >= v;
-        case 3:
-            return x < v;
-        default:
-            return x <= v;
-        }
+        for (int k = 0; k < 5; ++k)
+            if (item[i + 1].unicode() == ops[k])
+                found |= 1u << k;
     }
+    if (found & 1u)
+        return x == v;
+    if (found & 2u)
+        return x > v;
+    if (found & 4u)
+        return x >= v;
+    if (found & 8u)
+        return x < v;
+    if (found & 16u)
+        return x <= v;
     return false;
 }
 
@@ -145,8 +148,10 @@ void StormCalcEngine::Run::CalcIntervalVariables()
     if (cur.a1.trimmed() == QLatin1String("@"))
         return;
     auto hasVar = [](const QString &s) {
-        const QString u = s.toUpper();
-        return u.contains(QLatin1Char('P')) || u.contains(QLatin1Char('T'));
+        return std::any_of(s.begin(), s.end(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return u == u'P' || u == u'p' || u == u'T' || u == u't';
+        });
     };
     if (!hasVar(cur.a1) && !hasVar(cur.c) && !hasVar(cur.a1c) && !hasVar(cur.b) && !hasVar(cur.n))
         return;
@@ -202,7 +207,16 @@ void StormCalcEngine::Run::ShowNoFormula()
     SelectPlaceholder(text);
     res.display.fractionVisible = false;
     res.display.panelText = text;
+    // What would work: the ranges the city's formulas state for themselves.
+    RangeEnvelope envelope;
+    for (const FormulaEntry &entry : e.FormulaList)
+        if (entry.record)
+            envelope.add(StatedRangeOf(*entry.record));
+    const QString ranges = envelope.text();
+    res.cityRangeText = ranges.isEmpty() ? QStringLiteral("本城市公式未注明适用范围")
+                                         : QStringLiteral("本城市公式适用范围：") + ranges;
     out.clear();
+    out += text + CrLf() + res.cityRangeText + CrLf();
     res.status = CalcStatus::NoFormula;
 }
 

@@ -31,8 +31,8 @@ IntensityPoint StormIntensityAt(StormCalcEngine &engine, const CalcRequest &cont
             break;
         case CalcStatus::NoFormula:
             point.status = IntensityPoint::Status::NoFormula;
-            point.message = QStringLiteral("重现期%1年、降雨历时%2分钟没有对应的公式")
-                                .arg(FormatGeneral(P), FormatGeneral(t));
+            point.message = QStringLiteral("重现期%1年、降雨历时%2分钟没有对应的公式。%3")
+                                .arg(FormatGeneral(P), FormatGeneral(t), run.cityRangeText);
             return point;
         case CalcStatus::InputError:
             point.message = run.balloonText;

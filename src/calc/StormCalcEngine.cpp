@@ -56,8 +56,11 @@ void StormCalcEngine::Run::Main()
                               .arg(autoCity.calcType));
         }
     }
-    if (!mode4())
+    if (!mode4()) {
+        if (res.status == CalcStatus::Ok)
+            AppendRangeWarnings();
         res.report = out;
+    }
 }
 
 StormCalcEngine::StormCalcEngine() : m_measure(ColumnWidthMeasure()) {}

@@ -86,6 +86,9 @@ struct CalcResult {
     QString errorBoxText() const { return QStringLiteral("出错：") + errorMessage; }
     // The AllData fields this run wrote (also on failures: what was written before).
     AllDataFieldSet written;
+    // NoFormula: what the city's formulas state they hold for, "本城市公式适用范围：P 2–100年，t 5–180分钟"
+    // (also the report's second line, after "没有对应的公式").
+    QString cityRangeText;
 };
 
 class StormCalcEngine

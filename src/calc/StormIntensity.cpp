@@ -3,6 +3,7 @@
 #include "calc/EngineRun.h"
 
 #include "calc/CalcReport.h"
+#include "calc/FormulaRange.h"
 #include "calc/Units.h"
 #include "common/Error.h"
 #include "common/NumberText.h"
@@ -37,6 +38,7 @@ void StormCalcEngine::Run::CalcStormByFormula()
         throw;
     }
     CheckFinite(r, QStringLiteral("暴雨强度"));
+    usedFormula = &f;
 
     const StormUnit unit = StormUnitOfType(f.Formula_Type);
     if (unit == StormUnit::None)
@@ -91,4 +93,22 @@ void StormCalcEngine::Run::FillFlows()
     RL_SET(A_总雨水流量_ls, ls);
     RL_SET(A_总雨水流量_m3s, m3s);
     RL_SET(A_总雨水流量_m3h, m3h);
+}
+
+void StormCalcEngine::Run::AppendRangeWarnings()
+{
+    // A value outside the range its formula states is computed as asked, but never without a word.
+    if (usedFormula) {
+        const FormulaRange range = StatedRangeOf(*usedFormula);
+        if (range.t.stated() && !range.t.contains(d.A_降雨历时))
+            out += QStringLiteral("注意：t=%1分钟超出公式适用范围(%2)")
+                       .arg(FormatGeneral(d.A_降雨历时), range.t.conditionText(QLatin1Char('T'))) +
+                   CrLf();
+        if (range.P.stated() && !range.P.contains(d.A_重现期))
+            out += QStringLiteral("注意：P=%1年超出公式适用范围(%2)")
+                       .arg(FormatGeneral(d.A_重现期), range.P.conditionText(QLatin1Char('P'))) +
+                   CrLf();
+    }
+    if (d.A_综合径流系数 > 1)
+        out += QStringLiteral("注意：综合径流系数ψ=%1大于1").arg(FormatGeneral(d.A_综合径流系数)) + CrLf();
 }

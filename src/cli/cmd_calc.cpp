@@ -116,6 +116,8 @@ int PrintResult(const CliArgs &opts, const CliCalcTarget &target, int mode, cons
         return CliExit::Error;
     case CalcStatus::NoFormula:
         cliOut(QStringLiteral("没有对应的公式"));
+        if (!res.cityRangeText.isEmpty())
+            cliOut(res.cityRangeText);
         return CliExit::NoFormula;
     case CalcStatus::Loading:
     case CalcStatus::Ok:

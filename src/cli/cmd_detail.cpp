@@ -116,6 +116,7 @@ int finish(const CliArgs &args, const SegmentTable &table, const DetailTotals &t
         info.province = target.province;
         info.city = target.city;
         info.formulaText = engine.CurFormula ? engine.CurFormula->A_显示公式 : QString();
+        info.segmentFormulas = outcome.segmentFormulas;
         info.returnPeriod = engine.AllData.A_重现期;
         info.defaultMaterial = material;
         QString notice;

@@ -35,6 +35,9 @@ QString FormatGeneral(double x)
         return NonFinite(x);
     if (x == 0)
         return QStringLiteral("0"); // also for -0
+    // A whole number below 10^15 has at most 15 digits: written as it is.
+    if (std::fabs(x) < 1e15 && std::trunc(x) == x)
+        return QString::number(qint64(x));
     // 15 significant digits, locale independent.
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
@@ -168,7 +171,21 @@ bool IsWide(char32_t c)
 int DisplayColumns(const QString &text)
 {
     int columns = 0;
-    for (char32_t c : text.toUcs4()) {
+    const QChar *p = text.constData();
+    const QChar *const end = p + text.size();
+    while (p < end) {
+        char32_t c = p->unicode();
+        ++p;
+        if (c >= 0x20 && c < 0x7F) { // printable ASCII, most of a report
+            ++columns;
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && p < end && p->isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(char16_t(c), p->unicode());
+            ++p;
+        } else if (QChar::isSurrogate(c)) {
+            c = 0xFFFD; // an unpaired half counts as the replacement character
+        }
         const QChar::Category cat = QChar::category(c);
         if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_Enclosing || cat == QChar::Other_Control ||
             cat == QChar::Other_Format)

@@ -5,6 +5,7 @@
 #include "calc/Units.h"
 #include "common/Error.h"
 #include "common/NumberText.h"
+#include "detail/SegmentFormulas.h"
 #include "detail/SegmentTable.h"
 
 #include <charconv>
@@ -141,7 +142,7 @@ void prepareSegments(SegmentTable &table, DetailTotals &totals, double defaultSl
 // One segment: its intensity and design flow through the engine's run, then its pipe and the
 // confluence time of the next segment. Ok when done; any other status ends the calculation.
 DetailCalcOutcome calcSegment(SegmentTable &table, int row, StormCalcEngine &engine,
-                              const CalcRequest &request)
+                              const CalcRequest &request, QStringList &formulas)
 {
     DetailCalcOutcome outcome;
     const int n = table.rowCount() - 1;
@@ -170,15 +171,16 @@ DetailCalcOutcome calcSegment(SegmentTable &table, int row, StormCalcEngine &eng
         outcome.balloonText = run.balloonText;
         return outcome;
     case CalcStatus::NoFormula:
-        throw RlError(QStringLiteral("管段\"%1\"：没有对应的公式（重现期%2年，汇流时间%3分钟）")
+        throw RlError(QStringLiteral("管段\"%1\"：没有对应的公式（重现期%2年，汇流时间%3分钟）。%4")
                           .arg(segmentName(table, row).trimmed(), FormatGeneral(d.A_重现期),
-                               FormatGeneral(d.A_降雨历时)),
+                               FormatGeneral(d.A_降雨历时), run.cityRangeText),
                       row, SegmentColumn::ReturnPeriod);
     case CalcStatus::Loading:
     case CalcStatus::Error:
         throw RlError(
             QStringLiteral("管段\"%1\"：%2").arg(segmentName(table, row).trimmed(), run.errorMessage), row);
     }
+    formulas << FormulaUsedBy(run);
     if (!std::isfinite(d.A_暴雨强度_LSha) || !std::isfinite(d.A_总雨水流量_m3s))
         throw RlError(
             QStringLiteral("管段\"%1\"：暴雨强度计算结果无效").arg(segmentName(table, row).trimmed()), row,
@@ -276,6 +278,7 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
 
     const int n = table.rowCount() - 1;
     int row = -1;
+    QStringList formulas;
     try {
         prepareSegments(table, totals, defaultSlope, row);
 
@@ -283,9 +286,9 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
         engine.AllData.A_地面集水时间t1 = t1;
         table.setCell(1, SegmentColumn::ConfluenceTime, FloatToFixedStr(3, engine.AllData.A_地面集水时间t1));
         for (row = 1; row <= n; ++row) {
-            outcome = calcSegment(table, row, engine, request);
+            outcome = calcSegment(table, row, engine, request, formulas);
             if (outcome.status != DetailCalcStatus::Ok)
-                return outcome;
+                break;
         }
     } catch (const RlError &e) {
         outcome.status = DetailCalcStatus::Error;
@@ -293,5 +296,6 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
         outcome.failedColumn = e.column();
         outcome.message = e.message();
     }
+    outcome.segmentFormulas = formulas;
     return outcome;
 }

@@ -6,6 +6,7 @@
 #include "calc/StormCalcEngine.h"
 
 #include <QString>
+#include <QStringList>
 
 class SegmentTable;
 
@@ -30,6 +31,9 @@ struct DetailCalcOutcome {
     QString errorField;    // InputError: objectName of the field (EditStormTime, EditHengGuanPoDu)
     QString balloonText;   // InputError: "出错：[…]数值有误，请检查！"
     QString message;       // SegmentTooBig: the whole box text; Error: the error's message
+    // The formula each segment's intensity came from (row r at index r - 1), for the segments
+    // calculated (see FormulaUsedBy).
+    QStringList segmentFormulas;
     // The text of the message box, caption "错误" (SegmentTooBig, Error).
     QString boxText() const
     {

@@ -6,6 +6,7 @@
 #include "common/TempFiles.h"
 #include "common/Trash.h"
 #include "common/ZipFolder.h"
+#include "detail/SegmentFormulas.h"
 #include "detail/SegmentTable.h"
 
 #include <QCoreApplication>
@@ -209,7 +210,9 @@ QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &in
     const QString sstRow = readUtf8(sstRowPath);
     sst.replace(QStringLiteral("<!--字符串数量30+1-->"), QString::number(3 * n + 30));
     sst.replace(QStringLiteral("<!--重现期-->"), XmlEscapeText(FormatGeneral(info.returnPeriod)));
-    sst.replace(QStringLiteral("<!--暴雨强度公式-->"), XmlEscapeText(info.formulaText));
+    const QVector<FormulaUse> uses = FormulaUses(table, info.segmentFormulas);
+    sst.replace(QStringLiteral("<!--暴雨强度公式-->"),
+                XmlEscapeText(WorkbookFormulaText(uses, info.formulaText)));
     sst.replace(QStringLiteral("<!--地区-->"),
                 XmlEscapeText(QStringLiteral("%1-%2   ").arg(info.province, info.city)));
     sst.replace(QStringLiteral("<!--默认管材-->"), XmlEscapeText(info.defaultMaterial));
@@ -240,12 +243,23 @@ QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &in
     const QString sheetRowPath = dir.filePath(QStringLiteral("xl/worksheets/Row_sheet1.xml"));
     QString sheet = readUtf8(sheetPath);
     const QString sheetRow = readUtf8(sheetRowPath);
+    int lastRow = 13 + n;
     {
         const SheetRowTemplate rowTemplate(sheetRow);
         QString rows;
         rows.reserve(qsizetype(n) * (sheetRow.size() + 64));
         for (int r = 1; r <= n; ++r)
             rowTemplate.append(rows, table, r);
+        // Below the table after a blank row: the formulas the segments used, when several.
+        const QStringList useLines = FormulaUseLines(uses);
+        for (int k = 0; k < useLines.size(); ++k) {
+            const QString ref = QStringLiteral("A%1").arg(13 + n + 2 + k);
+            rows += QStringLiteral("<row r=\"%1\"><c r=\"%2\" t=\"inlineStr\"><is><t "
+                                   "xml:space=\"preserve\">%3</t></is></c></row>")
+                        .arg(13 + n + 2 + k)
+                        .arg(ref, XmlEscapeText(useLines.at(k)));
+        }
+        lastRow = useLines.isEmpty() ? 13 + n : 13 + n + 1 + int(useLines.size());
         sheet.replace(QStringLiteral("<!--Row_sheet1-->"), rows);
     }
     writeUtf8(sheetPath, sheet);
@@ -256,7 +270,7 @@ QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &in
         const QString workbookPath = dir.filePath(QStringLiteral("xl/workbook.xml"));
         QString workbook = readUtf8(workbookPath);
         workbook.replace(QStringLiteral("Sheet1!$A$1:$S$13"),
-                         QStringLiteral("Sheet1!$A$1:$S$%1").arg(13 + n));
+                         QStringLiteral("Sheet1!$A$1:$S$%1").arg(lastRow));
         writeUtf8(workbookPath, workbook);
     }
 

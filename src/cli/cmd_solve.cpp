@@ -1,0 +1,219 @@
+// rainledger-cli solve: the return period for an intensity and a duration, or the duration for an
+// intensity and a return period, of a city's way to the intensity.
+#include "CliArgs.h"
+#include "CliCatalogue.h"
+#include "CliCommand.h"
+#include "ExitCodes.h"
+#include "TerminalText.h"
+#include "calc/IntensitySolve.h"
+#include "calc/Units.h"
+#include "common/Error.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+
+namespace
+{
+
+const char *const kHelp =
+    "Usage: rainledger-cli solve --province NAME --city NAME [--formula N] --q Q (--t MIN | --P Y)\n"
+    "Solves the city's storm intensity backwards: with --t the return period P (0.25 to 1000\n"
+    "years) whose intensity at the duration t is q; with --P the duration t (1 to 1440 minutes)\n"
+    "whose intensity at the return period P is q. Automatic cities choose, interpolate and look\n"
+    "up as the calculation does. Where no single answer exists the command says why: q beyond\n"
+    "the intensities of the range, no formula where the answer would lie, a jump of the\n"
+    "intensity over q, or an intensity that rises and falls.\n\n"
+    "Options:\n"
+    "  --province NAME        province as listed by 'provinces'\n"
+    "  --city NAME            city as listed by 'cities'\n"
+    "  --formula N            the N-th formula of the city (1-based, default 1); automatic cities\n"
+    "                         choose their formula themselves\n"
+    "  --q Q                  the storm intensity, in the unit of --unit\n"
+    "  --unit ls|mmmin|mmh    unit of --q: q L/(s·ha) (default), i mm/min or i mm/h\n"
+    "  --t MIN                duration t, minutes: solve for the return period\n"
+    "  --P Y                  return period P, years: solve for the duration\n"
+    "  --json                 print one JSON object: inputs, status, value, q and message\n"
+    "%1\n\n"
+    "%2";
+
+void WriteRaw(FILE *f, const QString &text)
+{
+    const QByteArray b = TerminalSafeText(text).toUtf8();
+    fwrite(b.constData(), 1, size_t(b.size()), f);
+}
+
+QString StatusName(IntensitySolution::Status s)
+{
+    switch (s) {
+    case IntensitySolution::Status::Ok:
+        return QStringLiteral("ok");
+    case IntensitySolution::Status::AboveRange:
+        return QStringLiteral("above-range");
+    case IntensitySolution::Status::BelowRange:
+        return QStringLiteral("below-range");
+    case IntensitySolution::Status::NoFormula:
+        return QStringLiteral("no-formula");
+    case IntensitySolution::Status::Jump:
+        return QStringLiteral("jump");
+    case IntensitySolution::Status::NotMonotone:
+        return QStringLiteral("not-monotone");
+    case IntensitySolution::Status::Error:
+        break;
+    }
+    return QStringLiteral("error");
+}
+
+int ExitCodeOf(IntensitySolution::Status s)
+{
+    switch (s) {
+    case IntensitySolution::Status::Ok:
+        return CliExit::Done;
+    case IntensitySolution::Status::NoFormula:
+        return CliExit::NoFormula;
+    default:
+        return CliExit::Error;
+    }
+}
+
+bool ReadUnit(const QString &text, StormUnit &unit)
+{
+    if (text.isEmpty() || text == u"ls")
+        unit = StormUnit::LsHa;
+    else if (text == u"mmmin")
+        unit = StormUnit::MmMin;
+    else if (text == u"mmh")
+        unit = StormUnit::MmH;
+    else
+        return false;
+    return true;
+}
+
+int RunSolve(const QStringList &args)
+{
+    const QStringList target = {QStringLiteral("province"), QStringLiteral("city"),
+                                QStringLiteral("formula")};
+    CliArgs opts(target + CliCatalogue::OptionNames() +
+                     QStringList{QStringLiteral("q"), QStringLiteral("unit"), QStringLiteral("t"),
+                                 QStringLiteral("P")},
+                 {QStringLiteral("json")});
+    const QString cmd = QStringLiteral("solve");
+    if (!opts.parse(args))
+        return cliUsageError(cmd, opts.error());
+    if (opts.helpRequested()) {
+        cliOut(QString::fromUtf8(kHelp).arg(CliCatalogue::OptionsHelp(), ExitCodesHelp()));
+        return CliExit::Done;
+    }
+    if (!opts.positional().isEmpty())
+        return cliUsageError(cmd, QStringLiteral("多余的参数：%1").arg(opts.positional().first()));
+    CliCalcTarget where;
+    QString usage;
+    if (!where.read(opts, usage))
+        return cliUsageError(cmd, usage);
+    const bool hasT = opts.has(QStringLiteral("t")), hasP = opts.has(QStringLiteral("P"));
+    if (hasT == hasP)
+        return cliUsageError(cmd, QStringLiteral("需要 --t（求重现期）或 --P（求降雨历时）其中之一"));
+    StormUnit unit = StormUnit::LsHa;
+    if (!ReadUnit(opts.value(QStringLiteral("unit")), unit))
+        return cliUsageError(cmd, QStringLiteral("--unit 应为 ls、mmmin 或 mmh"));
+    double given = 0, fixed = 0;
+    if (!opts.number(QStringLiteral("q"), &given) ||
+        !opts.number(hasT ? QStringLiteral("t") : QStringLiteral("P"), &fixed))
+        return cliUsageError(cmd, opts.valueError());
+    if (!(given > 0)) {
+        cliErr(QStringLiteral("出错：[暴雨强度q]数值有误，请检查！"));
+        return CliExit::Usage;
+    }
+    if (hasT && !(fixed >= SolveRange::kMinT && fixed <= SolveRange::kMaxT)) {
+        cliErr(QStringLiteral("出错：[降雨历时t]应在1～1440分钟之间"));
+        return CliExit::Usage;
+    }
+    if (hasP && !(fixed >= SolveRange::kMinP && fixed <= SolveRange::kMaxP)) {
+        cliErr(QStringLiteral("出错：[重现期P]应在0.25～1000年之间"));
+        return CliExit::Usage;
+    }
+    double q = 0, iMin = 0, iH = 0;
+    ConvertStormUnitsFrom(unit, given, q, iMin, iH);
+
+    int openCode = 0;
+    std::unique_ptr<CliCatalogue> cat = CliCatalogue::Open(opts, openCode);
+    if (!cat)
+        return openCode;
+    StormCalcEngine engine;
+    engine.AttachCatalogue(&cat->db);
+    engine.UserFile().SetLines(cat->userFile.Lines());
+    CalcRequest context;
+    try {
+        cat->RequireCity(where.province, where.city);
+        const CitySelection sel = engine.SelectCity(where.province, where.city);
+        where.requireFormula(sel, int(engine.FormulaList.size()));
+    } catch (const RlError &e) {
+        cliErr(QStringLiteral("出错：") + e.message());
+        return CliExit::Error;
+    }
+    context.province = where.province;
+    context.city = where.city;
+    context.formulaIndex = where.formulaNo - 1;
+    const IntensityFunction f = IntensityFunctionOf(engine, context);
+    const IntensitySolution s = hasT ? SolveReturnPeriod(f, q, fixed) : SolveDuration(f, q, fixed);
+    // The formula the answer is computed by (an automatic city may choose another at another P).
+    QString formula;
+    if (s.ok()) {
+        const IntensityPoint at = hasT ? f(s.value, fixed) : f(fixed, s.value);
+        formula = at.formula;
+    }
+    const int code = ExitCodeOf(s.status);
+
+    if (opts.has(QStringLiteral("json"))) {
+        QJsonObject inputs{
+            {QStringLiteral("province"), where.province},
+            {QStringLiteral("city"), where.city},
+            {QStringLiteral("formula"), where.formulaNo},
+            {QStringLiteral("q"), q},
+            {hasT ? QStringLiteral("t") : QStringLiteral("P"), fixed},
+        };
+        QJsonObject o{
+            {QStringLiteral("inputs"), inputs},
+            {QStringLiteral("solve"), hasT ? QStringLiteral("P") : QStringLiteral("t")},
+            {QStringLiteral("status"), StatusName(s.status)},
+            {QStringLiteral("message"), s.message},
+            {QStringLiteral("evaluations"), s.evaluations},
+        };
+        if (s.ok()) {
+            o.insert(QStringLiteral("value"), s.value);
+            o.insert(QStringLiteral("q"), s.q);
+            o.insert(QStringLiteral("formula"), formula);
+            if (s.plateau)
+                o.insert(QStringLiteral("other_end"), s.other);
+        }
+        WriteRaw(stdout, JsonOutputText(QJsonDocument(o), true));
+        return code;
+    }
+    switch (s.status) {
+    case IntensitySolution::Status::Ok:
+        break;
+    case IntensitySolution::Status::NoFormula:
+        cliOut(s.message);
+        return code;
+    default:
+        cliErr(QStringLiteral("出错：") + s.message);
+        return code;
+    }
+    const QString qText = QStringLiteral("暴雨强度 q = %1 L/(s·ha)").arg(FloatToFixedStr(2, q));
+    if (hasT)
+        cliOut(qText + QStringLiteral("，降雨历时 t = %1分钟").arg(FormatGeneral(fixed)));
+    else
+        cliOut(qText + QStringLiteral("，重现期 P = %1年").arg(FormatGeneral(fixed)));
+    if (!formula.isEmpty())
+        cliOut(QStringLiteral("暴雨强度公式：") + formula);
+    cliOut(hasT ? QStringLiteral("重现期 P = %1年").arg(QString::number(s.value, 'g', 6))
+                : QStringLiteral("降雨历时 t = %1分钟").arg(QString::number(s.value, 'g', 6)));
+    if (s.plateau)
+        cliOut(s.message);
+    return code;
+}
+
+const CliRegistrar reg{
+    {QStringLiteral("solve"), QStringLiteral("return period or duration for a storm intensity"), RunSolve}};
+
+} // namespace

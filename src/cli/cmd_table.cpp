@@ -1,0 +1,208 @@
+// rainledger-cli table: the storm intensities of a city over durations and return periods.
+#include "CliArgs.h"
+#include "CliCatalogue.h"
+#include "CliCommand.h"
+#include "ExitCodes.h"
+#include "TerminalText.h"
+#include "calc/IntensityTable.h"
+#include "calc/StormCalcEngine.h"
+#include "common/Error.h"
+#include "common/NumberText.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+
+namespace
+{
+
+const QString kName = QStringLiteral("table");
+
+const char *const kHelp =
+    "Usage: rainledger-cli table --province NAME --city NAME [OPTIONS]\n"
+    "Prints the storm intensities (暴雨强度) of a city for several durations t (rows) and return\n"
+    "periods P (columns), each computed as 'calc' computes it: automatic cities choose their\n"
+    "formula, interpolate or look the value up for every P and t. A P and t where no formula\n"
+    "applies stays empty and a note says why; no value is made up for it.\n\n"
+    "Options:\n"
+    "  --province NAME   province as listed by 'provinces'\n"
+    "  --city NAME       city as listed by 'cities'\n"
+    "  --formula N       the N-th formula of the city (1-based, default 1); automatic cities\n"
+    "                    choose their formula themselves\n"
+    "  --P LIST          return periods in years, e.g. 1,2,5 (default 1,2,3,5,10,20,30,50,100;\n"
+    "                    each 0.25 to 1000)\n"
+    "  --t LIST          durations in minutes (default 5,10,15,20,30,45,60,90,120,150,180;\n"
+    "                    each 1 to 1440)\n"
+    "  --unit ls|mmmin|mmh  q in L/(s·ha) (default), i in mm/min or i in mm/h\n"
+    "  --csv             print CSV (UTF-8 with BOM, CR LF) for a spreadsheet\n"
+    "  --json            print one JSON object: inputs, the values (null for a gap) and notes\n"
+    "%1\n\n"
+    "Values are printed with 2 decimals (JSON: unrounded). Notes of empty cells go to stderr\n"
+    "(JSON: \"notes\").\n\n"
+    "%2";
+
+void writeBytes(const QByteArray &bytes)
+{
+    fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    fflush(stdout);
+}
+
+// The table's rows in columns aligned by display width, numbers to the right; a gap is "-".
+void printText(const IntensityTable &table, IntensityUnit unit)
+{
+    QList<QStringList> rows;
+    QStringList header{IntensityTable::cornerHeader()};
+    for (double P : table.periods)
+        header << IntensityTable::periodHeader(P);
+    rows << header;
+    for (int r = 0; r < table.durations.size(); ++r) {
+        QStringList row{IntensityTable::durationHeader(table.durations.at(r))};
+        for (int c = 0; c < table.periods.size(); ++c) {
+            const QString text = table.cellText(r, c, unit);
+            row << (text.isEmpty() ? QStringLiteral("-") : text);
+        }
+        rows << row;
+    }
+    QList<int> widths(header.size(), 0);
+    for (const QStringList &row : rows)
+        for (int c = 0; c < row.size(); ++c)
+            widths[c] = qMax(widths[c], DisplayColumns(row.at(c)));
+    cliOut(table.caption(unit));
+    const QString formula = table.commonFormula();
+    if (!formula.isEmpty())
+        cliOut(QStringLiteral("公式：") + formula);
+    for (const QStringList &row : rows) {
+        QString line;
+        for (int c = 0; c < row.size(); ++c) {
+            const QString pad(widths[c] - DisplayColumns(row.at(c)), QLatin1Char(' '));
+            if (c == 0)
+                line += row.at(c) + pad;
+            else
+                line += QStringLiteral("  ") + pad + row.at(c);
+        }
+        cliOut(line);
+    }
+}
+
+QJsonObject tableJson(const IntensityTable &table, IntensityUnit unit, int formulaNo)
+{
+    QJsonArray periods, durations, values;
+    for (double P : table.periods)
+        periods.append(P);
+    for (double t : table.durations)
+        durations.append(t);
+    for (int r = 0; r < table.durations.size(); ++r) {
+        QJsonArray row;
+        for (int c = 0; c < table.periods.size(); ++c)
+            row.append(table.hasValue(r, c) ? QJsonValue(IntensityIn(table.at(r, c), unit))
+                                            : QJsonValue(QJsonValue::Null));
+        values.append(row);
+    }
+    const QString formula = table.commonFormula();
+    return QJsonObject{
+        {QStringLiteral("province"), table.province},
+        {QStringLiteral("city"), table.city},
+        {QStringLiteral("formulaNo"), formulaNo},
+        {QStringLiteral("formula"), formula.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(formula)},
+        {QStringLiteral("unit"), IntensityUnitKey(unit)},
+        {QStringLiteral("unitText"), IntensityUnitCaption(unit)},
+        {QStringLiteral("P"), periods},
+        {QStringLiteral("t"), durations},
+        {QStringLiteral("values"), values},
+        {QStringLiteral("notes"), QJsonArray::fromStringList(table.notes())},
+    };
+}
+
+int RunTable(const QStringList &args)
+{
+    QStringList valueOptions = CliCatalogue::OptionNames();
+    valueOptions << QStringLiteral("province") << QStringLiteral("city") << QStringLiteral("formula")
+                 << QStringLiteral("P") << QStringLiteral("t") << QStringLiteral("unit");
+    CliArgs opts(valueOptions, {QStringLiteral("csv"), QStringLiteral("json")});
+    if (!opts.parse(args))
+        return cliUsageError(kName, opts.error());
+    if (opts.helpRequested()) {
+        cliOut(QString::fromUtf8(kHelp).arg(CliCatalogue::OptionsHelp(), ExitCodesHelp()));
+        return CliExit::Done;
+    }
+    if (!opts.positional().isEmpty())
+        return cliUsageError(kName, QStringLiteral("多余的参数：%1").arg(opts.positional().first()));
+    if (!opts.has(QStringLiteral("province")) || !opts.has(QStringLiteral("city")))
+        return cliUsageError(kName, QStringLiteral("需要 --province 和 --city"));
+    if (opts.has(QStringLiteral("csv")) && opts.has(QStringLiteral("json")))
+        return cliUsageError(kName, QStringLiteral("--csv 与 --json 只能给出一个"));
+    int formulaNo = 1;
+    if (!opts.integer(QStringLiteral("formula"), &formulaNo, true, 1))
+        return cliUsageError(kName, opts.valueError());
+    if (formulaNo < 1)
+        return cliUsageError(kName, QStringLiteral("--formula 应为从1开始的序号"));
+    IntensityUnit unit = IntensityUnit::LsHa;
+    if (opts.has(QStringLiteral("unit")) && !IntensityUnitFromKey(opts.value(QStringLiteral("unit")), &unit))
+        return cliUsageError(kName, QStringLiteral("--unit 应为 ls、mmmin 或 mmh"));
+    QList<double> periods = DefaultTablePeriods();
+    QList<double> durations = DefaultTableDurations();
+    try {
+        if (opts.has(QStringLiteral("P")))
+            periods = ParseTableValues(opts.value(QStringLiteral("P")), MinTablePeriod, MaxTablePeriod,
+                                       QStringLiteral("--P 的重现期"));
+        if (opts.has(QStringLiteral("t")))
+            durations = ParseTableValues(opts.value(QStringLiteral("t")), MinTableDuration, MaxTableDuration,
+                                         QStringLiteral("--t 的降雨历时"));
+    } catch (const RlError &e) {
+        return cliUsageError(kName, e.message());
+    }
+
+    int openCode = 0;
+    std::unique_ptr<CliCatalogue> cat = CliCatalogue::Open(opts, openCode);
+    if (!cat)
+        return openCode;
+    StormCalcEngine engine;
+    engine.AttachCatalogue(&cat->db);
+    engine.UserFile().SetLines(cat->userFile.Lines());
+    CalcRequest context;
+    context.province = opts.value(QStringLiteral("province"));
+    context.city = opts.value(QStringLiteral("city"));
+    context.formulaIndex = formulaNo - 1;
+    IntensityTable table;
+    try {
+        cat->RequireCity(context.province, context.city);
+        const CitySelection sel = engine.SelectCity(context.province, context.city);
+        CliCalcTarget target;
+        target.city = context.city;
+        target.formulaNo = formulaNo;
+        target.requireFormula(sel, int(engine.FormulaList.size()));
+        table = BuildIntensityTable(engine, context, periods, durations);
+    } catch (const RlError &e) {
+        cliErr(QStringLiteral("出错：") + e.message());
+        return CliExit::Error;
+    }
+    // A formula that fails is a failure, not a gap: nothing is printed as if the table were whole.
+    if (const IntensityPoint *failed = table.firstError()) {
+        cliErr(QStringLiteral("出错：") + failed->message);
+        for (const QString &note : table.notes())
+            cliErr(note);
+        return CliExit::Error;
+    }
+    if (table.allNoFormula()) {
+        cliOut(QStringLiteral("没有对应的公式"));
+        return CliExit::NoFormula;
+    }
+    if (opts.has(QStringLiteral("json"))) {
+        writeBytes(JsonOutputText(QJsonDocument(tableJson(table, unit, formulaNo)), true).toUtf8());
+        return CliExit::Done;
+    }
+    if (opts.has(QStringLiteral("csv"))) {
+        writeBytes(table.csvBytes(unit));
+    } else {
+        printText(table, unit);
+    }
+    for (const QString &note : table.notes())
+        cliErr(QStringLiteral("注：") + note);
+    return CliExit::Done;
+}
+
+const CliRegistrar reg{
+    {kName, QStringLiteral("storm intensities over durations and return periods (table)"), RunTable}};
+
+} // namespace

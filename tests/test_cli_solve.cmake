@@ -1,0 +1,1 @@
+add_dependencies(test_cli_solve fixture_engine rainledger-cli)

@@ -1,0 +1,289 @@
+// The curves window offscreen on the engine's fixture catalogue: one curve per ticked return
+// period with the calculation's values, axes titled with their units, gaps that break a curve,
+// the point under the mouse, the table and its copy, the exports, and following the main window.
+#include "app/CataloguePanel.h"
+#include "app/CurvesWindow.h"
+#include "app/UnitStormCalc.h"
+#include "calc/IntensityTable.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QValueAxis>
+#include <QtTest>
+#include <cmath>
+
+namespace
+{
+const QString kProvince = QStringLiteral("测试省");
+
+double q1(double P, double t) // 平城's first formula: 2001(1+0.811lgP)/(t+8)^0.711
+{
+    return 2001 * (1 + 0.811 * std::log10(P)) / std::pow(t + 8, 0.711);
+}
+
+QList<QLineSeries *> lineSeries(QChart *chart)
+{
+    QList<QLineSeries *> list;
+    for (QAbstractSeries *s : chart->series())
+        if (auto *l = qobject_cast<QLineSeries *>(s))
+            list << l;
+    return list;
+}
+
+// The names of the curves in the legend: one per ticked return period (the further pieces of a
+// broken curve have none).
+QStringList legendNames(QChart *chart)
+{
+    QStringList names;
+    for (QLineSeries *s : lineSeries(chart))
+        if (!s->name().isEmpty())
+            names << s->name();
+    return names;
+}
+} // namespace
+
+class TestGuiCurves : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    FormulaCatalogue m_db;
+    QString m_dbPath;
+
+    std::unique_ptr<CurvesWindow> window(const QString &city)
+    {
+        auto w = std::make_unique<CurvesWindow>();
+        w->follow(&m_db, {}, kProvince, city, 0);
+        w->show();
+        return w;
+    }
+
+  private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        qputenv("HOME", m_dir.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (m_dir.path() + QStringLiteral("/config")).toLocal8Bit());
+        m_dbPath = m_dir.filePath(QStringLiteral("engine.db"));
+        QVERIFY(QFile::copy(QStringLiteral(RL_BINARY_DIR "/fixtures/engine.db"), m_dbPath));
+        const CatalogueOpenResult r = m_db.Open(m_dbPath);
+        QVERIFY2(r.ok(), qPrintable(r.message));
+    }
+
+    void oneCurvePerTickedPeriod()
+    {
+        auto w = window(QStringLiteral("平城"));
+        QChart *chart = w->chart();
+        QCOMPARE(w->tickedPeriods(), DefaultTablePeriods());
+        QCOMPARE(lineSeries(chart).size(), 9);
+        QCOMPARE(legendNames(chart).value(3), QStringLiteral("P=5年"));
+
+        w->findChild<QCheckBox *>(QStringLiteral("chk_P2"))->click();
+        w->findChild<QCheckBox *>(QStringLiteral("chk_P100"))->click();
+        QCOMPARE(lineSeries(chart).size(), 7);
+        QVERIFY(!legendNames(chart).contains(QStringLiteral("P=100年")));
+        // An own return period joins in order of P.
+        auto *own = w->findChild<QLineEdit *>(QStringLiteral("EditOwnPeriod"));
+        own->setText(QStringLiteral("4"));
+        w->findChild<QPushButton *>(QStringLiteral("btn_AddPeriod"))->click();
+        QCOMPARE(w->tickedPeriods(), (QList<double>{1, 3, 4, 5, 10, 20, 30, 50}));
+        QCOMPARE(legendNames(chart).value(2), QStringLiteral("P=4年"));
+        QCOMPARE(w->table().periods, w->tickedPeriods());
+
+        // Each curve runs from 5 to 180 minutes through the calculation's values, higher P above.
+        QLineSeries *p4 = nullptr, *p5 = nullptr;
+        for (QLineSeries *s : lineSeries(chart)) {
+            if (s->name() == QStringLiteral("P=4年"))
+                p4 = s;
+            if (s->name() == QStringLiteral("P=5年"))
+                p5 = s;
+        }
+        QVERIFY(p4 && p5);
+        QCOMPARE(p5->points().first().x(), 5.0);
+        QCOMPARE(p5->points().last().x(), 180.0);
+        for (const QPointF &pt : p5->points())
+            QVERIFY2(qAbs(pt.y() - q1(5, pt.x())) < 1e-9, qPrintable(QString::number(pt.x())));
+        for (qsizetype i = 0; i < p4->count(); ++i)
+            QVERIFY(p4->at(i).y() < p5->at(i).y());
+        QCOMPARE(w->setPeriodTicked(2000, true), false);
+    }
+
+    void axesCarryUnits_data()
+    {
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<double>("factor"); // of q
+        QTest::newRow("q") << int(IntensityUnit::LsHa) << "暴雨强度 q (L/(s·ha))" << 1.0;
+        QTest::newRow("mm/min") << int(IntensityUnit::MmMin) << "暴雨强度 i (mm/min)" << 0.006;
+        QTest::newRow("mm/h") << int(IntensityUnit::MmH) << "暴雨强度 i (mm/h)" << 0.36;
+    }
+
+    void axesCarryUnits()
+    {
+        QFETCH(int, unit);
+        QFETCH(QString, title);
+        QFETCH(double, factor);
+        auto w = window(QStringLiteral("平城"));
+        w->setUnit(IntensityUnit(unit));
+        const QList<QAbstractAxis *> x = w->chart()->axes(Qt::Horizontal);
+        const QList<QAbstractAxis *> y = w->chart()->axes(Qt::Vertical);
+        QCOMPARE(x.size(), 1);
+        QCOMPARE(y.size(), 1);
+        QCOMPARE(x.first()->titleText(), QStringLiteral("降雨历时 t (min)"));
+        QCOMPARE(y.first()->titleText(), title);
+        const QLineSeries *s = lineSeries(w->chart()).first(); // P = 1
+        QVERIFY(qAbs(s->at(0).y() - q1(1, 5) * factor) < 1e-9 * q1(1, 5));
+        // The axis reaches above the highest curve.
+        QVERIFY(qobject_cast<QValueAxis *>(y.first())->max() >= q1(100, 5) * factor);
+        QCOMPARE(w->table().cellText(0, 0, IntensityUnit(unit)),
+                 w->findChild<QTableWidget *>(QStringLiteral("GridIntensity"))->item(0, 0)->text());
+    }
+
+    void gapsBreakTheCurve()
+    {
+        // 双条件城's one formula holds for P > 2 and t ≤ 120 only.
+        auto w = window(QStringLiteral("双条件城"));
+        for (double P : DefaultTablePeriods())
+            w->setPeriodTicked(P, P == 1 || P == 3);
+        const QList<QLineSeries *> series = lineSeries(w->chart());
+        QCOMPARE(series.size(), 2);
+        QCOMPARE(series.at(0)->name(), QStringLiteral("P=1年（无）"));
+        QCOMPARE(series.at(0)->count(), 0);
+        QCOMPARE(series.at(1)->points().last().x(), 120.0);
+        QVERIFY(w->notesText().contains(QStringLiteral("P=1年：t=5～180min 没有数值，不画曲线")));
+        QVERIFY(w->notesText().contains(QStringLiteral("P=3年：t=125～180min 没有数值，曲线在此断开")));
+        auto *grid = w->findChild<QTableWidget *>(QStringLiteral("GridIntensity"));
+        QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("—"));
+        QCOMPARE(grid->item(9, 1)->text(), QStringLiteral("—"));  // t = 150
+        QVERIFY(grid->item(8, 1)->text() != QStringLiteral("—")); // t = 120
+    }
+
+    void pointUnderTheMouse()
+    {
+        auto w = window(QStringLiteral("平城"));
+        w->resize(1100, 700);
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QChart *chart = w->chart();
+        QChartView *view = w->chartView();
+        const QPointF inChart = chart->mapToPosition(QPointF(10, q1(5, 10)));
+        const QPoint at = view->mapFromScene(chart->mapToScene(inChart));
+        QTest::mouseMove(view->viewport(), at);
+        QTRY_COMPARE(w->pointText(), QStringLiteral("P=5年 t=10min q=%1 L/(s·ha)").arg(q1(5, 10), 0, 'f', 2));
+        QCOMPARE(w->findChild<QLabel *>(QStringLiteral("LabelPoint"))->text(), w->pointText());
+    }
+
+    void copyAndDurations()
+    {
+        auto w = window(QStringLiteral("平城"));
+        auto *edit = w->findChild<QLineEdit *>(QStringLiteral("EditDurations"));
+        edit->setText(QStringLiteral("10，5 60"));
+        QVERIFY(QMetaObject::invokeMethod(edit, "editingFinished"));
+        QCOMPARE(w->table().durations, (QList<double>{5, 10, 60}));
+        QCOMPARE(edit->text(), QStringLiteral("5, 10, 60"));
+        QString error;
+        QVERIFY(!w->setDurationsText(QStringLiteral("5, 2000"), &error));
+        QVERIFY(error.contains(QStringLiteral("超出范围")));
+        QCOMPARE(w->table().durations, (QList<double>{5, 10, 60})); // kept
+
+        // Ctrl+C in the table copies all of it, not the current cell.
+        auto *grid = w->findChild<QTableWidget *>(QStringLiteral("GridIntensity"));
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        grid->setFocus();
+        grid->setCurrentCell(1, 1);
+        QApplication::clipboard()->clear();
+        QTest::keySequence(grid, QKeySequence::Copy);
+        const QString copied = QApplication::clipboard()->text();
+        QCOMPARE(copied, w->table().tabText(IntensityUnit::LsHa));
+        QVERIFY(copied.contains(QStringLiteral("t(min)\tP=1年\tP=2年")));
+        QVERIFY(copied.contains(QStringLiteral("\n10\t%1\t").arg(q1(1, 10), 0, 'f', 2)));
+    }
+
+    void exports()
+    {
+        auto w = window(QStringLiteral("平城"));
+        w->resize(1000, 650);
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const QString png = m_dir.filePath(QStringLiteral("曲线.png"));
+        w->exportPlot(png);
+        const QImage image(png);
+        QCOMPARE(image.size(), w->chartView()->size() * 2);
+        const QString svg = m_dir.filePath(QStringLiteral("曲线.svg"));
+        w->exportPlot(svg);
+        QFile f(svg);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        QVERIFY(text.contains("<svg"));
+        QVERIFY(text.contains("P=5"));
+
+        // The buttons ask for a name and write there; a name without extension gets one.
+        QStringList asked;
+        w->fileChooser = [&](const QString &caption, const QString &proposed, const QString &) {
+            asked << caption + QLatin1Char('|') + QFileInfo(proposed).fileName();
+            return m_dir.filePath(QStringLiteral("表"));
+        };
+        w->findChild<QPushButton *>(QStringLiteral("btn_ExportCsv"))->click();
+        w->findChild<QPushButton *>(QStringLiteral("btn_ExportXlsx"))->click();
+        QCOMPARE(asked, (QStringList{QStringLiteral("导出CSV|测试省-平城 暴雨强度表.csv"),
+                                     QStringLiteral("导出xlsx|测试省-平城 暴雨强度表.xlsx")}));
+        QFile csv(m_dir.filePath(QStringLiteral("表.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QCOMPARE(csv.readAll(), w->table().csvBytes(IntensityUnit::LsHa));
+        QFile xlsx(m_dir.filePath(QStringLiteral("表.xlsx")));
+        QVERIFY(xlsx.open(QIODevice::ReadOnly));
+        QVERIFY(xlsx.readAll().startsWith("PK"));
+    }
+
+    // The window follows the main window's city and never touches its report.
+    void followsTheMainWindow()
+    {
+        StormCalcOptions o;
+        o.catalogueFile = m_dbPath;
+        o.userFormulaFile = m_dir.filePath(QStringLiteral("自定义暴雨强度公式.txt"));
+        o.iniFileName = m_dir.filePath(QStringLiteral("options.ini"));
+        TFormStormCalc main(o);
+        main.show();
+        QVERIFY(QTest::qWaitFor([&] { return main.Started(); }, 15000));
+        QListWidget *provinces = main.TopGroup()->ListBoxProvince;
+        provinces->setCurrentRow(
+            int(provinces->row(provinces->findItems(kProvince, Qt::MatchExactly).first())));
+        QListWidget *cities = main.TopGroup()->ListBoxCity;
+        cities->setCurrentRow(
+            int(cities->row(cities->findItems(QStringLiteral("平城"), Qt::MatchExactly).first())));
+        const QString report = main.findChild<QPlainTextEdit *>(QStringLiteral("Memo_Result"))->toPlainText();
+        QVERIFY(!report.isEmpty());
+
+        QVERIFY(main.menu_Curves->isEnabled());
+        main.menu_Curves->trigger();
+        CurvesWindow *w = CurvesWindowOf(&main);
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(w->table().city, QStringLiteral("平城"));
+        QCOMPARE(lineSeries(w->chart()).size(), 9);
+        QCOMPARE(main.findChild<QPlainTextEdit *>(QStringLiteral("Memo_Result"))->toPlainText(), report);
+
+        cities->setCurrentRow(
+            int(cities->row(cities->findItems(QStringLiteral("插值城"), Qt::MatchExactly).first())));
+        QTRY_COMPARE(w->table().city, QStringLiteral("插值城"));
+        CalcRequest context;
+        context.province = kProvince;
+        context.city = QStringLiteral("插值城");
+        QCOMPARE(w->table().at(0, 0).q, StormIntensityAt(main.Engine(), context, 1, 5).q);
+        main.menu_Curves->trigger(); // raises the same window
+        QCOMPARE(main.findChildren<CurvesWindow *>().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestGuiCurves)
+#include "test_gui_curves.moc"
