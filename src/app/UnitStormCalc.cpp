@@ -7,6 +7,7 @@
 #include "app/HelpPictureDialog.h"
 #include "app/HintRefresher.h"
 #include "app/InputPanel.h"
+#include "app/MultiPeriodDialog.h"
 #include "app/NumericFieldFilter.h"
 #include "app/PipeCheckDialog.h"
 #include "app/StartupFolders.h"
@@ -720,6 +721,7 @@ void TFormStormCalc::createMenus()
             [this, panel](const QPoint &pos) { PopupMenu1->popup(panel->mapToGlobal(pos)); });
     wireExtraEntries(editMenu);
     WirePipeCheckEntry(*this);
+    WireMultiPeriodEntry(*this);
 }
 
 // One check at a time: the entry comes back when the update dialog is gone.
