@@ -684,3 +684,8 @@ void DetailCalcController::ExportDetailXlsx()
                 QStringLiteral("计算结果已保存为“%1”，但没有可以打开它的程序。")
                     .arg(QDir::toNativeSeparators(written)));
 }
+
+CalcRequest DetailCalcController::request() const
+{
+    return m_request();
+}

@@ -31,6 +31,8 @@ class DetailCalcController : public QObject
     ~DetailCalcController() override;
 
     DetailCalcPanel *panel() const { return m_panel; }
+    // The main window's detailed-mode inputs, as the calculation takes them.
+    CalcRequest request() const;
     TFormAddDetailData *dialog() const { return m_dialog; } // null until first used
     QUndoStack *undoStack() const { return m_undo; }
 

@@ -7,6 +7,7 @@
 #include "app/HelpPictureDialog.h"
 #include "app/HintRefresher.h"
 #include "app/InputPanel.h"
+#include "app/MultiPeriodDialog.h"
 #include "app/NumericFieldFilter.h"
 #include "app/PipeCheckDialog.h"
 #include "app/StartupFolders.h"
@@ -721,6 +722,7 @@ void TFormStormCalc::createMenus()
     wireExtraEntries(editMenu);
     WirePipeCheckEntry(*this);
     wireSheetEntries();
+    WireMultiPeriodEntry(*this);
 }
 
 // One check at a time: the entry comes back when the update dialog is gone.

@@ -80,22 +80,44 @@ std::unique_ptr<CliCatalogue> CliCatalogue::Open(const CliArgs &args, int &exitC
     return c;
 }
 
+const QStringList &CliCatalogue::provinces() const
+{
+    if (!m_provinces)
+        m_provinces = ListProvinces(db, userFile.Lines());
+    return *m_provinces;
+}
+
+const QStringList &CliCatalogue::cities(const QString &province) const
+{
+    auto it = m_cities.constFind(province);
+    if (it == m_cities.constEnd())
+        it = m_cities.insert(province, SelectProvince(db, userFile.Lines(), province));
+    return *it;
+}
+
+const QStringList &CliCatalogue::pipes() const
+{
+    if (!m_pipes)
+        m_pipes = db.LoadPipeList();
+    return *m_pipes;
+}
+
 void CliCatalogue::RequireProvince(const QString &province) const
 {
-    if (!ListProvinces(db, userFile.Lines()).contains(province))
+    if (!provinces().contains(province))
         throw RlError(QStringLiteral("没有省/直辖市“%1”").arg(province));
 }
 
 void CliCatalogue::RequireCity(const QString &province, const QString &city) const
 {
     RequireProvince(province);
-    if (!SelectProvince(db, userFile.Lines(), province).contains(city))
+    if (!cities(province).contains(city))
         throw RlError(QStringLiteral("%1没有市/地“%2”").arg(province, city));
 }
 
 QString CliCatalogue::Material(const QString &name, int position) const
 {
-    const QStringList pipes = db.LoadPipeList();
+    const QStringList &pipes = this->pipes();
     if (!name.isEmpty()) {
         if (!pipes.contains(name))
             throw RlError(QStringLiteral("没有管道材质“%1”").arg(name));

@@ -6,8 +6,10 @@
 // Failures are printed (stderr) with the catalogue's messages; the caller returns exitCode.
 #include "catalogue/FormulaCatalogue.h"
 #include "catalogue/UserFormulaFile.h"
+#include <QHash>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class CliArgs;
 struct CitySelection;
@@ -54,4 +56,11 @@ class CliCatalogue
   private:
     explicit CliCatalogue(const QString &userFilePath) : userFile(userFilePath) {}
     QString m_tempPath;
+    // The lists read once: neither the catalogue nor the user file changes while it is open, and
+    // a batch asks for them at every request.
+    const QStringList &provinces() const;
+    const QStringList &cities(const QString &province) const;
+    const QStringList &pipes() const;
+    mutable std::optional<QStringList> m_provinces, m_pipes;
+    mutable QHash<QString, QStringList> m_cities;
 };

@@ -1,5 +1,6 @@
 #pragma once
 // Sub-commands of rainledger-cli register themselves; each lives in its own cmd_*.cpp.
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -18,6 +19,9 @@ struct CliRegistrar {
     explicit CliRegistrar(CliCommand c) { cliCommands()[c.name] = std::move(c); }
 };
 
-// Output helpers: UTF-8 to stdout / stderr.
+// Output helpers: UTF-8 to stdout / stderr (inside a batch: to the batch's buffers).
+void cliWrite(const QString &text); // as it is
+// A command's --json result: printed (indented or on one line), or inside a batch handed over.
+void cliJson(const QJsonObject &object, bool indented);
 void cliOut(const QString &text); // appends "\n"
 void cliErr(const QString &text); // appends "\n"

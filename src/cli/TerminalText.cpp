@@ -1,6 +1,7 @@
 #include "TerminalText.h"
 
 #include <QJsonDocument>
+#include <algorithm>
 
 namespace
 {
@@ -29,6 +30,9 @@ QString JsonOutputText(const QJsonDocument &doc, bool indented)
     // The writer escapes C0 controls itself; DEL and C1 controls would pass raw.
     const QString json =
         QString::fromUtf8(doc.toJson(indented ? QJsonDocument::Indented : QJsonDocument::Compact));
+    if (std::none_of(json.cbegin(), json.cend(),
+                     [](QChar c) { return c.unicode() >= 0x7F && c.unicode() <= 0x9F; }))
+        return json;
     QString out;
     out.reserve(json.size());
     for (QChar c : json) {

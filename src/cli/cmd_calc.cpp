@@ -1,5 +1,6 @@
 // rainledger-cli calc: one calculation of modes 1 to 3, with the report the window shows.
 #include "CliArgs.h"
+#include "CliBatchScope.h"
 #include "CliCatalogue.h"
 #include "CliCommand.h"
 #include "CliSheet.h"
@@ -76,12 +77,6 @@ QString &FieldText(FieldTexts &fields, const FieldOption &o)
     return fields.*InputFieldOf(o.field).text;
 }
 
-void WriteRaw(FILE *f, const QString &text)
-{
-    const QByteArray b = TerminalSafeText(text).toUtf8();
-    fwrite(b.constData(), 1, size_t(b.size()), f);
-}
-
 // The JSON object of a run: its inputs (the fields the mode reads), the record fields it set,
 // the formula's display string and the report.
 QJsonObject ResultJson(const CliCalcTarget &target, int mode, const CalcRequest &r, const CalcResult &res,
@@ -131,13 +126,13 @@ int PrintResult(const CliArgs &opts, const CliCalcTarget &target, int mode, cons
         break;
     }
     if (opts.has(QStringLiteral("json"))) {
-        WriteRaw(stdout, JsonOutputText(QJsonDocument(ResultJson(target, mode, r, res, d)), true));
+        cliJson(ResultJson(target, mode, r, res, d), true);
         return CliExit::Done;
     }
     // The report's CR LF line ends become the terminal's.
     QString text = res.report;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    WriteRaw(stdout, text);
+    cliWrite(text);
     return CliExit::Done;
 }
 
@@ -171,12 +166,11 @@ int RunCalc(const QStringList &args)
         return cliUsageError(cmd, usage);
 
     int openCode = 0;
-    std::unique_ptr<CliCatalogue> cat = CliCatalogue::Open(opts, openCode);
-    if (!cat)
+    CliEngineSource source; // a batch's catalogue and engine, or its own
+    if (!source.open(opts, openCode))
         return openCode;
-    StormCalcEngine engine;
-    engine.AttachCatalogue(&cat->db);
-    engine.UserFile().SetLines(cat->userFile.Lines());
+    CliCatalogue *cat = source.catalogue();
+    StormCalcEngine &engine = source.engine();
     engine.SetTextMeasure(StormCalcEngine::ColumnWidthMeasure());
 
     FieldTexts f = DesignedFieldDefaults();

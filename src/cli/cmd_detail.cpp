@@ -1,7 +1,9 @@
 // rainledger-cli detail: the detailed storm-sewer calculation over a segment file.
 #include "CliArgs.h"
+#include "CliBatchScope.h"
 #include "CliCatalogue.h"
 #include "CliCommand.h"
+#include "CliPeriodComparison.h"
 #include "CliSheet.h"
 #include "ExitCodes.h"
 #include "TerminalText.h"
@@ -46,6 +48,7 @@ const char *kHelp =
     "  --xlsx FILE           write the workbook (extension .xlsx)\n"
     "  --json                print one JSON object instead of the table\n"
     "%3"
+    "%4"
     "%1\n\n"
     "%2";
 
@@ -87,7 +90,7 @@ void printJson(const SegmentTable &table, const DetailTotals &totals)
     o.insert(QStringLiteral("rows"), rows);
     o.insert(QStringLiteral("edt_TotalPipeLength"), totals.totalPipeLength);
     o.insert(QStringLiteral("edt_TotalAreaNum"), totals.totalArea);
-    cliOut(JsonOutputText(QJsonDocument(o), false));
+    cliJson(o, false);
 }
 
 // Prints a failure of the calculation with its place ("第3行 管道坡度‰") on the next line.
@@ -144,13 +147,12 @@ int finish(const CliArgs &args, const SegmentTable &table, const DetailTotals &t
 int calculate(const CliArgs &args, const CliCalcTarget &target)
 {
     int exitCode = 0;
-    std::unique_ptr<CliCatalogue> cat = CliCatalogue::Open(args, exitCode);
-    if (!cat)
+    CliEngineSource source; // a batch's catalogue and engine, or its own
+    if (!source.open(args, exitCode))
         return exitCode;
+    CliCatalogue *cat = source.catalogue();
     try {
-        StormCalcEngine engine;
-        engine.AttachCatalogue(&cat->db);
-        engine.UserFile().SetLines(cat->userFile.Lines());
+        StormCalcEngine &engine = source.engine();
         cat->RequireCity(target.province, target.city);
         const CitySelection selection = engine.SelectCity(target.province, target.city);
         target.requireFormula(selection, int(engine.FormulaList.size()));
@@ -188,6 +190,8 @@ int calculate(const CliArgs &args, const CliCalcTarget &target)
         if (table.isEmpty())
             throw RlError(QStringLiteral("没有管段数据"));
 
+        if (args.has(QStringLiteral("P-list")))
+            return RunPeriodComparison(args, table, engine, request);
         DetailTotals totals;
         outcome = MyCalcFuncDetail(table, totals, engine, request);
         switch (outcome.status) {
@@ -215,14 +219,14 @@ int runDetail(const QStringList &argsIn)
     const QString cmd = QStringLiteral("detail");
     CliArgs args(CliCalcTarget::OptionNames() + CliCatalogue::OptionNames() +
                      QStringList{QStringLiteral("t1"), QStringLiteral("slope"), QStringLiteral("out"),
-                                 QStringLiteral("xlsx")} +
+                                 QStringLiteral("xlsx"), QStringLiteral("P-list")} +
                      CliSheet::OptionNames(),
                  {QStringLiteral("inner"), QStringLiteral("json")});
     if (!args.parse(argsIn))
         return cliUsageError(cmd, args.error());
     if (args.helpRequested()) {
         cliOut(QString::fromUtf8(kHelp).arg(CliCatalogue::OptionsHelp(), ExitCodesHelp(),
-                                            CliSheet::OptionsHelp(24)));
+                                            CliSheet::OptionsHelp(24), PeriodListOptionHelp()));
         return CliExit::Done;
     }
     if (args.positional().size() != 1)

@@ -1,3 +1,4 @@
+#include "CliBatchScope.h"
 #include "CliCommand.h"
 #include "ExitCodes.h"
 #include "TerminalText.h"
@@ -6,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QJsonDocument>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,14 +20,45 @@ std::map<QString, CliCommand> &cliCommands()
     return commands;
 }
 
+void cliWrite(const QString &text)
+{
+    if (CliBatchScope *batch = CliBatchScope::Current()) {
+        batch->out += text;
+        return;
+    }
+    const QByteArray b = TerminalSafeText(text).toUtf8();
+    fwrite(b.constData(), 1, size_t(b.size()), stdout);
+}
+
+void cliJson(const QJsonObject &object, bool indented)
+{
+    if (CliBatchScope *batch = CliBatchScope::Current()) {
+        batch->json = object;
+        return;
+    }
+    const QString text = JsonOutputText(QJsonDocument(object), indented);
+    if (indented)
+        cliWrite(text);
+    else
+        cliOut(text);
+}
+
 void cliOut(const QString &text)
 {
+    if (CliBatchScope *batch = CliBatchScope::Current()) {
+        batch->out += text + QLatin1Char('\n');
+        return;
+    }
     const QByteArray b = TerminalSafeText(text).toUtf8() + '\n';
     fwrite(b.constData(), 1, size_t(b.size()), stdout);
 }
 
 void cliErr(const QString &text)
 {
+    if (CliBatchScope *batch = CliBatchScope::Current()) {
+        batch->err += text + QLatin1Char('\n');
+        return;
+    }
     const QByteArray b = TerminalSafeText(text).toUtf8() + '\n';
     fwrite(b.constData(), 1, size_t(b.size()), stderr);
 }

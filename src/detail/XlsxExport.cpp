@@ -325,9 +325,16 @@ QString ExportDetailXlsx(const SegmentTable &table, const DetailExportInfo &info
     if (notice)
         notice->clear();
     CheckOutputName(path);
-    const QString chosen = DetailXlsxFileName(path);
     // Build everything first: a failure on the way leaves an existing workbook where it is.
-    const QByteArray workbook = BuildDetailXlsx(table, info);
+    return WriteWorkbookFile(BuildDetailXlsx(table, info), path, notice);
+}
+
+QString WriteWorkbookFile(const QByteArray &workbook, const QString &path, QString *notice)
+{
+    if (notice)
+        notice->clear();
+    CheckOutputName(path);
+    const QString chosen = DetailXlsxFileName(path);
     // A link is written through to the file it names; a folder is never replaced.
     const QString target = ResolveOutputFile(chosen);
     const QString shown = QDir::toNativeSeparators(chosen);

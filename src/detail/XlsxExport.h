@@ -42,6 +42,10 @@ QString XmlEscapeText(const QString &text);
 QString ExportDetailXlsx(const SegmentTable &table, const DetailExportInfo &info, const QString &path,
                          QString *notice = nullptr);
 
+// Writes workbook bytes to path as ExportDetailXlsx writes its workbook (the extension, the old
+// workbook kept, the same failures); for the other workbooks the program builds.
+QString WriteWorkbookFile(const QByteArray &workbook, const QString &path, QString *notice = nullptr);
+
 // For tests: called after the new workbook is written and the old one kept, just before the
 // new one is renamed over the path.
 void SetXlsxReplaceHook(std::function<void()> hook);

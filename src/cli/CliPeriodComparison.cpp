@@ -1,0 +1,127 @@
+#include "CliPeriodComparison.h"
+
+#include "CliArgs.h"
+#include "CliCommand.h"
+#include "ExitCodes.h"
+#include "calc/StormCalcEngine.h"
+#include "common/Error.h"
+#include "common/NumberText.h"
+#include "detail/MultiPeriod.h"
+#include "detail/MultiPeriodXlsx.h"
+#include "detail/XlsxExport.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+QString PeriodListOptionHelp()
+{
+    return QStringLiteral(
+        "  --P-list P1,P2,...    compare the line at these return periods (e.g. 2,3,5,10): every\n"
+        "                        segment takes each P in turn, the input file stays as it is; prints\n"
+        "                        the design flow and diameter of each segment at each P (--xlsx\n"
+        "                        then writes the comparison workbook)\n");
+}
+
+namespace
+{
+
+void printTable(const TextTable &t)
+{
+    QList<QStringList> lines{t.headers};
+    lines += t.rows;
+    QVector<int> widths(t.headers.size(), 0);
+    for (const QStringList &l : lines)
+        for (qsizetype c = 0; c < l.size() && c < widths.size(); ++c)
+            widths[c] = std::max(widths[c], DisplayColumns(l.at(c)));
+    for (const QStringList &l : lines) {
+        QString line;
+        for (qsizetype c = 0; c < l.size(); ++c) {
+            if (c > 0)
+                line += QStringLiteral("  ");
+            line += l.at(c);
+            if (c + 1 < l.size())
+                line += QString(widths[c] - DisplayColumns(l.at(c)), QLatin1Char(' '));
+        }
+        cliOut(line);
+    }
+}
+
+QJsonObject comparisonJson(const MultiPeriodResult &r)
+{
+    QJsonArray periods, segments;
+    for (double p : r.periods)
+        periods.append(p);
+    for (const MultiPeriodSegment &s : r.segments) {
+        QJsonArray results;
+        for (qsizetype i = 0; i < s.cells.size(); ++i) {
+            const MultiPeriodCell &c = s.cells.at(i);
+            QJsonObject o{{QStringLiteral("P"), r.periods.at(i)}, {QStringLiteral("Q"), c.flow}};
+            if (c.ok())
+                o.insert(QStringLiteral("D"), c.diameter);
+            else
+                o.insert(QStringLiteral("error"), c.failure);
+            results.append(o);
+        }
+        segments.append(
+            QJsonObject{{QStringLiteral("number"), s.number}, {QStringLiteral("results"), results}});
+    }
+    return QJsonObject{{QStringLiteral("periods"), periods}, {QStringLiteral("segments"), segments}};
+}
+
+} // namespace
+
+int RunPeriodComparison(const CliArgs &args, const SegmentTable &table, StormCalcEngine &engine,
+                        const CalcRequest &request)
+{
+    const QString cmd = QStringLiteral("detail");
+    QVector<double> periods;
+    QString error;
+    if (!ParsePeriodList(args.value(QStringLiteral("P-list")), periods, error))
+        return cliUsageError(cmd, QStringLiteral("--P-list：") + error);
+    if (args.has(QStringLiteral("out")))
+        return cliUsageError(cmd, QStringLiteral("--out 不能与 --P-list 同用：对比不改变管段数据"));
+    const MultiPeriodResult r = CompareReturnPeriods(table, engine, request, periods);
+    if (r.inputFailed()) {
+        const DetailCalcOutcome &o = r.outcomes.first();
+        if (o.status == DetailCalcStatus::InputError) {
+            cliErr(o.balloonText);
+            return CliExit::Usage;
+        }
+        cliErr(QStringLiteral("出错：没有管段数据"));
+        return CliExit::Error;
+    }
+    if (args.has(QStringLiteral("xlsx"))) {
+        DetailExportInfo info;
+        info.province = request.province;
+        info.city = request.city;
+        info.formulaText = engine.CurFormula ? engine.CurFormula->A_显示公式 : QString();
+        info.defaultMaterial = request.pipeMaterial;
+        try {
+            QString notice;
+            ExportMultiPeriodXlsx(r, info, args.value(QStringLiteral("xlsx")), &notice);
+            if (!notice.isEmpty())
+                cliErr(notice);
+        } catch (const RlError &e) {
+            cliErr(QStringLiteral("出错：") + e.message());
+            return CliExit::Error;
+        }
+    }
+    if (args.has(QStringLiteral("json")))
+        cliJson(comparisonJson(r), false);
+    else
+        printTable(r.sheetTable());
+    int exit = CliExit::Done;
+    for (qsizetype i = 0; i < r.outcomes.size(); ++i) {
+        const DetailCalcOutcome &o = r.outcomes.at(i);
+        if (o.status == DetailCalcStatus::Ok)
+            continue;
+        QString message = o.boxText();
+        message.replace(QLatin1String("\r\n"), QString());
+        cliErr(QStringLiteral("P=%1年：%2").arg(FormatGeneral(r.periods.at(i)), message));
+        if (o.status == DetailCalcStatus::SegmentTooBig)
+            exit = CliExit::SegmentTooBig;
+        else if (exit == CliExit::Done)
+            exit = CliExit::Error;
+    }
+    return exit;
+}

@@ -1,0 +1,343 @@
+// rainledger-cli batch: many calc and detail requests, one JSON object a line, answered one JSON
+// object a line by the commands' own code on one catalogue and one engine.
+#include "CliArgs.h"
+#include "CliBatchScope.h"
+#include "CliCatalogue.h"
+#include "CliCommand.h"
+#include "ExitCodes.h"
+#include "TerminalText.h"
+#include "calc/StormCalcEngine.h"
+#include "common/FileChecks.h"
+#include "common/TempFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <cstdio>
+
+namespace
+{
+
+const char *const kHelp =
+    "Usage: rainledger-cli batch [FILE|-] [OPTIONS]\n"
+    "Runs one request a line of FILE (or of standard input for \"-\" or no FILE) and writes one\n"
+    "JSON object a line to standard output, in the order of the requests.\n\n"
+    "A request is a JSON object: \"command\" (\"calc\" or \"detail\"), \"id\" (any value, given back\n"
+    "with the result), then the options of that command as keys without their dashes, e.g.\n"
+    "  {\"command\":\"calc\",\"id\":7,\"province\":\"北京\",\"city\":\"北京\",\"mode\":3,\"P\":3,\"t\":10,\n"
+    "   \"F\":32000,\"psi\":0.7}\n"
+    "Numbers and texts are the option's value; true gives a flag (\"inner\":true), false leaves it\n"
+    "out. A detail request gives its segments as \"rows\", a list of [length m, own area ha, P, ψ,\n"
+    "material, slope ‰] (an empty or null material or slope takes the default), or names a segment\n"
+    "file as \"input\". Empty lines are skipped.\n\n"
+    "Each result is the command's --json object with \"id\" and \"exit\" (0) added; a request that\n"
+    "fails gives {\"id\":…, \"line\":N, \"error\":\"the message\", \"exit\":N} with the command's exit\n"
+    "code, and the batch goes on. A detail request whose segment is too big gives its table and\n"
+    "the error, \"exit\":7.\n\n"
+    "Options:\n"
+    "%1\n"
+    "The catalogue is opened once for the whole batch; requests cannot name their own.\n\n"
+    "%2\n"
+    "  The batch itself ends with 0 when every request gave 0, and with 1 (a count of the failed\n"
+    "  requests on stderr) when any failed.";
+
+// A request line longer than this is refused (a detail line of many thousand segments fits).
+constexpr qint64 kMaxLineBytes = MaxSegmentFileBytes;
+
+const QStringList &kCommands()
+{
+    static const QStringList c{QStringLiteral("calc"), QStringLiteral("detail")};
+    return c;
+}
+
+// An option value as the command line would carry it: numbers in their shortest exact form.
+bool valueText(const QJsonValue &v, QString &text)
+{
+    if (v.isString()) {
+        text = v.toString();
+        return true;
+    }
+    if (v.isDouble()) {
+        text = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return true;
+    }
+    return false;
+}
+
+struct LineFailure {
+    QString message;
+    int exit = CliExit::Usage;
+};
+
+QString csvField(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// The segments of a detail request as the CSV the detail command reads.
+QByteArray rowsCsv(const QJsonValue &rows)
+{
+    if (!rows.isArray() || rows.toArray().isEmpty())
+        throw LineFailure{QStringLiteral("\"rows\" 应为管段的列表：[[管段长度m, 本段面积ha, 重现期Y, "
+                                         "径流系数, 管道材质, 管道坡度‰], …]")};
+    QString csv = QStringLiteral("管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n");
+    int number = 0;
+    for (const QJsonValue &row : rows.toArray()) {
+        ++number;
+        const QJsonArray cells = row.toArray();
+        if (!row.isArray() || cells.size() < 4 || cells.size() > 6)
+            throw LineFailure{QStringLiteral("\"rows\" 的第%1段应有4至6项：管段长度m, 本段面积ha, "
+                                             "重现期Y, 径流系数[, 管道材质[, 管道坡度‰]]")
+                                  .arg(number)};
+        QStringList fields;
+        for (qsizetype i = 0; i < 6; ++i) {
+            const QJsonValue cell = cells.at(i);
+            QString text;
+            if (!(i >= cells.size() || cell.isNull()) && !valueText(cell, text))
+                throw LineFailure{
+                    QStringLiteral("\"rows\" 的第%1段第%2项应为数字或文字").arg(number).arg(i + 1)};
+            fields << csvField(text);
+        }
+        csv += fields.join(QLatin1Char(',')) + QLatin1Char('\n');
+    }
+    return csv.toUtf8();
+}
+
+// A scratch CSV file for a detail request's rows, removed with the object.
+class RowsFile
+{
+  public:
+    QString write(const QByteArray &csv)
+    {
+        m_file = std::make_unique<QTemporaryFile>(TempFileTemplate() + QStringLiteral(".csv"));
+        if (!m_file->open() || m_file->write(csv) != csv.size() || !m_file->flush())
+            throw LineFailure{QStringLiteral("无法写入临时文件：%1").arg(m_file->errorString()),
+                              CliExit::Error};
+        RegisterTempPath(m_file->fileName());
+        return m_file->fileName();
+    }
+    ~RowsFile()
+    {
+        if (m_file)
+            UnregisterTempPath(m_file->fileName());
+    }
+
+  private:
+    std::unique_ptr<QTemporaryFile> m_file;
+};
+
+// The command line of a request: the same options a user would type.
+QStringList requestArgs(const QString &command, const QJsonObject &request, RowsFile &rows)
+{
+    static const QRegularExpression optionName(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9-]*$"));
+    QStringList args;
+    for (auto it = request.begin(); it != request.end(); ++it) {
+        const QString key = it.key();
+        if (key == QLatin1String("command") || key == QLatin1String("id") || key == QLatin1String("json") ||
+            key == QLatin1String("rows") || key == QLatin1String("input"))
+            continue;
+        if (CliCatalogue::OptionNames().contains(key))
+            throw LineFailure{QStringLiteral("请求不能指定 \"%1\"：整批的数据库与用户公式文件在 batch "
+                                             "命令上给出")
+                                  .arg(key)};
+        if (key == QLatin1String("help") || key == QLatin1String("h") || !optionName.match(key).hasMatch())
+            throw LineFailure{QStringLiteral("未知的选项：\"%1\"").arg(key)};
+        const QJsonValue v = it.value();
+        if (v.isBool()) {
+            if (v.toBool())
+                args << QStringLiteral("--") + key;
+            continue;
+        }
+        QString text;
+        if (!valueText(v, text))
+            throw LineFailure{QStringLiteral("选项 \"%1\" 的值应为数字、文字或 true/false").arg(key)};
+        args << QStringLiteral("--%1=%2").arg(key, text);
+    }
+    args << QStringLiteral("--json");
+    const bool hasRows = request.contains(QStringLiteral("rows"));
+    const bool hasInput = request.contains(QStringLiteral("input"));
+    if (command == QLatin1String("detail")) {
+        if (hasRows == hasInput)
+            throw LineFailure{QStringLiteral("detail 请求需要 \"rows\" 或 \"input\" 之一")};
+        QString input;
+        if (hasRows)
+            input = rows.write(rowsCsv(request.value(QStringLiteral("rows"))));
+        else if (!valueText(request.value(QStringLiteral("input")), input) || input.isEmpty())
+            throw LineFailure{QStringLiteral("\"input\" 应为管段数据文件的路径")};
+        args << QStringLiteral("--") << input;
+    } else if (hasRows || hasInput) {
+        throw LineFailure{QStringLiteral("%1 请求没有 \"%2\"")
+                              .arg(command, hasRows ? QStringLiteral("rows") : QStringLiteral("input"))};
+    }
+    return args;
+}
+
+// The next line, read in pieces so that a short line costs a short buffer. A line longer than
+// kMaxLineBytes is skipped to its end and reported as tooLong.
+QByteArray readLine(QFile &input, bool &tooLong)
+{
+    QByteArray line;
+    tooLong = false;
+    while (!input.atEnd()) {
+        const QByteArray piece = input.readLine(64 * 1024);
+        if (piece.isEmpty())
+            break;
+        if (!tooLong) {
+            line += piece;
+            if (line.size() > kMaxLineBytes) {
+                tooLong = true;
+                line.clear();
+            }
+        }
+        if (piece.endsWith('\n'))
+            break;
+    }
+    return line;
+}
+
+QJsonObject failureObject(const QJsonValue &id, int line, const QString &message, int exit)
+{
+    return QJsonObject{{QStringLiteral("id"), id},
+                       {QStringLiteral("line"), line},
+                       {QStringLiteral("error"), message},
+                       {QStringLiteral("exit"), exit}};
+}
+
+// What a command printed for its failure: stderr, or stdout where it reports there (no formula).
+QString failureText(const CliBatchScope &scope)
+{
+    const QString err = scope.err.trimmed();
+    return err.isEmpty() ? scope.out.trimmed() : err;
+}
+
+// Runs one request line; the result object.
+QJsonObject runLine(const QByteArray &line, int lineNo, CliBatchScope &scope)
+{
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(line, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return failureObject(QJsonValue(), lineNo,
+                             QStringLiteral("第%1行不是JSON：%2（第%3个字符）")
+                                 .arg(lineNo)
+                                 .arg(parseError.errorString())
+                                 .arg(parseError.offset + 1),
+                             CliExit::Usage);
+    if (!doc.isObject())
+        return failureObject(QJsonValue(), lineNo, QStringLiteral("第%1行不是JSON对象").arg(lineNo),
+                             CliExit::Usage);
+    const QJsonObject request = doc.object();
+    const QJsonValue id = request.value(QStringLiteral("id")).isUndefined()
+                              ? QJsonValue()
+                              : request.value(QStringLiteral("id"));
+    const QString command = request.value(QStringLiteral("command")).toString();
+    if (!kCommands().contains(command))
+        return failureObject(id, lineNo,
+                             command.isEmpty()
+                                 ? QStringLiteral("\"command\" 应为 \"calc\" 或 \"detail\"")
+                                 : QStringLiteral("未知的命令：%1（可用 calc、detail）").arg(command),
+                             CliExit::Usage);
+    RowsFile rows;
+    QStringList args;
+    try {
+        args = requestArgs(command, request, rows);
+    } catch (const LineFailure &f) {
+        return failureObject(id, lineNo, f.message, f.exit);
+    }
+    scope.out.clear();
+    scope.err.clear();
+    scope.json = QJsonObject();
+    const int exit = cliCommands().at(command).run(args);
+    // The command's --json object, also after a segment that is too big (its table is printed).
+    QJsonObject result = scope.json;
+    if ((exit == CliExit::Done || exit == CliExit::SegmentTooBig) && result.isEmpty())
+        return failureObject(id, lineNo, QStringLiteral("命令没有给出JSON结果"), CliExit::Error);
+    if (exit != CliExit::Done) {
+        if (result.isEmpty())
+            return failureObject(id, lineNo, failureText(scope), exit);
+        result.insert(QStringLiteral("line"), lineNo);
+        result.insert(QStringLiteral("error"), failureText(scope));
+    }
+    result.insert(QStringLiteral("id"), id);
+    result.insert(QStringLiteral("exit"), exit);
+    return result;
+}
+
+int runBatch(const QStringList &argsIn)
+{
+    const QString cmd = QStringLiteral("batch");
+    CliArgs args(CliCatalogue::OptionNames());
+    if (!args.parse(argsIn))
+        return cliUsageError(cmd, args.error());
+    if (args.helpRequested()) {
+        cliOut(QString::fromUtf8(kHelp).arg(CliCatalogue::OptionsHelp(), ExitCodesHelp()));
+        return CliExit::Done;
+    }
+    if (args.positional().size() > 1)
+        return cliUsageError(cmd, QStringLiteral("多余的参数：%1").arg(args.positional().at(1)));
+    const QString name = args.positional().value(0, QStringLiteral("-"));
+    QFile input;
+    if (name == QLatin1String("-")) {
+        if (!input.open(stdin, QIODevice::ReadOnly)) {
+            cliErr(QStringLiteral("出错：无法读取标准输入"));
+            return CliExit::Error;
+        }
+    } else {
+        input.setFileName(name);
+        if (!QFileInfo(name).isFile() || !input.open(QIODevice::ReadOnly)) {
+            cliErr(QStringLiteral("出错：无法读取文件%1").arg(name));
+            return CliExit::Error;
+        }
+    }
+
+    int openCode = 0;
+    std::unique_ptr<CliCatalogue> catalogue = CliCatalogue::Open(args, openCode);
+    if (!catalogue)
+        return openCode;
+    StormCalcEngine engine;
+    engine.AttachCatalogue(&catalogue->db);
+    engine.UserFile().SetLines(catalogue->userFile.Lines());
+
+    int lineNo = 0, requests = 0, failed = 0;
+    while (!input.atEnd()) {
+        ++lineNo;
+        bool tooLong = false;
+        const QByteArray line = readLine(input, tooLong);
+        if (input.error() != QFileDevice::NoError) {
+            cliErr(QStringLiteral("出错：读取第%1行失败：%2").arg(lineNo).arg(input.errorString()));
+            return CliExit::Error;
+        }
+        if (!tooLong && line.trimmed().isEmpty())
+            continue;
+        ++requests;
+        QJsonObject result;
+        if (tooLong) {
+            result = failureObject(QJsonValue(), lineNo,
+                                   QStringLiteral("第%1行超过%2 MB").arg(lineNo).arg(kMaxLineBytes >> 20),
+                                   CliExit::Usage);
+        } else {
+            CliBatchScope scope(*catalogue, engine);
+            result = runLine(line, lineNo, scope);
+        }
+        if (result.value(QStringLiteral("exit")).toInt() != CliExit::Done)
+            ++failed;
+        cliOut(JsonOutputText(QJsonDocument(result), false));
+    }
+    fflush(stdout);
+    if (failed > 0) {
+        cliErr(QStringLiteral("出错：%1个请求中有%2个未完成").arg(requests).arg(failed));
+        return CliExit::Error;
+    }
+    return CliExit::Done;
+}
+
+const CliRegistrar reg{{QStringLiteral("batch"),
+                        QStringLiteral("many calc and detail requests, JSON lines in and out"), runBatch}};
+
+} // namespace

@@ -1,0 +1,1 @@
+add_dependencies(test_cli_batch fixture_engine rainledger-cli)

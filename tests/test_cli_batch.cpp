@@ -1,0 +1,237 @@
+// rainledger-cli batch on the engine's fixture catalogue: one result a request line in order,
+// failed lines answered with their exit code while the batch goes on, and every result the same
+// as the command run on its own.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestCliBatch : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    struct Output {
+        int code = -1;
+        QByteArray out;
+        QString err;
+    };
+
+    QStringList catalogueArgs() const
+    {
+        return {QStringLiteral("--catalogue"), QStringLiteral(RL_BINARY_DIR "/fixtures/engine.db"),
+                QStringLiteral("--user-file"), m_dir.filePath(QStringLiteral("none.txt"))};
+    }
+
+    Output run(const QStringList &args, const QByteArray &input = {})
+    {
+        QProcess p;
+        p.start(QStringLiteral(RL_BINARY_DIR "/rainledger-cli"), args + catalogueArgs());
+        p.write(input);
+        p.closeWriteChannel();
+        Output o;
+        if (!p.waitForFinished(60000))
+            return o;
+        o.code = p.exitCode();
+        o.out = p.readAllStandardOutput();
+        o.err = QString::fromUtf8(p.readAllStandardError());
+        return o;
+    }
+
+    static QList<QJsonObject> resultLines(const QByteArray &out)
+    {
+        QList<QJsonObject> results;
+        for (const QByteArray &line : out.split('\n')) {
+            if (line.isEmpty())
+                continue;
+            QJsonParseError e;
+            const QJsonDocument d = QJsonDocument::fromJson(line, &e);
+            if (e.error != QJsonParseError::NoError || !d.isObject())
+                return {}; // every line must be one JSON object
+            results << d.object();
+        }
+        return results;
+    }
+
+    static QByteArray jsonLine(const QJsonObject &o)
+    {
+        return QJsonDocument(o).toJson(QJsonDocument::Compact);
+    }
+
+  private Q_SLOTS:
+    void mixedLinesKeepOrderAndExitCodes()
+    {
+        const QByteArray input =
+            R"({"command":"calc","id":1,"province":"测试省","city":"平城","mode":3,"F":800,"material-index":1}
+not json
+[1,2]
+
+{"command":"calc","id":"P0","province":"测试省","city":"平城","P":0,"material-index":1}
+{"command":"calc","id":3,"province":"测试省","city":"无此城","material-index":1}
+{"command":"calc","id":4,"province":"测试省","city":"查表无公式城","P":3,"t":10,"material-index":1}
+{"command":"detail","id":5,"province":"测试省","city":"平城","material-index":1,"rows":[[30,0.05,3,0.65,null,null],[40,0.05,3,0.65,"",5]]}
+{"command":"detail","id":6,"province":"测试省","city":"平城","material-index":1,"rows":[[30,50,3,0.9]]}
+{"command":"calc","id":7,"province":"测试省","city":"平城","catalogue":"other.db"}
+{"command":"pipe","id":8}
+{"command":"detail","id":9,"province":"测试省","city":"平城","material-index":1,"rows":[[30,"a lot",3,0.65]]}
+{"command":"detail","id":10,"province":"测试省","city":"平城","material-index":1,"rows":[[30,1]]}
+{"command":"calc","id":11,"province":"测试省","city":"平城","inner":"yes"}
+{"command":"calc","id":[12],"province":"测试省","city":"平城","material-index":1,"mode":2})";
+        const Output o = run({QStringLiteral("batch"), QStringLiteral("-")}, input);
+        QCOMPARE(o.code, 1); // some requests failed
+        QCOMPARE(o.err.trimmed(), QStringLiteral("出错：14个请求中有11个未完成"));
+        const QList<QJsonObject> r = resultLines(o.out);
+        QCOMPARE(r.size(), 14); // the blank line gives nothing
+
+        struct Expect {
+            QJsonValue id;
+            int line, exit;
+            QString error; // start of the message; empty: none
+        };
+        const QList<Expect> expected = {
+            {1, 1, 0, {}},
+            {QJsonValue(), 2, 2, QStringLiteral("第2行不是JSON")},
+            {QJsonValue(), 3, 2, QStringLiteral("第3行不是JSON对象")},
+            {QStringLiteral("P0"), 5, 2, QStringLiteral("出错：[重现期P]数值有误，请检查！")},
+            {3, 6, 1, QStringLiteral("出错：测试省没有市/地“无此城”")},
+            {4, 7, 6, QStringLiteral("没有对应的公式")},
+            {5, 8, 0, {}},
+            {6, 9, 7, QStringLiteral("管段\"1-2\"流量超出了所选管材的管径上限")},
+            {7, 10, 2, QStringLiteral("请求不能指定 \"catalogue\"")},
+            {8, 11, 2, QStringLiteral("未知的命令：pipe")},
+            {9, 12, 1, QStringLiteral("出错：第2行：[汇水面积]数值有误")}, // the CSV line and field
+            {10, 13, 2, QStringLiteral("\"rows\" 的第1段应有4至6项")},
+            {11, 14, 2, QStringLiteral("选项 --inner 不带值")},
+            {QJsonArray{12}, 15, 0, {}},
+        };
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            const Expect &e = expected.at(i);
+            const QJsonObject &res = r.at(i);
+            const QByteArray where = "result " + QByteArray::number(i + 1) + ": " + jsonLine(res).left(300);
+            QVERIFY2(res.value(QStringLiteral("id")) == e.id, where);
+            QVERIFY2(res.value(QStringLiteral("exit")).toInt(-1) == e.exit, where);
+            if (e.error.isEmpty()) {
+                QVERIFY2(!res.contains(QStringLiteral("error")), where);
+            } else {
+                QVERIFY2(res.value(QStringLiteral("error")).toString().startsWith(e.error), where);
+                QVERIFY2(res.value(QStringLiteral("line")).toInt() == e.line, where);
+            }
+        }
+        // The results of good lines are the commands' --json objects.
+        QVERIFY(r.at(0).value(QStringLiteral("report")).toString().startsWith(QStringLiteral("计算过程：")));
+        QCOMPARE(r.at(6).value(QStringLiteral("rows")).toArray().size(), 2);
+        QCOMPARE(r.at(6).value(QStringLiteral("rows")).toArray().at(1).toArray().at(15).toString(),
+                 QStringLiteral("5.0")); // the slope given, the first row the default 3.0
+        QCOMPARE(r.at(6).value(QStringLiteral("rows")).toArray().at(0).toArray().at(15).toString(),
+                 QStringLiteral("3.0"));
+        // A segment too big still gives the table the calculation left.
+        QCOMPARE(r.at(7).value(QStringLiteral("rows")).toArray().size(), 1);
+    }
+
+    // Every request answered exactly as the command answers it alone: the engine kept between
+    // lines carries nothing from one request into the next.
+    void sameAsSeparateRuns()
+    {
+        const QString csvPath = m_dir.filePath(QStringLiteral("line.csv"));
+        QFile csv(csvPath);
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n"
+                  "50,0.02,2,0.6,,\n"
+                  "80,0.03,2,0.7,测试铸铁管,4\n"
+                  "60,0.01,2,0.5,,2.5\n");
+        csv.close();
+        struct Request {
+            QString command;
+            QJsonObject options;
+            QJsonArray rows; // detail: the rows of line.csv
+        };
+        const QJsonArray rows{QJsonArray{50, 0.02, 2, 0.6, QJsonValue(), QJsonValue()},
+                              QJsonArray{80, 0.03, 2, 0.7, QStringLiteral("测试铸铁管"), 4},
+                              QJsonArray{60, 0.01, 2, 0.5, QStringLiteral(""), 2.5}};
+        const QJsonObject plain{{"province", "测试省"}, {"city", "平城"}, {"material-index", 1}};
+        QJsonObject mode3 = plain, interp = plain, table = plain, riser = plain, detail = plain;
+        mode3.insert("mode", 3);
+        mode3.insert("P", 2);
+        mode3.insert("t", 15);
+        mode3.insert("F", 6000);
+        mode3.insert("psi", 0.55);
+        mode3.insert("inner", true);
+        interp.insert("city", "插值城");
+        interp.insert("P", 3);
+        interp.insert("mode", 2);
+        table.insert("city", "查表城");
+        table.insert("P", 5);
+        table.insert("t", 10);
+        riser.insert("formula", 2);
+        riser.insert("F", 1200);
+        riser.insert("k", 1.5);
+        detail.insert("t1", 12);
+        detail.insert("slope", 3);
+        const QList<Request> requests = {
+            {"calc", mode3, {}}, {"calc", interp, {}}, {"detail", detail, rows}, {"calc", table, {}},
+            {"calc", riser, {}}, {"calc", mode3, {}},  {"detail", detail, rows}};
+        QByteArray input;
+        for (qsizetype i = 0; i < requests.size(); ++i) {
+            QJsonObject line = requests.at(i).options;
+            line.insert("command", requests.at(i).command);
+            line.insert("id", int(i));
+            if (requests.at(i).command == QLatin1String("detail"))
+                line.insert("rows", requests.at(i).rows);
+            input += jsonLine(line) + '\n';
+        }
+        const Output batch = run({QStringLiteral("batch")}, input);
+        QVERIFY2(batch.code == 0, batch.out.left(2000));
+        QVERIFY(batch.err.isEmpty());
+        const QList<QJsonObject> results = resultLines(batch.out);
+        QCOMPARE(results.size(), requests.size());
+
+        for (qsizetype i = 0; i < requests.size(); ++i) {
+            const Request &req = requests.at(i);
+            QStringList args{req.command, QStringLiteral("--json")};
+            for (auto it = req.options.begin(); it != req.options.end(); ++it) {
+                if (it.value().isBool())
+                    args << QStringLiteral("--") + it.key();
+                else
+                    args << QStringLiteral("--") + it.key() << it.value().toVariant().toString();
+            }
+            if (req.command == QLatin1String("detail"))
+                args << csvPath;
+            const Output alone = run(args);
+            QCOMPARE(alone.code, 0);
+            QJsonObject expected = QJsonDocument::fromJson(alone.out).object();
+            QVERIFY(!expected.isEmpty());
+            expected.insert("id", int(i));
+            expected.insert("exit", 0);
+            QVERIFY2(results.at(i) == expected,
+                     "request " + QByteArray::number(i) + ": " + jsonLine(results.at(i)).left(400));
+        }
+    }
+
+    void fileAndUsage()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("requests.jsonl"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"({"command":"calc","id":"a","province":"测试省","city":"平城","material-index":1})"
+                "\r\n");
+        f.close();
+        const Output o = run({QStringLiteral("batch"), path});
+        QCOMPARE(o.code, 0);
+        const QList<QJsonObject> r = resultLines(o.out);
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r.at(0).value(QStringLiteral("id")).toString(), QStringLiteral("a"));
+
+        const Output missing =
+            run({QStringLiteral("batch"), m_dir.filePath(QStringLiteral("nothing.jsonl"))});
+        QCOMPARE(missing.code, 1);
+        QVERIFY(missing.out.isEmpty());
+        QVERIFY(missing.err.startsWith(QStringLiteral("出错：无法读取文件")));
+        QCOMPARE(run({QStringLiteral("batch"), path, path}).code, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliBatch)
+#include "test_cli_batch.moc"

@@ -1,0 +1,1 @@
+add_dependencies(test_cli_periods fixture_engine rainledger-cli)

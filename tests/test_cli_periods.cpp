@@ -1,0 +1,224 @@
+// Several return periods side by side: detail --P-list against a separate detail run at each
+// period, a period at which a segment is too big, and the period list's reading.
+#include "detail/MultiPeriod.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestCliPeriods : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    struct Output {
+        int code = -1;
+        QByteArray out;
+        QString err;
+    };
+
+    Output detail(const QString &csv, const QStringList &extra)
+    {
+        QStringList args{QStringLiteral("detail"),
+                         csv,
+                         QStringLiteral("--province"),
+                         QStringLiteral("测试省"),
+                         QStringLiteral("--city"),
+                         QStringLiteral("平城"),
+                         QStringLiteral("--material-index"),
+                         QStringLiteral("1"),
+                         QStringLiteral("--catalogue"),
+                         QStringLiteral(RL_BINARY_DIR "/fixtures/engine.db"),
+                         QStringLiteral("--user-file"),
+                         m_dir.filePath(QStringLiteral("none.txt")),
+                         QStringLiteral("--json")};
+        QProcess p;
+        p.start(QStringLiteral(RL_BINARY_DIR "/rainledger-cli"), args + extra);
+        Output o;
+        if (!p.waitForFinished(60000))
+            return o;
+        o.code = p.exitCode();
+        o.out = p.readAllStandardOutput();
+        o.err = QString::fromUtf8(p.readAllStandardError());
+        return o;
+    }
+
+    // A line of three segments; P of every row is period (as the CSV's text).
+    QString writeLine(const QString &name, const QString &period)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        QString csv = QStringLiteral("管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n");
+        csv += QStringLiteral("40,0.01,%1,0.6,,5\n").arg(period);
+        csv += QStringLiteral("60,0.03,%1,0.7,测试铸铁管,4\n").arg(period);
+        csv += QStringLiteral("50,0.05,%1,0.5,,3\n").arg(period);
+        f.write(csv.toUtf8());
+        return path;
+    }
+
+  private Q_SLOTS:
+    // Each period's flows and diameters are those of a detail run with every segment at that
+    // period; the file compared keeps its own period (1).
+    void eachPeriodAsASeparateRun()
+    {
+        const QString line = writeLine(QStringLiteral("line.csv"), QStringLiteral("1"));
+        const QStringList periods{"2", "3", "5", "10", "100"};
+        const QString xlsx = m_dir.filePath(QStringLiteral("cmp.xlsx"));
+        const Output cmp = detail(line, {QStringLiteral("--P-list"), periods.join(QLatin1Char(',')),
+                                         QStringLiteral("--xlsx"), xlsx});
+        const QJsonObject j = QJsonDocument::fromJson(cmp.out).object();
+        const QJsonArray segments = j.value(QStringLiteral("segments")).toArray();
+        QCOMPARE(segments.size(), 3);
+        QCOMPARE(j.value(QStringLiteral("periods")).toArray().size(), periods.size());
+
+        bool sawTooBig = false, sawDifferentDiameter = false;
+        for (qsizetype p = 0; p < periods.size(); ++p) {
+            const Output alone = detail(writeLine(QStringLiteral("at.csv"), periods.at(p)), {});
+            const QJsonArray rows =
+                QJsonDocument::fromJson(alone.out).object().value(QStringLiteral("rows")).toArray();
+            QCOMPARE(rows.size(), 3);
+            bool failedAbove = false;
+            for (int s = 0; s < 3; ++s) {
+                const QJsonObject r =
+                    segments.at(s).toObject().value(QStringLiteral("results")).toArray().at(p).toObject();
+                const QJsonArray row = rows.at(s).toArray();
+                const QByteArray where =
+                    "P=" + periods.at(p).toUtf8() + " segment " + QByteArray::number(s + 1);
+                QVERIFY2(r.value(QStringLiteral("P")).toDouble() == periods.at(p).toDouble(), where);
+                QCOMPARE(segments.at(s).toObject().value(QStringLiteral("number")).toString(),
+                         row.at(0).toString());
+                if (failedAbove) {
+                    QVERIFY2(r.value(QStringLiteral("error")).toString().startsWith(QStringLiteral("未计算")),
+                             where);
+                    continue;
+                }
+                QVERIFY2(r.value(QStringLiteral("Q")).toString() == row.at(11).toString(), where);
+                if (row.at(13).toString().isEmpty()) { // too big in the separate run (exit 7)
+                    QCOMPARE(alone.code, 7);
+                    QVERIFY2(r.value(QStringLiteral("error")).toString() == QStringLiteral("超出管径上限"),
+                             where);
+                    failedAbove = sawTooBig = true;
+                } else {
+                    QVERIFY2(r.value(QStringLiteral("D")).toString() == row.at(13).toString(), where);
+                    const QString first = segments.at(s)
+                                              .toObject()
+                                              .value("results")
+                                              .toArray()
+                                              .at(0)
+                                              .toObject()
+                                              .value("D")
+                                              .toString();
+                    sawDifferentDiameter |= first != row.at(13).toString();
+                }
+            }
+        }
+        // The line is chosen so that the comparison shows both kinds of difference.
+        QVERIFY(sawTooBig);
+        QVERIFY(sawDifferentDiameter);
+        QCOMPARE(cmp.code, 7);
+        QVERIFY(cmp.err.contains(QStringLiteral("P=100年：管段")));
+
+        // The workbook, read by an independent reader: the same texts, the differing diameters on
+        // a yellow ground.
+        QProcess py;
+        py.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral(
+                      "import openpyxl,sys\n"
+                      "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                      "for row in ws.iter_rows(min_row=5):\n"
+                      "  print('|'.join(str(c.value)+('*' if c.fill.fill_type else '') for c in row))\n"),
+                  xlsx});
+        QVERIFY(py.waitForFinished(60000));
+        const QStringList sheet = QString::fromUtf8(py.readAllStandardOutput()).split(QLatin1Char('\n'));
+        QVERIFY2(sheet.size() >= 3, py.readAllStandardError());
+        for (int s = 0; s < 3; ++s) {
+            const QStringList cells = sheet.at(s).split(QLatin1Char('|'));
+            const QJsonArray results = segments.at(s).toObject().value(QStringLiteral("results")).toArray();
+            QCOMPARE(cells.value(0), segments.at(s).toObject().value(QStringLiteral("number")).toString());
+            const QJsonObject first = results.at(0).toObject();
+            for (qsizetype p = 0; p < periods.size(); ++p) {
+                const QJsonObject r = results.at(p).toObject();
+                const QString shown = r.contains(QStringLiteral("D"))
+                                          ? r.value(QStringLiteral("D")).toString()
+                                          : r.value(QStringLiteral("error")).toString();
+                const bool differs = p > 0 && shown != first.value(QStringLiteral("D")).toString();
+                QCOMPARE(cells.value(2 + 2 * p), shown + (differs ? QStringLiteral("*") : QString()));
+            }
+        }
+    }
+
+    void badListsAndOptions()
+    {
+        const QString line = writeLine(QStringLiteral("line.csv"), QStringLiteral("1"));
+        for (const QString &list : {QStringLiteral(""), QStringLiteral("2,0"), QStringLiteral("2,x")}) {
+            const Output o = detail(line, {QStringLiteral("--P-list"), list});
+            QCOMPARE(o.code, 2);
+            QVERIFY2(o.err.startsWith(QStringLiteral("--P-list：")), qPrintable(o.err));
+        }
+        QCOMPARE(detail(line, {QStringLiteral("--P-list"), QStringLiteral("2"), QStringLiteral("--out"),
+                               m_dir.filePath(QStringLiteral("x.txt"))})
+                     .code,
+                 2);
+    }
+
+    void periodList_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("periods"); // as PeriodListText gives them; empty: refused
+        QTest::addColumn<QString>("error");   // start of the message
+        QTest::newRow("commas") << "2,3,5,10"
+                                << "2, 3, 5, 10"
+                                << "";
+        QTest::newRow("CJK separators and spaces") << " 1， 2.5、 50 ;100"
+                                                   << "1, 2.5, 50, 100"
+                                                   << "";
+        QTest::newRow("empty") << "  "
+                               << ""
+                               << "请输入重现期";
+        QTest::newRow("zero") << "2,0"
+                              << ""
+                              << "重现期“0”数值有误";
+        QTest::newRow("negative") << "-2"
+                                  << ""
+                                  << "重现期“-2”数值有误";
+        QTest::newRow("no number") << "2,abc"
+                                   << ""
+                                   << "重现期“abc”数值有误";
+        QTest::newRow("two decimals") << "2.55"
+                                      << ""
+                                      << "重现期“2.55”至多一位小数";
+        QTest::newRow("twice") << "2,3,2.0"
+                               << ""
+                               << "重现期“2.0”重复";
+        QTest::newRow("too many") << "1,2,3,4,5,6,7,8,9,10,11,12,13"
+                                  << ""
+                                  << "最多比较12个重现期";
+    }
+
+    void periodList()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, periods);
+        QFETCH(QString, error);
+        QVector<double> read{99};
+        QString message;
+        const bool ok = ParsePeriodList(text, read, message);
+        QCOMPARE(ok, !periods.isEmpty());
+        if (ok) {
+            QCOMPARE(PeriodListText(read), periods);
+        } else {
+            QVERIFY2(message.startsWith(error), qPrintable(message));
+            QCOMPARE(read, QVector<double>{99}); // untouched
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliPeriods)
+#include "test_cli_periods.moc"

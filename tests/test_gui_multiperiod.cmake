@@ -1,0 +1,1 @@
+add_dependencies(test_gui_multiperiod fixture_engine)

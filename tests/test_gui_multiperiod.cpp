@@ -1,0 +1,132 @@
+// "多重现期对比" offscreen: opened from the tools menu in the detailed mode only, the line
+// compared at each period without touching the user's table, differing diameters highlighted,
+// a bad period list told in the dialog, the workbook written.
+#include "app/CataloguePanel.h"
+#include "app/DetailCalcController.h"
+#include "app/DetailCalcPanel.h"
+#include "app/InputPanel.h"
+#include "app/MultiPeriodDialog.h"
+#include "app/UnitStormCalc.h"
+#include "detail/SegmentTable.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Under RL_SCREENSHOT_DIR (set by hand), a picture of the dialog to look at.
+static void screenshot(QWidget *w, const QString &name)
+{
+    const QByteArray dir = qgetenv("RL_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(name));
+}
+
+class TestGuiMultiPeriod : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+  private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        qputenv("HOME", m_dir.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (m_dir.path() + QStringLiteral("/config")).toLocal8Bit());
+    }
+
+    void comparedFromTheToolsMenu()
+    {
+        StormCalcOptions o;
+        o.catalogueFile = QStringLiteral(RL_BINARY_DIR "/fixtures/engine.db");
+        o.userFormulaFile = m_dir.filePath(QStringLiteral("自定义暴雨强度公式.txt"));
+        TFormStormCalc w(o);
+        w.show();
+        QVERIFY(QTest::qWaitFor([&] { return w.Started(); }, 15000));
+        auto select = [](QListWidget *list, const QString &text) {
+            const auto items = list->findItems(text, Qt::MatchExactly);
+            QVERIFY2(!items.isEmpty(), qPrintable(text));
+            list->setCurrentItem(items.first());
+        };
+        select(w.TopGroup()->ListBoxProvince, QStringLiteral("测试省"));
+        select(w.TopGroup()->ListBoxCity, QStringLiteral("平城"));
+        w.BottomGroup()->RadioButton[0]->click();
+        QVERIFY(!w.menu_MultiPeriod->isEnabled()); // a roof mode has no line to compare
+        w.BottomGroup()->RadioButton[3]->click();
+        QVERIFY(w.menu_MultiPeriod->isEnabled());
+
+        SegmentTable &table = w.DetailControl()->panel()->segments();
+        const QStringList lines[] = {{"40", "0.01", "1", "0.6", "测试塑料管", "5"},
+                                     {"60", "0.03", "1", "0.7", "测试铸铁管", "4"},
+                                     {"50", "0.05", "1", "0.5", "测试塑料管", "3"}};
+        for (const QStringList &l : lines) {
+            SegmentEntry e;
+            e.length = l.at(0);
+            e.area = l.at(1);
+            e.areaUnit = QStringLiteral("ha");
+            e.returnPeriod = l.at(2);
+            e.runoff = l.at(3);
+            e.material = l.at(4);
+            e.slope = l.at(5);
+            QVERIFY(table.acceptEntry(SegmentEntryMode::Add, -1, e).accepted());
+        }
+        QList<QStringList> before;
+        for (int r = 0; r < table.rowCount(); ++r)
+            before << table.rowCells(r);
+
+        w.menu_MultiPeriod->trigger();
+        auto *dialog = w.findChild<MultiPeriodDialog *>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->edt_PeriodList->text(), QStringLiteral("2, 3, 5, 10"));
+        const QStandardItemModel *m = dialog->model();
+        QCOMPARE(m->rowCount(), 3);
+        QCOMPARE(m->columnCount(), 1 + 2 * 4);
+        QCOMPARE(m->horizontalHeaderItem(2)->text(), QStringLiteral("P=2年 设计管径"));
+        for (int r = 0; r < table.rowCount(); ++r)
+            QCOMPARE(table.rowCells(r), before.at(r)); // the user's line is left as it was
+
+        // Highlighted exactly where the diameter (or its failure) differs from the first period's.
+        int highlighted = 0;
+        for (int s = 0; s < 3; ++s) {
+            for (int p = 1; p < 4; ++p) {
+                const QStandardItem *cell = m->item(s, 2 + 2 * p);
+                const bool differs = cell->text() != m->item(s, 2)->text();
+                QCOMPARE(cell->background().style() != Qt::NoBrush, differs);
+                highlighted += differs;
+            }
+        }
+        QVERIFY(highlighted > 0); // the line is chosen to change with P
+        QCOMPARE(m->item(1, 6)->text(), QStringLiteral("超出管径上限")); // 2-3 at P = 5
+        QVERIFY(dialog->lbl_Status->text().contains(QStringLiteral("P=5年：管段\"2-3\"")));
+        screenshot(dialog, QStringLiteral("multiperiod.png"));
+
+        // A bad list is told in the dialog; the comparison shown stays.
+        dialog->edt_PeriodList->setText(QStringLiteral("2, 2.55"));
+        QTest::mouseClick(dialog->btn_Compare, Qt::LeftButton);
+        QCOMPARE(dialog->lbl_Status->text(), QStringLiteral("出错：重现期“2.55”至多一位小数"));
+        QCOMPARE(m->rowCount(), 3);
+        QCOMPARE(m->columnCount(), 9);
+
+        dialog->edt_PeriodList->setText(QStringLiteral("1，2"));
+        QTest::keyClick(dialog->edt_PeriodList, Qt::Key_Return);
+        QCOMPARE(m->columnCount(), 5);
+        QCOMPARE(dialog->lbl_Status->text(), QStringLiteral("各重现期下所有管段均已选定管径。"));
+
+        const QString xlsx = m_dir.filePath(QStringLiteral("对比.xlsx"));
+        QVERIFY(dialog->btn_ExportXlsx->isEnabled());
+        QVERIFY(dialog->exportXlsx(xlsx));
+        QVERIFY(QFileInfo(xlsx).size() > 0);
+        dialog->close();
+    }
+};
+
+QTEST_MAIN(TestGuiMultiPeriod)
+#include "test_gui_multiperiod.moc"

@@ -1,0 +1,1 @@
+add_dependencies(test_validation fixture_engine rainledger-cli)
