@@ -3,10 +3,17 @@
 #include "calc/DesignChecks.h"
 #include "calc/ModeDefaults.h"
 #include "calc/StormCalcEngine.h"
+#include "common/Error.h"
+#include "common/ZipFolder.h"
 #include "detail/DetailCalc.h"
 #include "detail/SegmentTable.h"
+#include "detail/XlsxExport.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -85,6 +92,18 @@ class TestChecks : public QObject
     {
         DetailTotals totals;
         return MyCalcFuncDetail(t, totals, *m_engine, request(t1), s);
+    }
+
+    QString cli(QStringList args, int &code)
+    {
+        args << QStringLiteral("--catalogue") << QStringLiteral(RL_BINARY_DIR "/fixtures/checks.db")
+             << QStringLiteral("--user-file") << m_dir.filePath(QStringLiteral("none.txt"))
+             << QStringLiteral("--province") << QStringLiteral("校核省") << QStringLiteral("--city")
+             << QStringLiteral("校核市");
+        QProcess p;
+        p.start(QStringLiteral(RL_BINARY_DIR "/rainledger-cli"), args);
+        code = p.waitForFinished(60000) ? p.exitCode() : -1;
+        return QString::fromUtf8(p.readAllStandardOutput());
     }
 
   private Q_SLOTS:
@@ -295,6 +314,118 @@ class TestChecks : public QObject
         QCOMPARE(on.checks[0].rule, QStringLiteral("管径取上游"));
         QVERIFY(on.checks[0].message.contains(QStringLiteral("d1000")) &&
                 on.checks[0].message.contains(QStringLiteral("d600")));
+    }
+
+    // The CLI: "checks" of detail --json per segment, and of calc --json with the report's block.
+    void cliChecks()
+    {
+        const QString csv = m_dir.filePath(QStringLiteral("line.csv"));
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n"
+                "100,3,3,0.65,混凝土管,2\n100,0.5,3,0.65,混凝土管,60\n");
+        f.close();
+        int code = -1;
+        const QJsonObject detail =
+            QJsonDocument::fromJson(cli({QStringLiteral("detail"), csv, QStringLiteral("--material"),
+                                         QStringLiteral("混凝土管"), QStringLiteral("--json")},
+                                        code)
+                                        .toUtf8())
+                .object();
+        QCOMPARE(code, 0);
+        const QJsonArray checks = detail.value(QStringLiteral("checks")).toArray();
+        QCOMPARE(checks.size(), 1);
+        const QJsonObject c = checks.at(0).toObject();
+        QCOMPARE(c.keys(), (QStringList{"clause", "limit", "message", "rule", "segment", "value"}));
+        QCOMPARE(c.value(QStringLiteral("segment")).toInt(), 2);
+        QCOMPARE(c.value(QStringLiteral("rule")).toString(), QStringLiteral("管径骤减"));
+        QCOMPARE(c.value(QStringLiteral("clause")).toString(), QStringLiteral("GB 50014-2021 §5.2.11"));
+        QCOMPARE(c.value(QStringLiteral("value")).toDouble(), 3.0);
+        QCOMPARE(c.value(QStringLiteral("limit")).toDouble(), 2.0);
+        QVERIFY(c.value(QStringLiteral("message")).toString().contains(QStringLiteral("d1000")));
+
+        const QStringList mode3{QStringLiteral("calc"),     QStringLiteral("--mode"),
+                                QStringLiteral("3"),        QStringLiteral("--material"),
+                                QStringLiteral("混凝土管"), QStringLiteral("--slope"),
+                                QStringLiteral("5")};
+        const QJsonObject calc =
+            QJsonDocument::fromJson(cli(mode3 + QStringList{"--P", "1", "--json"}, code).toUtf8()).object();
+        QCOMPARE(code, 0);
+        const QJsonArray calcChecks = calc.value(QStringLiteral("checks")).toArray();
+        QCOMPARE(calcChecks.size(), 1);
+        QCOMPARE(calcChecks.at(0).toObject().value(QStringLiteral("rule")).toString(),
+                 QStringLiteral("P超范围"));
+        QCOMPARE(calcChecks.at(0).toObject().value(QStringLiteral("segment")).toInt(), 0);
+        QVERIFY(calc.value(QStringLiteral("report"))
+                    .toString()
+                    .endsWith(QStringLiteral("\r\n\r\n[设计校核]\r\n  × 重现期P=1年超出公式的适用范围"
+                                             "（P≥2|P≤100|T≥5|T≤180）（公式适用条件）\r\n\r\n")));
+        // Within the range nothing is added: no array, no block.
+        const QJsonObject clean =
+            QJsonDocument::fromJson(cli(mode3 + QStringList{"--P", "3", "--json"}, code).toUtf8()).object();
+        QCOMPARE(code, 0);
+        QVERIFY(!clean.contains(QStringLiteral("checks")));
+        QVERIFY(!clean.value(QStringLiteral("report")).toString().contains(QStringLiteral("[设计校核]")));
+        QVERIFY(clean.value(QStringLiteral("report")).toString().endsWith(QStringLiteral("(m/s)\r\n\r\n")));
+    }
+
+    // The workbook of a breached line carries "校核" after the table's columns and the sheet
+    // "校核结果", read back by an independent reader; a line without a breach is the workbook
+    // it always was.
+    void workbook()
+    {
+        SegmentTable t = table(segs(QStringLiteral("100,3,3,混凝土管,2;100,0.5,3,混凝土管,60")));
+        const DetailCalcOutcome out = calc(t, QStringLiteral("10"));
+        QCOMPARE(out.checks.size(), size_t(1));
+        DetailExportInfo info;
+        info.province = QStringLiteral("校核省");
+        info.city = QStringLiteral("校核市");
+        info.checks = out.checks;
+        const QString path = m_dir.filePath(QStringLiteral("checks.xlsx"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(BuildDetailXlsx(t, info));
+        }
+        QProcess py;
+        py.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import json,sys,openpyxl\n"
+                                 "wb=openpyxl.load_workbook(sys.argv[1])\n"
+                                 "s=wb['Sheet1'];c=wb['校核结果']\n"
+                                 "print(json.dumps({'sheets':wb.sheetnames,'head':s['T13'].value,"
+                                 "'cells':[s['T14'].value,s['T15'].value],'s19':s['S14'].value,"
+                                 "'list':[[x.value for x in r] for r in c.iter_rows()]}))"),
+                  path});
+        QVERIFY(py.waitForFinished(60000));
+        QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
+        const QJsonObject wb = QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+        QCOMPARE(wb.value(QStringLiteral("sheets")).toVariant().toStringList(),
+                 (QStringList{"Sheet1", "校核结果"}));
+        QCOMPARE(wb.value(QStringLiteral("head")).toString(), QStringLiteral("校核"));
+        QCOMPARE(wb.value(QStringLiteral("cells")).toVariant().toStringList(),
+                 (QStringList{"✓", "管径骤减"}));
+        QVERIFY(wb.value(QStringLiteral("s19")).toDouble() > 0); // the table's own columns stay
+        const QJsonArray list = wb.value(QStringLiteral("list")).toArray();
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list.at(0).toArray().at(1).toString(), QStringLiteral("规则"));
+        const QJsonArray row = list.at(1).toArray();
+        QCOMPARE(row.at(0).toString(), QStringLiteral("2"));
+        QCOMPARE(row.at(1).toString(), QStringLiteral("管径骤减"));
+        QCOMPARE(row.at(2).toString(), QStringLiteral("GB 50014-2021 §5.2.11"));
+        QCOMPARE(row.at(5).toString(), DesignCheckLine(out.checks[0]));
+
+        SegmentTable clean = table(segs(QStringLiteral("100,1,3,混凝土管,5;100,1,3,混凝土管,5")));
+        DetailExportInfo cleanInfo = info;
+        cleanInfo.checks = calc(clean, QStringLiteral("10")).checks;
+        QVERIFY(cleanInfo.checks->empty());
+        DetailExportInfo plain = info;
+        plain.checks.reset();
+        const QByteArray a = BuildDetailXlsx(clean, cleanInfo), b = BuildDetailXlsx(clean, plain);
+        for (const char *part : {"xl/worksheets/sheet1.xml", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
+                                 "[Content_Types].xml", "xl/sharedStrings.xml"})
+            QCOMPARE(ReadZipEntry(a, QString::fromLatin1(part)), ReadZipEntry(b, QString::fromLatin1(part)));
+        QVERIFY_THROWS_EXCEPTION(RlError, ReadZipEntry(a, QStringLiteral("xl/worksheets/sheet2.xml")));
     }
 };
 

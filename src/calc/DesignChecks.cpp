@@ -1,17 +1,32 @@
 #include "calc/DesignChecks.h"
 
+#include "calc/AllData.h"
+#include "catalogue/FormulaCatalogue.h"
+#include "common/Error.h"
 #include "common/NumberText.h"
+#include "formula/FormulaObject.h"
 
 #include <QStringList>
 
 #include <cmath>
 
-bool DesignCheckSettings::valid() const
+const std::vector<DesignCheckLimit> &DesignCheckLimits()
 {
-    auto in = [](double x, double lo, double hi) { return std::isfinite(x) && x >= lo && x <= hi; };
-    return in(minVelocity, 0, 20) && in(maxVelocityNonMetal, 0.1, 50) && in(maxVelocityMetal, 0.1, 50) &&
-           in(minDiameter, 0, 5000) && in(minSlope, 0, 100) && in(minSlopePlastic, 0, 100) &&
-           maxStepDown >= 0 && maxStepDown <= 20;
+    static const std::vector<DesignCheckLimit> limits{
+        {"edt_MinVelocity", "最小设计流速", DesignClause::MinVelocity, "m/s",
+         &DesignCheckSettings::minVelocity, 0, 20, 2},
+        {"edt_MaxVelocityNonMetal", "非金属管最大设计流速", DesignClause::MaxVelocity, "m/s",
+         &DesignCheckSettings::maxVelocityNonMetal, 0.1, 50, 2},
+        {"edt_MaxVelocityMetal", "金属管最大设计流速", DesignClause::MaxVelocity, "m/s",
+         &DesignCheckSettings::maxVelocityMetal, 0.1, 50, 2},
+        {"edt_MinDiameter", "雨水管最小管径", DesignClause::MinDiameterSlope, "mm",
+         &DesignCheckSettings::minDiameter, 0, 5000, 0},
+        {"edt_MinSlope", "最小管径时最小设计坡度", DesignClause::MinDiameterSlope, "‰",
+         &DesignCheckSettings::minSlope, 0, 100, 2},
+        {"edt_MinSlopePlastic", "塑料管最小管径时最小设计坡度", DesignClause::MinDiameterSlope, "‰",
+         &DesignCheckSettings::minSlopePlastic, 0, 100, 2},
+    };
+    return limits;
 }
 
 PipeKind PipeKindOf(const QString &pipeType)
@@ -174,7 +189,7 @@ void CheckFormulaRange(const CheckedPipe &p, DesignCheckFindings &out)
     const std::optional<ConditionRange> range = ParseConditionRange(p.condition);
     if (!range)
         return;
-    const QString clause = QStringLiteral("公式适用条件“%1”").arg(p.condition.trimmed());
+    const QString clause = QStringLiteral("公式适用条件");
     // The bound that is broken: the lower one when the value is not above it, else the upper one.
     auto broken = [](const std::optional<ConditionRange::Bound> &lo,
                      const std::optional<ConditionRange::Bound> &hi, double x) {
@@ -273,6 +288,12 @@ DesignCheckFindings CheckPipeLine(const std::vector<CheckedPipe> &line, const De
     return out;
 }
 
+QString DesignCheckLine(const DesignCheckFinding &f)
+{
+    return (f.warning ? QStringLiteral("! ") : QStringLiteral("× ")) + f.message +
+           QStringLiteral("（%1）").arg(f.clause);
+}
+
 QString DesignCheckReportBlock(const DesignCheckFindings &findings)
 {
     if (findings.empty())
@@ -280,7 +301,40 @@ QString DesignCheckReportBlock(const DesignCheckFindings &findings)
     const QString crlf = QStringLiteral("\r\n");
     QString out = QStringLiteral("[设计校核]") + crlf;
     for (const DesignCheckFinding &f : findings)
-        out += (f.warning ? QStringLiteral("  ! ") : QStringLiteral("  × ")) + f.message +
-               QStringLiteral("（%1）").arg(f.clause) + crlf;
+        out += QStringLiteral("  ") + DesignCheckLine(f) + crlf;
     return out + crlf;
+}
+
+DesignCheckFindings CheckSimpleRun(const TAllData &d, int mode, const TFormulaObject *formula,
+                                   const FormulaCatalogue *db, const DesignCheckSettings &s)
+{
+    DesignCheckFindings out;
+    CheckedPipe p;
+    p.returnPeriod = d.A_重现期;
+    p.duration = d.A_降雨历时;
+    if (formula)
+        p.condition = formula->A_condition;
+    CheckFormulaRange(p, out);
+    if (mode != 3 || !d.A_横管状态)
+        return out;
+    // The outdoor pipe as the report shows it.
+    p.sized = true;
+    p.slope = d.A_横管坡度;
+    p.velocity = RoundHalfUp(2, d.A_横管流速_ms);
+    p.prefix = d.A_横管管径前缀;
+    p.nominal = d.A_横管管径;
+    std::optional<PipeRow> material;
+    try {
+        material = db ? db->Pipe(d.A_管道材质) : std::nullopt;
+    } catch (const RlError &) {
+        material.reset();
+    }
+    if (material) {
+        p.kind = PipeKindOf(material->PipeType);
+        p.sizes = material->sizes;
+    }
+    // The minimum diameter of a storm sewer is not the outdoor estimate's (it sizes yard and
+    // building drains as well); velocity and slope apply to every gravity pipe.
+    CheckPipeLimits(p, s, false, out);
+    return out;
 }

@@ -22,9 +22,6 @@ struct DesignCheckSettings {
     int maxStepDown = 2;              // sizes a diameter may drop where the slope steepens (§5.2.11)
     bool floorUpstreamDiameter = false; // "下游管径不小于上游": sizing takes the upstream diameter as floor
 
-    // Every limit a number in its sensible range; the settings file falls back to the default
-    // of a value that is not.
-    bool valid() const;
     bool operator==(const DesignCheckSettings &) const = default;
 };
 
@@ -36,6 +33,19 @@ inline const char *const MaxVelocity = "GB 50014-2021 §5.2.5";
 inline const char *const MinDiameterSlope = "GB 50014-2021 表5.2.10";
 inline const char *const StepDown = "GB 50014-2021 §5.2.11";
 } // namespace DesignClause
+
+// The numeric limits as the settings file and the dialog name them, each with its clause, unit
+// and the range a value must lie in (a stored value outside it falls back to the default).
+struct DesignCheckLimit {
+    const char *name;   // objectName of the dialog's field
+    const char *key;    // settings key, also the dialog's caption
+    const char *clause; // e.g. "GB 50014-2021 §5.2.7"
+    const char *unit;   // "m/s", "mm", "‰"
+    double DesignCheckSettings::*field;
+    double lo, hi;
+    int decimals;
+};
+const std::vector<DesignCheckLimit> &DesignCheckLimits();
 
 // Kind of a pipe material as the velocity and slope limits tell them apart, from the pipe
 // catalogue's class (PipeType): "钢管", "铸铁管" metal; "塑料管" plastic; concrete and anything
@@ -95,5 +105,17 @@ void CheckPipeLimits(const CheckedPipe &pipe, const DesignCheckSettings &s, bool
 // the flow drop. Findings are in segment order.
 DesignCheckFindings CheckPipeLine(const std::vector<CheckedPipe> &line, const DesignCheckSettings &s);
 
+// One finding as a line of a list: "× message（clause）", a warning with "!" instead of "×".
+QString DesignCheckLine(const DesignCheckFinding &f);
+
 // The "[设计校核]" block ending a report of modes 1-3: empty when nothing is found.
 QString DesignCheckReportBlock(const DesignCheckFindings &findings);
+
+struct TAllData;
+class TFormulaObject;
+class FormulaCatalogue;
+
+// The checks of a run of modes 1-3: the P/t range of the formula used (none for a looked-up
+// value), and in mode 3 (the outdoor pipe) the velocity limits and the slope of the pipe found.
+DesignCheckFindings CheckSimpleRun(const TAllData &d, int mode, const TFormulaObject *formula,
+                                   const FormulaCatalogue *db, const DesignCheckSettings &s);

@@ -56,8 +56,16 @@ void StormCalcEngine::Run::Main()
                               .arg(autoCity.calcType));
         }
     }
-    if (!mode4())
+    if (!mode4()) {
+        if (res.status == CalcStatus::Ok) {
+            res.checks = CheckSimpleRun(d, req.mode, res.displayString.isEmpty() ? nullptr : e.CurFormula,
+                                        e.m_db, req.checkSettings);
+            if (!res.checks.empty() && !out.endsWith(QStringLiteral("\r\n\r\n")))
+                out += CrLf();
+            out += DesignCheckReportBlock(res.checks);
+        }
         res.report = out;
+    }
 }
 
 StormCalcEngine::StormCalcEngine() : m_measure(ColumnWidthMeasure()) {}

@@ -6,6 +6,7 @@
 // report (CalcProcessText). The caller reads its fields' texts into a CalcRequest, runs
 // MyCalcFuncMain and shows what comes back in the CalcResult.
 #include "calc/AllData.h"
+#include "calc/DesignChecks.h"
 #include "calc/ModeDefaults.h"
 #include "catalogue/CityBrowser.h"
 #include "catalogue/FormulaCatalogue.h"
@@ -29,12 +30,13 @@ struct CalcRequest {
     // Captions of the caption buttons whose text names the field in an input error.
     QString btn_StormTime = QStringLiteral("降雨历时t(分钟)：");
     QString btn_HengGuanPoDu = QStringLiteral("排出管坡度(‰)：");
-    QString pipeMaterial;         // text of the selected entry of cbb_Pipe (modes 1-3)
-    bool chk_CalcByInner = false; // "按内径计算"
-    QString province;             // selected entry of ListBoxProvince
-    QString city;                 // selected entry of ListBoxCity
-    int formulaIndex = 0;         // selected entry of ComboBoxFormulaInCity, -1 for none
-    bool Bool_Loading = false;    // while set, a run only clears the display
+    QString pipeMaterial;              // text of the selected entry of cbb_Pipe (modes 1-3)
+    bool chk_CalcByInner = false;      // "按内径计算"
+    QString province;                  // selected entry of ListBoxProvince
+    QString city;                      // selected entry of ListBoxCity
+    int formulaIndex = 0;              // selected entry of ComboBoxFormulaInCity, -1 for none
+    bool Bool_Loading = false;         // while set, a run only clears the display
+    DesignCheckSettings checkSettings; // limits of the design checks (modes 1-3)
 };
 
 // A request of the given mode carrying the field texts and the mode's button captions; the
@@ -86,6 +88,8 @@ struct CalcResult {
     QString errorBoxText() const { return QStringLiteral("出错：") + errorMessage; }
     // The AllData fields this run wrote (also on failures: what was written before).
     AllDataFieldSet written;
+    // Modes 1-3, Ok: the design rules the result breaks; the report ends with them as "[设计校核]".
+    DesignCheckFindings checks;
 };
 
 class StormCalcEngine

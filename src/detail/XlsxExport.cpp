@@ -7,6 +7,7 @@
 #include "common/Trash.h"
 #include "common/ZipFolder.h"
 #include "detail/SegmentTable.h"
+#include "detail/XlsxChecks.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -244,9 +245,17 @@ QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &in
         const SheetRowTemplate rowTemplate(sheetRow);
         QString rows;
         rows.reserve(qsizetype(n) * (sheetRow.size() + 64));
-        for (int r = 1; r <= n; ++r)
+        const bool checked = info.checks && !info.checks->empty();
+        for (int r = 1; r <= n; ++r) {
             rowTemplate.append(rows, table, r);
+            if (checked) // "校核" after the row's last cell
+                rows.insert(rows.lastIndexOf(QStringLiteral("</row>")),
+                            XlsxInlineCell(XlsxCheckColumn(), r + 13, CheckCellText(*info.checks, r)));
+        }
         sheet.replace(QStringLiteral("<!--Row_sheet1-->"), rows);
+        if (checked)
+            XlsxPutCell(sheet, 13, XlsxCheckColumn(),
+                        XlsxInlineCell(XlsxCheckColumn(), 13, QStringLiteral("校核"), 19));
     }
     writeUtf8(sheetPath, sheet);
     removeFile(sheetRowPath);
@@ -259,6 +268,9 @@ QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &in
                          QStringLiteral("Sheet1!$A$1:$S$%1").arg(13 + n));
         writeUtf8(workbookPath, workbook);
     }
+
+    if (info.checks && !info.checks->empty())
+        AddChecksSheet(scratch.path(), *info.checks);
 
     return PackFolder(scratch.path());
 }
