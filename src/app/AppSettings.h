@@ -3,6 +3,7 @@
 // section LASTDATA. Plain "key=value" lines in UTF-8, readable and editable as typed. Reading
 // never fails (anything missing or unreadable gives its default); writing is atomic and keeps
 // sections and keys this version does not know.
+#include "calc/DesignChecks.h"
 #include "calc/InputFields.h"
 
 #include <QString>
@@ -34,6 +35,9 @@ class AppSettings
     QString contactNumber;
     bool contactAsked = false;
     LastData last;
+    // Section CHECKS: the limits of the design checks; a missing or out-of-range value gives
+    // its default.
+    DesignCheckSettings checks;
 
     // Re-reads the file; missing file, section, key or unreadable integer gives the defaults.
     void load();
@@ -41,6 +45,8 @@ class AppSettings
     void save() const;
     // Writes only the contact number (the rest of the file stays as it is).
     void saveContactNumber() const;
+    // Writes only the design-check limits (the rest of the file stays as it is); throws RlError.
+    void saveDesignChecks() const;
 
   private:
     QString m_fileName;

@@ -416,6 +416,7 @@ CalcRequest TFormStormCalc::gatherRequest() const
     rq.city = c ? c->text() : QString();
     rq.formulaIndex = m_top->ComboBoxFormulaInCity->currentIndex();
     rq.Bool_Loading = Bool_Loading;
+    rq.checkSettings = m_settings.checks;
     return rq;
 }
 
@@ -699,6 +700,7 @@ void TFormStormCalc::createMenus()
     connect(panel, &QWidget::customContextMenuRequested, this,
             [this, panel](const QPoint &pos) { PopupMenu1->popup(panel->mapToGlobal(pos)); });
     wireExtraEntries(editMenu);
+    wireDesignChecks();
 }
 
 // One check at a time: the entry comes back when the update dialog is gone.
