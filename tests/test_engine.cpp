@@ -127,7 +127,13 @@ class TestEngine : public QObject
                                        CRLF + CRLF + QStringLiteral("[管道计算(充满度1.0)]") + CRLF +
                                        padTo(QStringLiteral("  最小管径 = De160"), 25) +
                                        padTo(QStringLiteral("排水能力 = 14.31(L/s)"), 25) +
-                                       QStringLiteral("流速 = 0.71(m/s)") + CRLF + CRLF;
+                                       QStringLiteral("流速 = 0.71(m/s)") + CRLF + CRLF +
+                                       // 0.71 m/s is below the 0.75 m/s of a storm sewer flowing full.
+                                       QStringLiteral("[设计校核]") + CRLF +
+                                       QStringLiteral(
+                                           "  × 满流流速0.71m/s小于最小设计流速0.75m/s，应采取防淤、"
+                                           "清淤措施（GB 50014-2021 §5.2.7）") +
+                                       CRLF + CRLF;
     }
 
     void reportOfPlainCity()

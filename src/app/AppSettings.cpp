@@ -2,6 +2,7 @@
 
 #include "common/Error.h"
 #include "common/FileChecks.h"
+#include "common/NumberText.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,6 +132,10 @@ class IniDocument
 };
 
 const QString kOptions = QStringLiteral("OPTIONS");
+const QString kChecks = QStringLiteral("CHECKS");
+
+const QString kStepDownKey = QStringLiteral("管径减小最多级数");
+const QString kFloorKey = QStringLiteral("下游管径不小于上游");
 const QString kLastData = QStringLiteral("LASTDATA");
 const QString kSheet = QStringLiteral("SHEET");
 
@@ -194,6 +199,18 @@ void AppSettings::load()
     sheetInfo.designer = readText(doc, kSheet, QStringLiteral("设计"));
     sheetInfo.checker = readText(doc, kSheet, QStringLiteral("校对"));
     sheetInfo.date = readText(doc, kSheet, QStringLiteral("日期"));
+
+    DesignCheckSettings c;
+    for (const DesignCheckLimit &k : DesignCheckLimits()) {
+        double v = 0;
+        if (ParseNumber(readText(doc, kChecks, QString::fromUtf8(k.key)), &v) && v >= k.lo && v <= k.hi)
+            c.*k.field = v;
+    }
+    const int steps = readInt(doc, kChecks, kStepDownKey, c.maxStepDown);
+    if (steps >= 0 && steps <= 20)
+        c.maxStepDown = steps;
+    c.floorUpstreamDiameter = readInt(doc, kChecks, kFloorKey, 0) != 0;
+    checks = c;
 }
 
 void AppSettings::save() const
@@ -245,5 +262,21 @@ void AppSettings::saveSheetInfo() const
     doc.setValue(kSheet, QStringLiteral("设计"), sheetInfo.designer);
     doc.setValue(kSheet, QStringLiteral("校对"), sheetInfo.checker);
     doc.setValue(kSheet, QStringLiteral("日期"), sheetInfo.date);
+    writeIni(m_fileName, doc.bytes());
+}
+
+void AppSettings::saveDesignChecks() const
+{
+    IniDocument doc;
+    {
+        QFile f(m_fileName);
+        if (f.open(QIODevice::ReadOnly))
+            doc.parse(f.readAll());
+    }
+    for (const DesignCheckLimit &k : DesignCheckLimits())
+        doc.setValue(kChecks, QString::fromUtf8(k.key), FormatGeneral(checks.*k.field));
+    doc.setValue(kChecks, kStepDownKey, QString::number(checks.maxStepDown));
+    doc.setValue(kChecks, kFloorKey,
+                 checks.floorUpstreamDiameter ? QStringLiteral("1") : QStringLiteral("0"));
     writeIni(m_fileName, doc.bytes());
 }

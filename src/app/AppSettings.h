@@ -3,6 +3,7 @@
 // section LASTDATA. Plain "key=value" lines in UTF-8, readable and editable as typed. Reading
 // never fails (anything missing or unreadable gives its default); writing is atomic and keeps
 // sections and keys this version does not know.
+#include "calc/DesignChecks.h"
 #include "calc/InputFields.h"
 #include "detail/CalcSheet.h"
 
@@ -38,6 +39,9 @@ class AppSettings
     // Section SHEET: the calculation sheet's title block (工程名称, 设计, 校对, 日期; an empty date
     // dates each sheet on the day it is made).
     CalcSheetInfo sheetInfo;
+    // Section CHECKS: the limits of the design checks; a missing or out-of-range value gives
+    // its default.
+    DesignCheckSettings checks;
 
     // Re-reads the file; missing file, section, key or unreadable integer gives the defaults.
     void load();
@@ -47,6 +51,8 @@ class AppSettings
     void saveContactNumber() const;
     // Writes only the sheet's title block.
     void saveSheetInfo() const;
+    // Writes only the design-check limits (the rest of the file stays as it is); throws RlError.
+    void saveDesignChecks() const;
 
   private:
     QString m_fileName;

@@ -3,6 +3,7 @@
 #include "app/CataloguePanel.h"
 #include "app/DetailCalcPanel.h"
 #include "app/InputPanel.h"
+#include "app/SegmentTableModel.h"
 #include "app/UnitAddModifyData.h"
 #include "calc/StormCalcEngine.h"
 #include "common/Error.h"
@@ -615,13 +616,19 @@ void DetailCalcController::MyCalcFuncDetail()
     DetailCalcOutcome outcome;
     change(QStringLiteral("计算"), [&] {
         DetailTotals totals{m_panel->totalPipeLength()->text(), m_panel->totalArea()->text()};
-        outcome = ::MyCalcFuncDetail(m_panel->segments(), totals, m_engine, m_request());
+        const CalcRequest request = m_request();
+        outcome = ::MyCalcFuncDetail(m_panel->segments(), totals, m_engine, request, request.checkSettings);
         if (outcome.status == DetailCalcStatus::Empty)
             return kNoChange;
         m_panel->totalPipeLength()->setText(totals.totalPipeLength);
         m_panel->totalArea()->setText(totals.totalArea);
         return outcome.failedRow >= 1 ? outcome.failedRow : m_panel->selectedRow();
     });
+    // The checks belong to the table just calculated; a failed calculation has none to show.
+    if (outcome.status == DetailCalcStatus::Ok)
+        m_panel->setChecks(outcome.checks);
+    else if (outcome.status != DetailCalcStatus::Empty)
+        m_panel->clearChecks();
     // The failing segment is shown, at the failing cell when the calculation names one.
     if (outcome.failedRow >= 1)
         m_panel->selectRow(outcome.failedRow, outcome.failedColumn);
@@ -658,6 +665,8 @@ void DetailCalcController::ExportDetailXlsx()
     info.returnPeriod = m_engine.AllData.A_重现期;
     info.defaultMaterial =
         m_input->cbb_Pipe->currentIndex() >= 0 ? m_input->cbb_Pipe->currentText() : QString();
+    if (m_panel->model()->checksShown())
+        info.checks = m_panel->model()->checks();
 
     const QString chosen =
         chooseFile(true, "SaveDialogXLSX", QStringLiteral("输出结果"),

@@ -2,6 +2,7 @@
 
 #include "app/SegmentTableModel.h"
 #include "app/UiFonts.h"
+#include "calc/DesignChecks.h"
 
 #include <QAction>
 #include <QDialog>
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -30,6 +32,7 @@ constexpr int kButtonHeight = 25;
 constexpr int kTotalsHeight = 25;
 constexpr int kGap = 4;
 constexpr int kRowHeight = 22;
+constexpr int kCheckListHeight = 96;
 
 QLabel *makeLabel(QWidget *parent, const QString &text)
 {
@@ -133,6 +136,7 @@ DetailCalcPanel::DetailCalcPanel(QWidget *parent) : QFrame(parent)
     for (int c = 0; c < SegmentTableHeaders().size(); ++c)
         m_table->setColumnWidth(c, fm.horizontalAdvance(SegmentTableHeaders()[c]) + 10);
     m_table->setColumnWidth(SegmentColumn::Material, 120);
+    m_table->setColumnWidth(SegmentTableModel::checkColumn(), 120);
     connect(m_table, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &index) { Q_EMIT rowDoubleClicked(index.row() + 1); });
 
@@ -144,6 +148,49 @@ DetailCalcPanel::DetailCalcPanel(QWidget *parent) : QFrame(parent)
     m_areaUnit = makeLabel(this, QStringLiteral("ha"));
     m_totalLength = makeTotal(this, "edt_TotalPipeLength", m_lengthLabel->text());
     m_totalArea = makeTotal(this, "edt_TotalAreaNum", m_areaLabel->text());
+
+    m_checkLabel = makeLabel(this, QStringLiteral("校核结果"));
+    m_checkList = new QListWidget(this);
+    m_checkList->setObjectName(QStringLiteral("list_DesignChecks"));
+    m_checkList->setAccessibleName(m_checkLabel->text());
+    m_checkList->setWordWrap(false);
+    // A finding leads to its segment.
+    connect(m_checkList, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+        const int row = item->data(Qt::UserRole).toInt();
+        const int column = item->data(Qt::UserRole + 1).toInt();
+        if (row >= 1)
+            selectRow(row, column >= 0 ? column : SegmentTableModel::checkColumn());
+    });
+    m_checkLabel->setHidden(true);
+    m_checkList->setHidden(true);
+    layoutChildren();
+}
+
+void DetailCalcPanel::setChecks(const DesignCheckFindings &findings)
+{
+    m_model->setChecks(findings);
+    showCheckList();
+}
+
+void DetailCalcPanel::clearChecks()
+{
+    m_model->clearChecks();
+    showCheckList();
+}
+
+void DetailCalcPanel::showCheckList()
+{
+    const DesignCheckFindings &findings = m_model->checks();
+    m_checkList->clear();
+    for (const DesignCheckFinding &f : findings) {
+        auto *item = new QListWidgetItem(DesignCheckLine(f), m_checkList);
+        item->setData(Qt::UserRole, f.segment);
+        item->setData(Qt::UserRole + 1, SegmentTableModel::columnOfRule(f.rule));
+        item->setForeground(f.warning ? QColor(0x80, 0x60, 0x00) : QColor(0xC0, 0x00, 0x00));
+    }
+    const bool shown = !findings.empty();
+    m_checkLabel->setHidden(!shown);
+    m_checkList->setHidden(!shown);
     layoutChildren();
 }
 
@@ -229,6 +276,7 @@ void DetailCalcPanel::tableChanged(int row)
     const int column = m_table->currentIndex().column();
     const int scroll = m_table->verticalScrollBar()->value();
     m_model->tableReplaced();
+    showCheckList();
     m_table->verticalScrollBar()->setValue(scroll);
     if (row >= 1 && row <= m_model->rowCount()) {
         const QModelIndex at = m_model->index(row - 1, std::max(0, column));
@@ -254,7 +302,17 @@ void DetailCalcPanel::layoutChildren()
         m_buttons[i]->setGeometry(2 + i * (bw + 4), 2, bw, kButtonHeight);
     const int tableTop = 2 + kButtonHeight + kGap;
     const int totalsTop = h - kTotalsHeight - 2;
-    m_table->setGeometry(2, tableTop, std::max(0, w - 4), std::max(0, totalsTop - kGap - tableTop));
+    int tableBottom = totalsTop - kGap;
+    if (!m_checkList->isHidden()) {
+        // "校核结果" between the table and the totals, taking at most a third of the height.
+        const int listH = std::min(kCheckListHeight, std::max(0, (totalsTop - tableTop) / 3));
+        const int labelH = QFontMetrics(font()).height() + 2;
+        const int listTop = totalsTop - kGap - listH;
+        m_checkList->setGeometry(2, listTop, std::max(0, w - 4), listH);
+        m_checkLabel->setGeometry(4, listTop - labelH, std::max(0, w - 8), labelH);
+        tableBottom = listTop - labelH - 2;
+    }
+    m_table->setGeometry(2, tableTop, std::max(0, w - 4), std::max(0, tableBottom - tableTop));
 
     const QFontMetrics fm(font());
     const int labelW = fm.horizontalAdvance(m_lengthLabel->text()) + 4;

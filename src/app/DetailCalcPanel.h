@@ -3,6 +3,7 @@
 // segment table SG_DetailCalc (a view over the panel's SegmentTable) and the two totals below it,
 // with the table's popup menu. The operations behind the buttons and entries live in
 // DetailCalcController; the panel only shows the table and reports what the user asks for.
+#include "calc/DesignCheckFinding.h"
 #include "detail/SegmentTable.h"
 
 #include <QFrame>
@@ -12,6 +13,7 @@
 class QAction;
 class QDialog;
 class QLineEdit;
+class QListWidget;
 class QMenu;
 class QPushButton;
 class QLabel;
@@ -55,6 +57,12 @@ class DetailCalcPanel : public QFrame
     // Shows the table anew after an operation changed it, keeping the given row selected.
     void tableChanged(int selectRow);
 
+    // The design checks of the calculation just made: the column "校核", the tinted cells and the
+    // list "校核结果" below the table (shown while the table is unchanged and a rule is breached).
+    void setChecks(const DesignCheckFindings &findings);
+    void clearChecks();
+    QListWidget *checkList() const { return m_checkList; }
+
     // The popup menu of the segment table and its entries (objectName → action).
     QMenu *popupMenu() const { return m_popup; }
     QAction *action(const char *name) const;
@@ -75,6 +83,7 @@ class DetailCalcPanel : public QFrame
 
   private:
     void layoutChildren();
+    void showCheckList();
     void createPopup();
     SegmentTable m_segments;
     SegmentTableModel *m_model;
@@ -82,6 +91,8 @@ class DetailCalcPanel : public QFrame
     SegmentGridView *m_table;
     QLabel *m_lengthLabel, *m_lengthUnit, *m_areaLabel, *m_areaUnit;
     QLineEdit *m_totalLength, *m_totalArea;
+    QLabel *m_checkLabel;
+    QListWidget *m_checkList;
     QMenu *m_popup = nullptr;
     QAction *m_maximise = nullptr;
     QDialog *m_window = nullptr;

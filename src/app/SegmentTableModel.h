@@ -2,9 +2,14 @@
 // The segment table as the window shows it: a read-only model over SegmentTable. View row k is
 // segment row k + 1 (row 0 of the table is the header row, shown by the view's header). Cells
 // are read from the table when painted, so a table of 10,000 segments costs nothing to show.
-#include <QAbstractTableModel>
+// After the table's columns comes the derived column "校核": the design checks of the last
+// calculation, shown while the table is the one calculated (never stored with the segments).
+#include "calc/DesignCheckFinding.h"
+#include "detail/SegmentTable.h"
 
-class SegmentTable;
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QVector>
 
 class SegmentTableModel : public QAbstractTableModel
 {
@@ -24,6 +29,25 @@ class SegmentTableModel : public QAbstractTableModel
     // The table was changed behind the model's back (any operation): the view reads it anew.
     void tableReplaced();
 
+    // The derived column "校核", after the table's own.
+    static int checkColumn() { return SegmentColumn::Count; }
+    // The findings of a calculation of the table as it is now (empty: every segment passed).
+    void setChecks(const DesignCheckFindings &findings);
+    void clearChecks(); // no calculation to show
+    // The findings while the table is still the one they were found in, else none.
+    const DesignCheckFindings &checks() const;
+    bool checksShown() const { return m_checksShown; }
+
+    // The table column a rule's value stands in (tinted when breached), -1 when none.
+    static int columnOfRule(const QString &rule);
+
   private:
+    QVariant checkData(const QModelIndex &index, int role) const;
+    bool sameAsChecked() const;
     SegmentTable *m_table;
+    DesignCheckFindings m_checks;
+    SegmentTable m_checked; // the table the findings belong to (shares its rows)
+    bool m_hasChecks = false;
+    bool m_checksShown = false;
+    QHash<int, QVector<int>> m_byRow; // table row → indices into m_checks
 };

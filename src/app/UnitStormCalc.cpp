@@ -432,6 +432,7 @@ CalcRequest TFormStormCalc::gatherRequest() const
     rq.city = c ? c->text() : QString();
     rq.formulaIndex = m_top->ComboBoxFormulaInCity->currentIndex();
     rq.Bool_Loading = Bool_Loading;
+    rq.checkSettings = m_settings.checks;
     return rq;
 }
 
@@ -723,6 +724,7 @@ void TFormStormCalc::createMenus()
     WirePipeCheckEntry(*this);
     wireSheetEntries();
     WireMultiPeriodEntry(*this);
+    wireDesignChecks();
 }
 
 // One check at a time: the entry comes back when the update dialog is gone.

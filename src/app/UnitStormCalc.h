@@ -117,6 +117,11 @@ class TFormStormCalc : public QMainWindow
     std::function<std::optional<PictureSaveChoice>(const QString &proposed, int tag)> pictureFileChooser;
     QAction *Menu_ImportFormulas = nullptr, *Menu_ExportFormulas = nullptr;
 
+    // The design-check limits (menu_CheckRules, UnitStormCalcChecks.cpp): stores them in the
+    // settings file and re-runs the calculation shown.
+    void applyDesignCheckSettings(const DesignCheckSettings &checks);
+    const DesignCheckSettings &designCheckSettings() const { return m_settings.checks; }
+
     // The last balloon text shown at a field (empty when none since the last calculation).
     QString lastBalloonText() const { return m_lastBalloon; }
     HelpPictureDialog *helpDialog() const { return m_help; }
@@ -146,6 +151,7 @@ class TFormStormCalc : public QMainWindow
     void createMenus();
     void wireExtraEntries(QMenu *editMenu);
     void wireSheetEntries(); // UnitStormCalcSheet.cpp
+    void wireDesignChecks();
     void setupOwnFormulaCommands();
     void enableFormulaCommands(bool enabled);
     void refreshAfterSave(const QString &province, const QString &city, const QString &id);

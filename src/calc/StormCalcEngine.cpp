@@ -57,8 +57,19 @@ void StormCalcEngine::Run::Main()
         }
     }
     if (!mode4()) {
-        if (res.status == CalcStatus::Ok)
+        if (res.status == CalcStatus::Ok) {
             AppendRangeWarnings();
+            // A looked-up value sizes no pipe: the pipe fields then hold an earlier run's values.
+            TAllData judged = d;
+            if (!res.written.test(size_t(AllDataField::A_横管状态)))
+                judged.A_横管状态 = false;
+            res.checks =
+                CheckSimpleRun(judged, req.mode, res.displayString.isEmpty() ? nullptr : e.CurFormula, e.m_db,
+                               req.checkSettings);
+            if (!res.checks.empty() && !out.endsWith(QStringLiteral("\r\n\r\n")))
+                out += CrLf();
+            out += DesignCheckReportBlock(res.checks);
+        }
         res.report = out;
     }
 }

@@ -6,6 +6,7 @@
 // report (CalcProcessText). The caller reads its fields' texts into a CalcRequest, runs
 // MyCalcFuncMain and shows what comes back in the CalcResult.
 #include "calc/AllData.h"
+#include "calc/DesignChecks.h"
 #include "calc/ModeDefaults.h"
 #include "catalogue/CityBrowser.h"
 #include "catalogue/FormulaCatalogue.h"
@@ -29,12 +30,13 @@ struct CalcRequest {
     // Captions of the caption buttons whose text names the field in an input error.
     QString btn_StormTime = QStringLiteral("降雨历时t(分钟)：");
     QString btn_HengGuanPoDu = QStringLiteral("排出管坡度(‰)：");
-    QString pipeMaterial;         // text of the selected entry of cbb_Pipe (modes 1-3)
-    bool chk_CalcByInner = false; // "按内径计算"
-    QString province;             // selected entry of ListBoxProvince
-    QString city;                 // selected entry of ListBoxCity
-    int formulaIndex = 0;         // selected entry of ComboBoxFormulaInCity, -1 for none
-    bool Bool_Loading = false;    // while set, a run only clears the display
+    QString pipeMaterial;              // text of the selected entry of cbb_Pipe (modes 1-3)
+    bool chk_CalcByInner = false;      // "按内径计算"
+    QString province;                  // selected entry of ListBoxProvince
+    QString city;                      // selected entry of ListBoxCity
+    int formulaIndex = 0;              // selected entry of ComboBoxFormulaInCity, -1 for none
+    bool Bool_Loading = false;         // while set, a run only clears the display
+    DesignCheckSettings checkSettings; // limits of the design checks (modes 1-3)
 };
 
 // A request of the given mode carrying the field texts and the mode's button captions; the
@@ -89,6 +91,8 @@ struct CalcResult {
     // NoFormula: what the city's formulas state they hold for, "本城市公式适用范围：P 2–100年，t 5–180分钟"
     // (also the report's second line, after "没有对应的公式").
     QString cityRangeText;
+    // Modes 1-3, Ok: the design rules the result breaks; the report ends with them as "[设计校核]".
+    DesignCheckFindings checks;
 };
 
 class StormCalcEngine

@@ -9,6 +9,7 @@
 #include "calc/InputRules.h"
 #include "calc/ModeDefaults.h"
 #include "calc/StormCalcEngine.h"
+#include "cli/DesignCheckOutput.h"
 #include "common/Error.h"
 
 #include <QJsonDocument>
@@ -34,7 +35,8 @@ const char *const kHelp =
     "  --material-index I     the I-th material (1-based; default: 4th in modes 1/2, 8th in mode 3)\n"
     "  --inner                size pipes by their inner diameter (按内径计算)\n"
     "  --json                 print one JSON object: inputs, the record fields the run set, the\n"
-    "                         formula's display string and the report\n"
+    "                         formula's display string and the report, and \"checks\" when the\n"
+    "                         result breaks a design rule (defaults of GB 50014-2021)\n"
     "%4"
     "%2\n\n"
     "%3";
@@ -96,6 +98,7 @@ QJsonObject ResultJson(const CliCalcTarget &target, int mode, const CalcRequest 
         {QStringLiteral("formula"), res.displayString},
         {QStringLiteral("report"), res.report},
     };
+    InsertDesignChecks(o, res.checks);
     if (res.placeholderText)
         o.insert(QStringLiteral("selector"), *res.placeholderText);
     else if (!res.display.fractionVisible)

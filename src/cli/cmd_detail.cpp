@@ -9,6 +9,7 @@
 #include "TerminalText.h"
 #include "calc/ModeDefaults.h"
 #include "calc/StormCalcEngine.h"
+#include "cli/DesignCheckOutput.h"
 #include "common/Error.h"
 #include "common/FileChecks.h"
 #include "common/NumberText.h"
@@ -46,7 +47,8 @@ const char *kHelp =
     "  --inner               size pipes by their inner diameter (按内径计算)\n"
     "  --out FILE            write the segment data file (extension .txt)\n"
     "  --xlsx FILE           write the workbook (extension .xlsx)\n"
-    "  --json                print one JSON object instead of the table\n"
+    "  --json                print one JSON object instead of the table; it holds \"checks\"\n"
+    "                        when the line breaks a design rule (defaults of GB 50014-2021)\n"
     "%3"
     "%4"
     "%1\n\n"
@@ -57,7 +59,7 @@ QString cliError(const QString &message)
     return QStringLiteral("出错：") + message;
 }
 
-void printTable(const SegmentTable &table, const DetailTotals &totals)
+void printTable(const SegmentTable &table, const DetailTotals &totals, const DesignCheckFindings &checks)
 {
     QVector<int> widths(SegmentColumn::Count, 0);
     for (int r = 0; r < table.rowCount(); ++r)
@@ -78,9 +80,15 @@ void printTable(const SegmentTable &table, const DetailTotals &totals)
     cliOut(QString());
     cliOut(QStringLiteral("管段总长度：%1 m").arg(totals.totalPipeLength));
     cliOut(QStringLiteral("区域总面积：%1 ha").arg(totals.totalArea));
+    if (checks.empty())
+        return;
+    cliOut(QString());
+    cliOut(QStringLiteral("校核结果："));
+    for (const DesignCheckFinding &f : checks)
+        cliOut(QStringLiteral("  ") + DesignCheckLine(f));
 }
 
-void printJson(const SegmentTable &table, const DetailTotals &totals)
+void printJson(const SegmentTable &table, const DetailTotals &totals, const DesignCheckFindings &checks)
 {
     QJsonObject o;
     o.insert(QStringLiteral("header"), QJsonArray::fromStringList(SegmentTable::headers()));
@@ -90,6 +98,7 @@ void printJson(const SegmentTable &table, const DetailTotals &totals)
     o.insert(QStringLiteral("rows"), rows);
     o.insert(QStringLiteral("edt_TotalPipeLength"), totals.totalPipeLength);
     o.insert(QStringLiteral("edt_TotalAreaNum"), totals.totalArea);
+    InsertDesignChecks(o, checks);
     cliJson(o, false);
 }
 
@@ -121,15 +130,17 @@ int finish(const CliArgs &args, const SegmentTable &table, const DetailTotals &t
         info.segmentFormulas = outcome.segmentFormulas;
         info.returnPeriod = engine.AllData.A_重现期;
         info.defaultMaterial = material;
+        if (outcome.status == DetailCalcStatus::Ok)
+            info.checks = outcome.checks;
         QString notice;
         ExportDetailXlsx(table, info, args.value(QStringLiteral("xlsx")), &notice);
         if (!notice.isEmpty())
             cliErr(notice);
     }
     if (args.has(QStringLiteral("json")))
-        printJson(table, totals);
+        printJson(table, totals, outcome.checks);
     else
-        printTable(table, totals);
+        printTable(table, totals, outcome.checks);
     if (outcome.status == DetailCalcStatus::SegmentTooBig) {
         cliErr(outcome.message);
         if (args.has(QStringLiteral("pdf")))

@@ -2,6 +2,7 @@
 
 #include "calc/FindPipe.h"
 #include "calc/InputRules.h"
+#include "calc/PipeHydraulics.h"
 #include "calc/Units.h"
 #include "common/Error.h"
 #include "common/NumberText.h"
@@ -141,8 +142,63 @@ void prepareSegments(SegmentTable &table, DetailTotals &totals, double defaultSl
 
 // One segment: its intensity and design flow through the engine's run, then its pipe and the
 // confluence time of the next segment. Ok when done; any other status ends the calculation.
+// "下游管径不小于上游": when the flow alone picks a smaller bore than the segment above, the
+// smallest listed size of the segment's material reaching that bore takes its place. A material
+// without such a size keeps the size the flow picked (the step-down check then reports it).
+bool applyUpstreamFloor(const PipeRow &material, bool byInner, double slope, double floorInner,
+                        PipeChoice &pipe)
+{
+    for (const auto &[nominal, inner] : material.sizes) {
+        if (inner < floorInner - 1e-9)
+            continue;
+        if (nominal <= pipe.nominal)
+            return false;
+        const double used = byInner ? inner : nominal;
+        double A = 0, chi = 0, R = 0, V = 0, Q = 0;
+        if (!CalcPipeFlow(used, 1.0, slope, material.CrudeRadio, A, chi, R, V, Q))
+            continue;
+        pipe.nominal = nominal;
+        pipe.calcDiameter = used;
+        pipe.velocity = V;
+        pipe.capacity = Q;
+        return true;
+    }
+    return false;
+}
+
+// What the design checks need of a segment just calculated, from the values as written.
+CheckedPipe checkedSegment(const SegmentTable &table, int row, const StormCalcEngine &engine,
+                           const CalcResult &run, const std::optional<PipeRow> &material)
+{
+    CheckedPipe c;
+    c.segment = row;
+    c.name = segmentName(table, row);
+    c.returnPeriod = engine.AllData.A_重现期;
+    c.duration = engine.AllData.A_降雨历时;
+    if (!run.displayString.isEmpty() && engine.CurFormula)
+        c.condition = engine.CurFormula->A_condition;
+    c.designFlow = RoundHalfUp(2, engine.AllData.A_总雨水流量_ls);
+    c.slope = cellValue(table, row, SegmentColumn::Slope);
+    c.velocity = RoundHalfUp(2, engine.AllData.A_横管流速_ms);
+    c.sized = engine.AllData.A_横管状态;
+    c.prefix = engine.AllData.A_横管管径前缀;
+    c.nominal = engine.AllData.A_横管管径;
+    c.inner = c.nominal;
+    if (material) {
+        c.kind = PipeKindOf(material->PipeType);
+        c.sizes = material->sizes;
+        for (const auto &[nominal, inner] : material->sizes)
+            if (nominal == c.nominal) {
+                c.inner = inner;
+                break;
+            }
+    }
+    return c;
+}
+
 DetailCalcOutcome calcSegment(SegmentTable &table, int row, StormCalcEngine &engine,
-                              const CalcRequest &request, QStringList &formulas)
+                              const CalcRequest &request, const DesignCheckSettings &checks,
+                              std::vector<CheckedPipe> &line, QStringList &formulas)
 {
     DetailCalcOutcome outcome;
     const int n = table.rowCount() - 1;
@@ -193,13 +249,17 @@ DetailCalcOutcome calcSegment(SegmentTable &table, int row, StormCalcEngine &eng
     table.setCell(row, SegmentColumn::DesignFlow, FloatToFixedStr(2, d.A_总雨水流量_ls));
 
     // A material the catalogue does not know (a hand-edited file) is no pipe too small.
-    if (db && !db->Pipe(d.A_管道材质))
+    const std::optional<PipeRow> material = db ? db->Pipe(d.A_管道材质) : std::nullopt;
+    if (db && !material)
         throw RlError(QStringLiteral("管段\"%1\"的管道材质“%2”不在管材列表中")
                           .arg(segmentName(table, row).trimmed(), d.A_管道材质),
                       row, SegmentColumn::Material);
     PipeChoice pipe;
     const bool found =
         db && FindPipeDiameter(*db, d.A_管道材质, d.A_按内径计算, slope, 1.0, d.A_总雨水流量_m3s, pipe);
+    const double neededNominal = pipe.nominal;
+    const bool floored = found && checks.floorUpstreamDiameter && !line.empty() && line.back().sized &&
+                         applyUpstreamFloor(*material, d.A_按内径计算, slope, line.back().inner, pipe);
     d.A_横管状态 = found;
     d.A_横管管径前缀 = pipe.prefix;
     d.A_横管管径 = pipe.nominal;
@@ -234,6 +294,9 @@ DetailCalcOutcome calcSegment(SegmentTable &table, int row, StormCalcEngine &eng
     table.setCell(row, SegmentColumn::CalcDiameter, FormatGeneral(d.A_横管计算管径));
     table.setCell(row, SegmentColumn::Velocity, FloatToFixedStr(2, v));
     table.setCell(row, SegmentColumn::Capacity, FloatToFixedStr(3, d.A_横管排水能力_ls));
+    line.push_back(checkedSegment(table, row, engine, run, material));
+    line.back().floored = floored;
+    line.back().neededNominal = neededNominal;
     return outcome;
 }
 
@@ -258,7 +321,7 @@ DetailCalcOutcome ReadDetailInputs(const CalcRequest &request, double &t1, doubl
 }
 
 DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, StormCalcEngine &engine,
-                                   const CalcRequest &windowRequest)
+                                   const CalcRequest &windowRequest, const DesignCheckSettings &checks)
 {
     DetailCalcOutcome outcome;
     if (table.isEmpty()) {
@@ -285,11 +348,14 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
         // The first confluence time is the ground collection time.
         engine.AllData.A_地面集水时间t1 = t1;
         table.setCell(1, SegmentColumn::ConfluenceTime, FloatToFixedStr(3, engine.AllData.A_地面集水时间t1));
+        std::vector<CheckedPipe> line;
+        line.reserve(size_t(n));
         for (row = 1; row <= n; ++row) {
-            outcome = calcSegment(table, row, engine, request, formulas);
+            outcome = calcSegment(table, row, engine, request, checks, line, formulas);
             if (outcome.status != DetailCalcStatus::Ok)
                 break;
         }
+        outcome.checks = CheckPipeLine(line, checks);
     } catch (const RlError &e) {
         outcome.status = DetailCalcStatus::Error;
         outcome.failedRow = e.line() >= 1 ? e.line() : row;

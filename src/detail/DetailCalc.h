@@ -3,6 +3,7 @@
 // slopes, falls, mean runoff coefficients, then segment by segment the confluence time, the
 // intensity and design flow (through the engine's run in the detailed mode) and the smallest
 // pipe of the segment's material that carries the flow full at the segment's slope.
+#include "calc/DesignChecks.h"
 #include "calc/StormCalcEngine.h"
 
 #include <QString>
@@ -26,11 +27,12 @@ enum class DetailCalcStatus {
 
 struct DetailCalcOutcome {
     DetailCalcStatus status = DetailCalcStatus::Ok;
-    int failedRow = -1;    // table row of the failing segment, when there is one
-    int failedColumn = -1; // Error: SegmentColumn of the failing cell, when there is one
-    QString errorField;    // InputError: objectName of the field (EditStormTime, EditHengGuanPoDu)
-    QString balloonText;   // InputError: "出错：[…]数值有误，请检查！"
-    QString message;       // SegmentTooBig: the whole box text; Error: the error's message
+    int failedRow = -1;         // table row of the failing segment, when there is one
+    int failedColumn = -1;      // Error: SegmentColumn of the failing cell, when there is one
+    QString errorField;         // InputError: objectName of the field (EditStormTime, EditHengGuanPoDu)
+    QString balloonText;        // InputError: "出错：[…]数值有误，请检查！"
+    QString message;            // SegmentTooBig: the whole box text; Error: the error's message
+    DesignCheckFindings checks; // Ok: the design checks of the line, in segment order
     // The formula each segment's intensity came from (row r at index r - 1), for the segments
     // calculated (see FormulaUsedBy).
     QStringList segmentFormulas;
@@ -53,6 +55,8 @@ DetailCalcOutcome ReadDetailInputs(const CalcRequest &request, double &t1, doubl
 // (t1), EditHengGuanPoDu (default slope), chk_CalcByInner, the selected province, city and
 // formula, and the captions used in the balloon; its mode is taken as 4 whatever it says. The
 // engine's AllData is set per segment and keeps the last segment's values afterwards.
-// Everything written before a failure stays written.
+// Everything written before a failure stays written. The design checks run over the line when
+// every segment is calculated; with checks.floorUpstreamDiameter the sizing takes the upstream
+// segment's bore as the floor (the segments it changed are noted among the findings).
 DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, StormCalcEngine &engine,
-                                   const CalcRequest &request);
+                                   const CalcRequest &request, const DesignCheckSettings &checks = {});

@@ -8,6 +8,7 @@
 #include "common/ZipFolder.h"
 #include "detail/SegmentFormulas.h"
 #include "detail/SegmentTable.h"
+#include "detail/XlsxChecks.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -248,8 +249,13 @@ QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &in
         const SheetRowTemplate rowTemplate(sheetRow);
         QString rows;
         rows.reserve(qsizetype(n) * (sheetRow.size() + 64));
-        for (int r = 1; r <= n; ++r)
+        const bool checked = info.checks && !info.checks->empty();
+        for (int r = 1; r <= n; ++r) {
             rowTemplate.append(rows, table, r);
+            if (checked) // "校核" after the row's last cell
+                rows.insert(rows.lastIndexOf(QStringLiteral("</row>")),
+                            XlsxInlineCell(XlsxCheckColumn(), r + 13, CheckCellText(*info.checks, r)));
+        }
         // Below the table after a blank row: the formulas the segments used, when several.
         const QStringList useLines = FormulaUseLines(uses);
         for (int k = 0; k < useLines.size(); ++k) {
@@ -261,6 +267,9 @@ QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &in
         }
         lastRow = useLines.isEmpty() ? 13 + n : 13 + n + 1 + int(useLines.size());
         sheet.replace(QStringLiteral("<!--Row_sheet1-->"), rows);
+        if (checked)
+            XlsxPutCell(sheet, 13, XlsxCheckColumn(),
+                        XlsxInlineCell(XlsxCheckColumn(), 13, QStringLiteral("校核"), 19));
     }
     writeUtf8(sheetPath, sheet);
     removeFile(sheetRowPath);
@@ -273,6 +282,9 @@ QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &in
                          QStringLiteral("Sheet1!$A$1:$S$%1").arg(lastRow));
         writeUtf8(workbookPath, workbook);
     }
+
+    if (info.checks && !info.checks->empty())
+        AddChecksSheet(scratch.path(), *info.checks);
 
     return PackFolder(scratch.path());
 }

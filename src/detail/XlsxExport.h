@@ -2,11 +2,14 @@
 // Export of the segment table as an Excel workbook built from the template CALCBOOK carried in
 // the program: the template is unpacked into a scratch folder, its markers are replaced by the
 // report's texts and one sheet row plus three shared strings per segment, and it is packed again.
+#include "calc/DesignCheckFinding.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class SegmentTable;
 
@@ -19,6 +22,9 @@ struct DetailExportInfo {
     QStringList segmentFormulas;
     double returnPeriod = 0; // the return period last used by the calculation
     QString defaultMaterial; // the main window's selected material
+    // The design checks of the calculation the table holds: with a breach, the sheet gets the
+    // column "校核" and the workbook the sheet "校核结果"; none or none breached, neither.
+    std::optional<DesignCheckFindings> checks;
 };
 
 // The template archive as carried in the program.
