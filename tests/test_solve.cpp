@@ -337,25 +337,32 @@ class TestSolve : public QObject
 
     void pipeCheckEnds_data()
     {
+        QTest::addColumn<QString>("city");
         QTest::addColumn<double>("diameter");
         QTest::addColumn<double>("F");
         QTest::addColumn<QString>("text");
         QTest::newRow("carries even P 1000")
-            << 200.0 << 100.0
+            << "平城" << 200.0 << 100.0
             << "该管道在重现期 P = 1000年时仍满足（反算范围的上限），可承担的最大重现期 P ≥ 1000年";
         QTest::newRow("not even P 0.25")
-            << 75.0 << 100000.0
+            << "平城" << 75.0 << 100000.0
             << "该管道连重现期 P = 0.25年的设计流量也不能承担，可承担的最大重现期 P < 0.25年";
+        // The formulas start at P = 1 (t = 20).
+        QTest::newRow("not even where formulas start")
+            << "区间城" << 75.0 << 100000.0
+            << "该管道连重现期 P = 1年的设计流量也不能承担，可承担的最大重现期 P < "
+               "1年（P<1年没有对应的公式）";
     }
 
     void pipeCheckEnds()
     {
+        QFETCH(QString, city);
         QFETCH(double, diameter);
         QFETCH(double, F);
         QFETCH(QString, text);
         PipeCheckInput in = pipe(diameter);
         in.F = F;
-        const PipeCheckResult r = CheckExistingPipe(m_engine, context(QStringLiteral("平城")), in);
+        const PipeCheckResult r = CheckExistingPipe(m_engine, context(city), in);
         QVERIFY2(r.ok(), qPrintable(r.message));
         QCOMPARE(r.largestText, text);
     }

@@ -105,6 +105,7 @@ class Solver
         const bool above = (m_sign > 0) == beyondLargest;
         m_res.endValue = end.x;
         m_res.endQ = end.q;
+        m_res.endNote = note.mid(2); // without the "，而" that joins it to the message
         return Fail(above ? IntensitySolution::Status::AboveRange : IntensitySolution::Status::BelowRange,
                     QStringLiteral("%1%2该公式在%3、%4时的暴雨强度%5 L/(s·ha)%6，%7")
                         .arg(Target(), above ? QStringLiteral("大于") : QStringLiteral("小于"), At(end.x),

@@ -44,6 +44,8 @@ struct IntensitySolution {
     // The intensity at the end of the range that q lies beyond (AboveRange, BelowRange).
     double endValue = 0;
     double endQ = 0;
+    // Why the range ends there when it is not the range's own end ("P<1年没有对应的公式").
+    QString endNote;
     QString message;     // Chinese, for the user: why there is no answer, or a note on a plateau
     int evaluations = 0; // intensity computations used
     bool ok() const { return status == Status::Ok; }

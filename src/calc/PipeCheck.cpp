@@ -60,12 +60,13 @@ QString LargestText(const PipeCheckResult &r)
     case IntensitySolution::Status::Jump:
         return QStringLiteral("该管道可承担的最大重现期 P = %1年").arg(ReturnPeriodFigure(s.value, true));
     case IntensitySolution::Status::AboveRange:
-        return QStringLiteral(
-                   "该管道在重现期 P = %1年时仍满足（反算范围的上限），可承担的最大重现期 P ≥ %1年")
-            .arg(FormatGeneral(s.endValue));
+        return QStringLiteral("该管道在重现期 P = %1年时仍满足（%2），可承担的最大重现期 P ≥ %1年")
+            .arg(QString::number(s.endValue, 'g', 6),
+                 s.endNote.isEmpty() ? QStringLiteral("反算范围的上限") : s.endNote);
     case IntensitySolution::Status::BelowRange:
         return QStringLiteral("该管道连重现期 P = %1年的设计流量也不能承担，可承担的最大重现期 P < %1年")
-            .arg(ReturnPeriodFigure(s.endValue));
+                   .arg(QString::number(s.endValue, 'g', 6)) +
+               (s.endNote.isEmpty() ? QString() : QStringLiteral("（%1）").arg(s.endNote));
     case IntensitySolution::Status::NoFormula:
     case IntensitySolution::Status::NotMonotone:
     case IntensitySolution::Status::Error:
