@@ -168,6 +168,20 @@ class TestGuiSheet : public QObject
         });
         entry(w.get(), "menu_ExportSheetPdf")->trigger();
         QCOMPARE(seen, QStringLiteral("SheetNoticeBox|管段表还没有计算结果，请先输入管段并点击“计  算”。"));
+
+        // A simple mode whose fields do not read: the notice names the field, no file is written.
+        QTest::mouseClick(w->findChild<QRadioButton *>(QStringLiteral("RadioButton1")), Qt::LeftButton);
+        w->findChild<QLineEdit *>(QStringLiteral("EditRepeatYear"))->setText(QStringLiteral("x"));
+        seen.clear();
+        onModal([&seen](QWidget *m) {
+            auto *box = qobject_cast<QMessageBox *>(m);
+            seen = m->objectName() + QLatin1Char('|') + (box ? box->text() : QString());
+            static_cast<QDialog *>(m)->reject();
+        });
+        entry(w.get(), "menu_ExportSheetPdf")->trigger();
+        QCOMPARE(seen,
+                 QStringLiteral(
+                     "SheetNoticeBox|还没有计算结果，无法生成计算书。\n出错：[重现期P]数值有误，请检查！"));
     }
 
     // Ctrl+P shows the sheet in the print preview.

@@ -71,7 +71,16 @@ void TFormStormCalc::wireSheetEntries()
             const std::optional<CalcResult> result =
                 request.Bool_Loading ? std::nullopt : std::optional(m_engine.MyCalcFuncMain(request));
             if (!result || result->status != CalcStatus::Ok) {
-                notice(this, QStringLiteral("还没有计算结果，无法生成计算书。请先输入正确的计算参数。"));
+                // The reason the report box shows too: the field in error, the failure, no formula.
+                QString why;
+                if (result && result->status == CalcStatus::InputError)
+                    why = result->balloonText;
+                else if (result && result->status == CalcStatus::Error)
+                    why = result->errorBoxText();
+                else if (result && result->status == CalcStatus::NoFormula)
+                    why = QStringLiteral("没有对应的公式");
+                notice(this, QStringLiteral("还没有计算结果，无法生成计算书。") +
+                                 (why.isEmpty() ? QString() : QLatin1Char('\n') + why));
                 return std::nullopt;
             }
             return SimpleCalcSheet(info, m_input->mode(), *result, m_engine);
