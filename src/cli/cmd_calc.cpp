@@ -172,7 +172,7 @@ int RunCalc(const QStringList &args)
         return openCode;
     StormCalcEngine engine;
     engine.AttachCatalogue(&cat->db);
-    engine.UserFile().SetLines(cat->userFile.Lines());
+    engine.UserFile() = cat->userFile; // its lines, and its name for messages
     engine.SetTextMeasure(StormCalcEngine::ColumnWidthMeasure());
 
     FieldTexts f = DesignedFieldDefaults();

@@ -142,7 +142,7 @@ int calculate(const CliArgs &args, const CliCalcTarget &target)
     try {
         StormCalcEngine engine;
         engine.AttachCatalogue(&cat->db);
-        engine.UserFile().SetLines(cat->userFile.Lines());
+        engine.UserFile() = cat->userFile; // its lines, and its name for messages
         cat->RequireCity(target.province, target.city);
         const CitySelection selection = engine.SelectCity(target.province, target.city);
         target.requireFormula(selection, int(engine.FormulaList.size()));
