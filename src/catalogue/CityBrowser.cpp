@@ -219,7 +219,8 @@ QStringList ListProvinces(const FormulaCatalogue &db, const QStringList &userLin
     return ListProvincesNamed(db, userLines, UserFormulaFile::FileName(), locale);
 }
 
-QStringList ListProvinces(const FormulaCatalogue &db, const UserFormulaFile &userFile, const QLocale &locale)
+QStringList ListProvincesInFile(const FormulaCatalogue &db, const UserFormulaFile &userFile,
+                                const QLocale &locale)
 {
     return ListProvincesNamed(db, userFile.Lines(), userFile.ShownName(), locale);
 }
@@ -230,8 +231,8 @@ QStringList SelectProvince(const FormulaCatalogue &db, const QStringList &userLi
     return SelectProvinceNamed(db, userLines, province, UserFormulaFile::FileName(), locale);
 }
 
-QStringList SelectProvince(const FormulaCatalogue &db, const UserFormulaFile &userFile,
-                           const QString &province, const QLocale &locale)
+QStringList SelectProvinceInFile(const FormulaCatalogue &db, const UserFormulaFile &userFile,
+                                 const QString &province, const QLocale &locale)
 {
     return SelectProvinceNamed(db, userFile.Lines(), province, userFile.ShownName(), locale);
 }
@@ -242,8 +243,8 @@ CitySelection SelectCity(const FormulaCatalogue &db, const QStringList &userLine
     return SelectCityNamed(db, userLines, province, city, UserFormulaFile::FileName());
 }
 
-CitySelection SelectCity(const FormulaCatalogue &db, const UserFormulaFile &userFile, const QString &province,
-                         const QString &city)
+CitySelection SelectCityInFile(const FormulaCatalogue &db, const UserFormulaFile &userFile,
+                               const QString &province, const QString &city)
 {
     return SelectCityNamed(db, userFile.Lines(), province, city, userFile.ShownName());
 }
@@ -256,6 +257,6 @@ OpenFormulaDBResult OpenFormulaDB(FormulaCatalogue &db, UserFormulaFile &userFil
     if (!r.open.ok())
         return r;
     userFile.Load();
-    r.provinces = ListProvinces(db, userFile, locale);
+    r.provinces = ListProvincesInFile(db, userFile, locale);
     return r;
 }

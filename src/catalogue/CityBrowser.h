@@ -62,12 +62,12 @@ class UserFormulaFile;
 
 // The same on a user formula file's lines: messages name that file (the lists-only forms above
 // name the default file).
-QStringList ListProvinces(const FormulaCatalogue &db, const UserFormulaFile &userFile,
-                          const QLocale &locale = QLocale());
-QStringList SelectProvince(const FormulaCatalogue &db, const UserFormulaFile &userFile,
-                           const QString &province, const QLocale &locale = QLocale());
-CitySelection SelectCity(const FormulaCatalogue &db, const UserFormulaFile &userFile, const QString &province,
-                         const QString &city);
+QStringList ListProvincesInFile(const FormulaCatalogue &db, const UserFormulaFile &userFile,
+                                const QLocale &locale = QLocale());
+QStringList SelectProvinceInFile(const FormulaCatalogue &db, const UserFormulaFile &userFile,
+                                 const QString &province, const QLocale &locale = QLocale());
+CitySelection SelectCityInFile(const FormulaCatalogue &db, const UserFormulaFile &userFile,
+                               const QString &province, const QString &city);
 
 struct OpenFormulaDBResult {
     CatalogueOpenResult open;

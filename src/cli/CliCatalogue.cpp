@@ -82,14 +82,14 @@ std::unique_ptr<CliCatalogue> CliCatalogue::Open(const CliArgs &args, int &exitC
 
 void CliCatalogue::RequireProvince(const QString &province) const
 {
-    if (!ListProvinces(db, userFile).contains(province))
+    if (!ListProvincesInFile(db, userFile).contains(province))
         throw RlError(QStringLiteral("没有省/直辖市“%1”").arg(province));
 }
 
 void CliCatalogue::RequireCity(const QString &province, const QString &city) const
 {
     RequireProvince(province);
-    if (!SelectProvince(db, userFile, province).contains(city))
+    if (!SelectProvinceInFile(db, userFile, province).contains(city))
         throw RlError(QStringLiteral("%1没有市/地“%2”").arg(province, city));
 }
 
