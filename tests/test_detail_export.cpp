@@ -689,6 +689,16 @@ class TestDetailExport : public QObject
             << QStringLiteral(
                    "管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n40,1,-2,0.9,混凝土管,2\n")
             << "出错：第2行：[重现期]数值有误，请检查！" << 1;
+        QTest::newRow("length -50")
+            << QStringList{"--material-index", "1"}
+            << QStringLiteral(
+                   "管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n-50,1,3,0.9,混凝土管,2\n")
+            << "出错：第2行：[管段长度]数值有误，请检查！" << 1;
+        QTest::newRow("area -1")
+            << QStringList{"--material-index", "1"}
+            << QStringLiteral(
+                   "管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n50,-1,3,0.9,混凝土管,2\n")
+            << "出错：第2行：[汇水面积]数值有误，请检查！" << 1;
         // A failure of the calculation names its cell on the next line.
         QTest::newRow("cell")
             << QStringList{"--material-index", "1"}

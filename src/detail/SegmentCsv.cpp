@@ -151,13 +151,26 @@ void LoadSegmentCsvBytes(SegmentTable &table, const QByteArray &bytesIn, const Q
         if (!pipeNames.contains(entry.material))
             throw RlError(
                 QStringLiteral("第%1行：管道材质“%2”不在管材列表中").arg(lineNo).arg(entry.material), lineNo);
-        // A return period not above zero has no intensity: named here, not by the formula's logarithm.
-        double period = 0;
-        if (ParseNumber(entry.returnPeriod, &period) && !(period > 0))
-            throw RlError(QStringLiteral("第%1行：%2数值有误，请检查！")
-                              .arg(lineNo)
-                              .arg(SegmentFieldName(SegmentField::ReturnPeriod)),
-                          lineNo);
+        // Values no segment can have are named here, not by what they would break later (the
+        // formula's logarithm, a negative pipe time). An own area of zero is a segment that only
+        // carries what flows into it.
+        const struct {
+            const QString &text;
+            SegmentField field;
+            bool zeroAllowed;
+        } checks[] = {{entry.length, SegmentField::Length, false},
+                      {entry.area, SegmentField::Area, true},
+                      {entry.runoff, SegmentField::Runoff, false},
+                      {entry.slope, SegmentField::Slope, false},
+                      {entry.returnPeriod, SegmentField::ReturnPeriod, false}};
+        for (const auto &check : checks) {
+            double v = 0;
+            if (ParseNumber(check.text, &v) && (v < 0 || (v == 0 && !check.zeroAllowed)))
+                throw RlError(QStringLiteral("第%1行：%2数值有误，请检查！")
+                                  .arg(lineNo)
+                                  .arg(SegmentFieldName(check.field)),
+                              lineNo);
+        }
         const SegmentEntryResult r = table.acceptEntry(SegmentEntryMode::Add, -1, entry);
         if (!r.accepted())
             throw RlError(QStringLiteral("第%1行：%2数值有误，请检查！")
