@@ -142,6 +142,35 @@ class TestCliCatalogue : public QObject
         QVERIFY(r.out.isEmpty());
     }
 
+    // A user formula file given by --user-file is the file the messages name.
+    void userFileNamedInMessages_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("userText");
+        QTest::addColumn<QString>("message");
+        const QString badType = QStringLiteral("50001|河北|石家庄|x|1|2||3|4");
+        const QString typeMessage = QStringLiteral("出错：uf.txt第1行的公式类型“x”不是整数\n");
+        QTest::newRow("short line, provinces") << QStringList{"provinces"} << "// x\n50001"
+                                               << "出错：uf.txt第2行格式有误（字段不足）：50001\n";
+        QTest::newRow("short line, cities") << QStringList{"cities", "河北"} << "50001|河北"
+                                            << "出错：uf.txt第1行格式有误（字段不足）：50001|河北\n";
+        QTest::newRow("bad type, formulas")
+            << QStringList{"formulas", "河北", "石家庄"} << badType << typeMessage;
+        QTest::newRow("bad type, calc")
+            << QStringList{"calc", "--province", "河北", "--city", "石家庄"} << badType << typeMessage;
+    }
+    void userFileNamedInMessages()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, userText);
+        QFETCH(QString, message);
+        const QString path = m_dir.filePath(QStringLiteral("uf.txt"));
+        WriteTextFile(path, userText.split(QLatin1Char('\n')));
+        const Run r = cli(args << QStringLiteral("--user-file") << path);
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.err, message);
+    }
+
     void undecodableUserFile()
     {
         QFile f(m_userFile);

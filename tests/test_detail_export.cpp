@@ -3,6 +3,7 @@
 #include "calc/ModeDefaults.h"
 #include "catalogue/FormulaCatalogue.h"
 #include "common/Error.h"
+#include "common/TextFile.h"
 #include "common/ZipFolder.h"
 #include "detail/DetailCalc.h"
 #include "detail/DetailDataFile.h"
@@ -561,6 +562,91 @@ class TestDetailExport : public QObject
         QCOMPARE(engine.AllData.A_暴雨强度_LSha, lastQ); // the engine's state is left as it was
     }
 
+    // CSV as spreadsheets and editors save it: GBK or UTF-8 without BOM, units in the header names
+    // written differently or left out, full-width commas, tabs.
+    void csvAsSavedElsewhere_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error"); // start of the message; empty: one segment of 40 m, 混凝土管, P 3
+        const QString header = QStringLiteral("管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\r\n");
+        const QString row = QStringLiteral("40,1,3,0.9,混凝土管,2\r\n");
+        QTest::newRow("gbk") << ToGbk(header + row) << QString();
+        QTest::newRow("utf-8 without bom") << (header + row).toUtf8() << QString();
+        QTest::newRow("units in brackets")
+            << QStringLiteral("管段长度(m),本段面积（ha）,重现期[年],径流系数,管道材质,管道坡度（‰）\n40,1,3,"
+                              "0.9,混凝土管,2\n")
+                   .toUtf8()
+            << QString();
+        QTest::newRow("units left out")
+            << ToGbk(QStringLiteral("管段长度, 本段面积 ,重现期,径流系数,管道材质,管道坡度\n") + row)
+            << QString();
+        QTest::newRow("full-width commas") << QStringLiteral("管段长度m，本段面积ha，重现期Y，径流系数，管道"
+                                                             "材质，管道坡度‰\n40，1，3，0.9，混凝土管，2\n")
+                                                  .toUtf8()
+                                           << QString();
+        QTest::newRow("tabs") << ToGbk(QString(header + row).replace(QLatin1Char(','), QLatin1Char('\t')))
+                              << QString();
+        QTest::newRow("another unit")
+            << (QString(header).replace(QStringLiteral("长度m"), QStringLiteral("长度km")) + row).toUtf8()
+            << QStringLiteral("文件“line.csv”的标题行缺少列“管段长度m”");
+        QTest::newRow("neither utf-8 nor gbk")
+            << (ToGbk(header) + "40,1,3,0.9,\xFF\xFF,2\r\n")
+            << QStringLiteral("文件“line.csv”既不是UTF-8文本，也不是GBK文本：第 2 行不是有效的 GBK 文本");
+    }
+    void csvAsSavedElsewhere()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        SegmentTable t;
+        try {
+            LoadSegmentCsvBytes(t, bytes, QStringLiteral("line.csv"), {QStringLiteral("混凝土管")},
+                                QStringLiteral("混凝土管"), QStringLiteral("3"));
+            QVERIFY2(error.isEmpty(), "read without error");
+        } catch (const RlError &e) {
+            QVERIFY2(!error.isEmpty() && e.message().startsWith(error), qPrintable(e.message()));
+            return;
+        }
+        QCOMPARE(t.segmentCount(), 1);
+        QCOMPARE(t.cell(1, C::Length), QStringLiteral("40.00"));
+        QCOMPARE(t.cell(1, C::Material), QStringLiteral("混凝土管"));
+        QCOMPARE(t.cell(1, C::ReturnPeriod), QStringLiteral("3.0"));
+    }
+
+    // A segment file saved by another editor as UTF-8 without BOM is read as UTF-8 and written back
+    // in it, byte for byte; a GBK file stays GBK.
+    void segmentFileWrittenBackInItsEncoding_data()
+    {
+        QTest::addColumn<bool>("utf8");
+        QTest::newRow("utf-8 without bom") << true;
+        QTest::newRow("gbk") << false;
+    }
+    void segmentFileWrittenBackInItsEncoding()
+    {
+        QFETCH(bool, utf8);
+        QTemporaryDir dir;
+        const QString gbkPath = dir.filePath(QStringLiteral("gbk.txt"));
+        SaveDetailData(threeSegments(), gbkPath);
+        QFile gbkFile(gbkPath);
+        QVERIFY(gbkFile.open(QIODevice::ReadOnly));
+        const QByteArray gbk = gbkFile.readAll();
+        const QByteArray before = utf8 ? FromGbk(gbk).toUtf8() : gbk;
+        QVERIFY(
+            before.contains(utf8 ? QStringLiteral("混凝土管").toUtf8() : ToGbk(QStringLiteral("混凝土管"))));
+        const QString path = dir.filePath(QStringLiteral("line.txt"));
+        QFile in(path);
+        QVERIFY(in.open(QIODevice::WriteOnly));
+        in.write(before);
+        in.close();
+        SegmentTable t;
+        TextEncoding encoding = TextEncoding::Utf16BeBom;
+        LoadDetailData(t, path, &encoding);
+        QCOMPARE(t.cell(1, C::Material), QStringLiteral("混凝土管"));
+        QCOMPARE(encoding, utf8 ? TextEncoding::Utf8 : TextEncoding::Gbk);
+        SaveDetailData(t, path, encoding);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(in.readAll(), before);
+    }
+
     void cliErrors_data()
     {
         QTest::addColumn<QStringList>("extra");
@@ -580,6 +666,38 @@ class TestDetailExport : public QObject
             << QStringList{"--material-index", "1"}
             << QStringLiteral(
                    "管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n40,x,3,0.9,混凝土管,2\n")
+            << "出错：第2行：[汇水面积]数值有误，请检查！" << 1;
+        // A row of another length than the header, and a return period not above zero, are named
+        // with their line.
+        QTest::newRow("row short of a field")
+            << QStringList{"--material-index", "1"}
+            << QStringLiteral("管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n40,1,3,0.9,混凝土管,"
+                              "2\n40,1,3,0.9,混凝土管\n")
+            << "出错：第3行有5项，与标题行的6项不符，请检查！" << 1;
+        QTest::newRow("row with a field too many")
+            << QStringList{"--material-index", "1"}
+            << QStringLiteral(
+                   "管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n40,1,3,0.9,混凝土管,2,7\n")
+            << "出错：第2行有7项，与标题行的6项不符，请检查！" << 1;
+        QTest::newRow("P 0")
+            << QStringList{"--material-index", "1"}
+            << QStringLiteral(
+                   "管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n40,1,0,0.9,混凝土管,2\n")
+            << "出错：第2行：[重现期]数值有误，请检查！" << 1;
+        QTest::newRow("P -2")
+            << QStringList{"--material-index", "1"}
+            << QStringLiteral(
+                   "管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n40,1,-2,0.9,混凝土管,2\n")
+            << "出错：第2行：[重现期]数值有误，请检查！" << 1;
+        QTest::newRow("length -50")
+            << QStringList{"--material-index", "1"}
+            << QStringLiteral(
+                   "管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n-50,1,3,0.9,混凝土管,2\n")
+            << "出错：第2行：[管段长度]数值有误，请检查！" << 1;
+        QTest::newRow("area -1")
+            << QStringList{"--material-index", "1"}
+            << QStringLiteral(
+                   "管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n50,-1,3,0.9,混凝土管,2\n")
             << "出错：第2行：[汇水面积]数值有误，请检查！" << 1;
         // A failure of the calculation names its cell on the next line.
         QTest::newRow("cell")

@@ -25,6 +25,8 @@ class TestTextFile : public QObject
     void gbkBytes();
     void roundTrip_data();
     void roundTrip();
+    void encodingRead_data();
+    void encodingRead();
     void lineEnds_data();
     void lineEnds();
     void invalidGbkNamesLine();
@@ -51,6 +53,7 @@ void TestTextFile::roundTrip_data()
     QTest::newRow("utf-8") << TextEncoding::Utf8Bom << QByteArray("\xEF\xBB\xBF");
     QTest::newRow("utf-16le") << TextEncoding::Utf16LeBom << QByteArray("\xFF\xFE");
     QTest::newRow("utf-16be") << TextEncoding::Utf16BeBom << QByteArray("\xFE\xFF");
+    QTest::newRow("utf-8 without bom") << TextEncoding::Utf8 << QByteArray();
 }
 
 void TestTextFile::roundTrip()
@@ -68,9 +71,34 @@ void TestTextFile::roundTrip()
         QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
         QCOMPARE(bytes, ToGbk(lines.at(0)) + "\r\n\r\n" + ToGbk(lines.at(2)) + "\r\n");
     }
+    if (encoding == TextEncoding::Utf8)
+        QCOMPARE(bytes, (lines.at(0) + "\r\n\r\n" + lines.at(2) + "\r\n").toUtf8());
     const TextFileData back = ReadTextFile(path);
     QCOMPARE(back.lines, lines);
     QCOMPARE(back.encoding, encoding);
+}
+
+// Without a BOM, text a UTF-8 editor saved reads as UTF-8, not as GBK mojibake ("娴欐睙").
+void TestTextFile::encodingRead_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<TextEncoding>("encoding");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("utf-8, no bom") << QByteArray("50001|\xE6\xB5\x99\xE6\xB1\x9F|x") << TextEncoding::Utf8
+                                   << QStringLiteral("50001|浙江|x");
+    QTest::newRow("gbk") << QByteArray("50001|\xD5\xE3\xBD\xAD|x") << TextEncoding::Gbk
+                         << QStringLiteral("50001|浙江|x");
+    QTest::newRow("ascii only") << QByteArray("0|12") << TextEncoding::Gbk << QStringLiteral("0|12");
+}
+
+void TestTextFile::encodingRead()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(TextEncoding, encoding);
+    QFETCH(QString, text);
+    const TextFileData data = DecodeTextBytes(bytes);
+    QCOMPARE(data.encoding, encoding);
+    QCOMPARE(data.lines, QStringList{text});
 }
 
 void TestTextFile::lineEnds_data()

@@ -210,6 +210,31 @@ class TestUserFormula : public QObject
                  QStringLiteral("// 注释\r\n50001|广东|广州|4369|2001|0.811||8|0.711\r\n").toUtf8());
     }
 
+    // A file is written back in the encoding it was read in: nothing the user saved is re-encoded.
+    void fileWrittenBackInItsEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        const QString added = QStringLiteral("50001|广东|广州|4369|2001|0.811||8|0.711\r\n");
+        QTest::newRow("utf-8 without bom")
+            << QStringLiteral("// 浙江\r\n").toUtf8() << (QStringLiteral("// 浙江\r\n") + added).toUtf8();
+        QTest::newRow("gbk") << ToGbk(QStringLiteral("// 浙江\r\n"))
+                             << ToGbk(QStringLiteral("// 浙江\r\n") + added);
+    }
+    void fileWrittenBackInItsEncoding()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("u.txt"));
+        writeBytes(path, before);
+        UserFormulaFile file(path);
+        file.Load();
+        QCOMPARE(file.Lines().value(0), QStringLiteral("// 浙江"));
+        file.Add(record(QStringLiteral("广东"), QStringLiteral("广州")));
+        QCOMPARE(readBytes(path), after);
+    }
+
     void loadingAMissingFileKeepsTheLines()
     {
         QTemporaryDir dir;

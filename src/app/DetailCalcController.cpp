@@ -565,7 +565,7 @@ bool DetailCalcController::SaveDetailData()
     if (path != chosen && QFileInfo::exists(path) && !confirmReplace(path))
         return false;
     try {
-        ::SaveDetailData(table, path);
+        ::SaveDetailData(table, path, m_fileEncoding);
     } catch (const RlError &e) {
         errorBox(QStringLiteral("出错：") + e.message());
         return false;
@@ -597,7 +597,7 @@ bool DetailCalcController::LoadDetailFile(const QString &path)
 {
     try {
         change(QStringLiteral("载入数据"), [&] {
-            ::LoadDetailData(m_panel->segments(), path);
+            ::LoadDetailData(m_panel->segments(), path, &m_fileEncoding);
             return m_panel->selectedRow();
         });
     } catch (const RlError &e) {

@@ -3,6 +3,7 @@
 // table's popup menu, the five buttons (input, save, load, calculate, export), copy and paste of
 // segments, undo and redo (one step per operation), and the question about unsaved segments.
 // The main window owns it; it works on the segment panel's table and the engine.
+#include "common/TextFile.h"
 #include "detail/SegmentTable.h"
 
 #include <QMessageBox>
@@ -102,4 +103,6 @@ class DetailCalcController : public QObject
     TFormAddDetailData *m_dialog = nullptr;
     bool m_dialogPlaced = false;
     QString m_folder; // where the file dialogs open: the folder last used
+    // The encoding the loaded segment file was read in, which saving writes back (GBK for a new one).
+    TextEncoding m_fileEncoding = TextEncoding::Gbk;
 };

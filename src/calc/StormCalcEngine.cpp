@@ -135,17 +135,17 @@ static FormulaCatalogue &OpenDb(FormulaCatalogue *db)
 
 QStringList StormCalcEngine::Provinces() const
 {
-    return ListProvinces(OpenDb(m_db), m_userFile.Lines());
+    return ListProvincesInFile(OpenDb(m_db), m_userFile);
 }
 
 QStringList StormCalcEngine::CitiesOf(const QString &province) const
 {
-    return ::SelectProvince(OpenDb(m_db), m_userFile.Lines(), province);
+    return SelectProvinceInFile(OpenDb(m_db), m_userFile, province);
 }
 
 CitySelection StormCalcEngine::SelectCity(const QString &province, const QString &city)
 {
-    CitySelection sel = ::SelectCity(OpenDb(m_db), m_userFile.Lines(), province, city);
+    CitySelection sel = SelectCityInFile(OpenDb(m_db), m_userFile, province, city);
     CurFormula = nullptr;
     m_compiled.clear();
     FormulaList = std::move(sel.FormulaList);

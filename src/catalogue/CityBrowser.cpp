@@ -41,36 +41,35 @@ class SortedNames
     QStringList m_names;
 };
 
-RlError shortLine(int index, const QString &line)
+RlError shortLine(const QString &fileName, int index, const QString &line)
 {
-    return RlError(QStringLiteral("%1第%2行格式有误（字段不足）：%3")
-                       .arg(UserFormulaFile::FileName())
-                       .arg(index + 1)
-                       .arg(line.trimmed()),
-                   index + 1);
+    return RlError(
+        QStringLiteral("%1第%2行格式有误（字段不足）：%3").arg(fileName).arg(index + 1).arg(line.trimmed()),
+        index + 1);
 }
 
 // The fields of a line that adds to the lists (not a comment, blank or hidden-ids line), with
 // at least two fields; an empty list for the other lines.
-QStringList recordFields(const QStringList &lines, int i)
+QStringList recordFields(const QStringList &lines, int i, const QString &fileName)
 {
     if (ClassifyUserLine(lines[i]) != UserLineKind::Record)
         return {};
     QStringList f = SplitUserLine(lines[i]);
     if (f.size() < 2)
-        throw shortLine(i, lines[i]);
+        throw shortLine(fileName, i, lines[i]);
     return f;
 }
 
 // The fields of a user record of the province, with at least its city; empty for a comment,
 // a blank line or another province's record.
-QStringList provinceRecordFields(const QStringList &lines, int i, const QString &province)
+QStringList provinceRecordFields(const QStringList &lines, int i, const QString &province,
+                                 const QString &fileName)
 {
-    const QStringList f = recordFields(lines, i);
+    const QStringList f = recordFields(lines, i, fileName);
     if (f.isEmpty() || f[1] != province)
         return {};
     if (f.size() < 3)
-        throw shortLine(i, lines[i]);
+        throw shortLine(fileName, i, lines[i]);
     return f;
 }
 
@@ -98,22 +97,24 @@ QString FormulaSelectorText(int n, const QString &title)
     return QStringLiteral("公式%1 %2").arg(IntToChineseNum(n), title);
 }
 
-QStringList ListProvinces(const FormulaCatalogue &db, const QStringList &userLines, const QLocale &locale)
+static QStringList ListProvincesNamed(const FormulaCatalogue &db, const QStringList &userLines,
+                                      const QString &fileName, const QLocale &locale)
 {
     SortedNames list(locale);
     const SqlResult r = db.Query(QStringLiteral("SELECT DISTINCT province FROM storm WHERE ") + kListed);
     for (const QVariantList &row : r.rows)
         list.add(row.value(0).toString());
     for (int i = 0; i < userLines.size(); ++i) {
-        const QStringList f = recordFields(userLines, i);
+        const QStringList f = recordFields(userLines, i, fileName);
         if (!f.isEmpty())
             list.add(f[1]);
     }
     return list.names();
 }
 
-QStringList SelectProvince(const FormulaCatalogue &db, const QStringList &userLines, const QString &province,
-                           const QLocale &locale)
+static QStringList SelectProvinceNamed(const FormulaCatalogue &db, const QStringList &userLines,
+                                       const QString &province, const QString &fileName,
+                                       const QLocale &locale)
 {
     SortedNames list(locale);
     const QStringList hidden = HiddenIds(userLines);
@@ -124,15 +125,15 @@ QStringList SelectProvince(const FormulaCatalogue &db, const QStringList &userLi
         if (!hiddenSet.contains(row.value(1).toString()))
             list.add(row.value(0).toString());
     for (int i = 0; i < userLines.size(); ++i) {
-        const QStringList f = provinceRecordFields(userLines, i, province);
+        const QStringList f = provinceRecordFields(userLines, i, province, fileName);
         if (!f.isEmpty())
             list.add(f[2]);
     }
     return list.names();
 }
 
-CitySelection SelectCity(const FormulaCatalogue &db, const QStringList &userLines, const QString &province,
-                         const QString &city)
+static CitySelection SelectCityNamed(const FormulaCatalogue &db, const QStringList &userLines,
+                                     const QString &province, const QString &city, const QString &fileName)
 {
     CitySelection s;
     const SqlResult r = db.Query(QStringLiteral("SELECT * FROM storm WHERE city = ? AND province = ? AND ") +
@@ -164,18 +165,15 @@ CitySelection SelectCity(const FormulaCatalogue &db, const QStringList &userLine
         std::erase_if(s.FormulaList, [&id](const FormulaEntry &e) { return e.record->id == id; });
     };
     for (int i = 0; i < userLines.size(); ++i) {
-        const QStringList f = provinceRecordFields(userLines, i, province);
+        const QStringList f = provinceRecordFields(userLines, i, province, fileName);
         if (f.isEmpty() || f[2] != city)
             continue;
         if (f.size() < 9)
-            throw shortLine(i, userLines[i]);
+            throw shortLine(fileName, i, userLines[i]);
         bool ok = false;
         const int type = f[3].toInt(&ok, 10);
         if (!ok)
-            throw RlError(QStringLiteral("%1第%2行的公式类型“%3”不是整数")
-                              .arg(UserFormulaFile::FileName())
-                              .arg(i + 1)
-                              .arg(f[3]),
+            throw RlError(QStringLiteral("%1第%2行的公式类型“%3”不是整数").arg(fileName).arg(i + 1).arg(f[3]),
                           i + 1, 3);
         auto rec = std::make_unique<TFormulaObject>();
         rec->id = f[0];
@@ -216,6 +214,41 @@ CitySelection SelectCity(const FormulaCatalogue &db, const QStringList &userLine
     return s;
 }
 
+QStringList ListProvinces(const FormulaCatalogue &db, const QStringList &userLines, const QLocale &locale)
+{
+    return ListProvincesNamed(db, userLines, UserFormulaFile::FileName(), locale);
+}
+
+QStringList ListProvincesInFile(const FormulaCatalogue &db, const UserFormulaFile &userFile,
+                                const QLocale &locale)
+{
+    return ListProvincesNamed(db, userFile.Lines(), userFile.ShownName(), locale);
+}
+
+QStringList SelectProvince(const FormulaCatalogue &db, const QStringList &userLines, const QString &province,
+                           const QLocale &locale)
+{
+    return SelectProvinceNamed(db, userLines, province, UserFormulaFile::FileName(), locale);
+}
+
+QStringList SelectProvinceInFile(const FormulaCatalogue &db, const UserFormulaFile &userFile,
+                                 const QString &province, const QLocale &locale)
+{
+    return SelectProvinceNamed(db, userFile.Lines(), province, userFile.ShownName(), locale);
+}
+
+CitySelection SelectCity(const FormulaCatalogue &db, const QStringList &userLines, const QString &province,
+                         const QString &city)
+{
+    return SelectCityNamed(db, userLines, province, city, UserFormulaFile::FileName());
+}
+
+CitySelection SelectCityInFile(const FormulaCatalogue &db, const UserFormulaFile &userFile,
+                               const QString &province, const QString &city)
+{
+    return SelectCityNamed(db, userFile.Lines(), province, city, userFile.ShownName());
+}
+
 OpenFormulaDBResult OpenFormulaDB(FormulaCatalogue &db, UserFormulaFile &userFile,
                                   const QString &dbTempFileName, const QLocale &locale)
 {
@@ -224,6 +257,6 @@ OpenFormulaDBResult OpenFormulaDB(FormulaCatalogue &db, UserFormulaFile &userFil
     if (!r.open.ok())
         return r;
     userFile.Load();
-    r.provinces = ListProvinces(db, userFile.Lines(), locale);
+    r.provinces = ListProvincesInFile(db, userFile, locale);
     return r;
 }

@@ -60,6 +60,15 @@ CitySelection SelectCity(const FormulaCatalogue &db, const QStringList &userLine
 
 class UserFormulaFile;
 
+// The same on a user formula file's lines: messages name that file (the lists-only forms above
+// name the default file).
+QStringList ListProvincesInFile(const FormulaCatalogue &db, const UserFormulaFile &userFile,
+                                const QLocale &locale = QLocale());
+QStringList SelectProvinceInFile(const FormulaCatalogue &db, const UserFormulaFile &userFile,
+                                 const QString &province, const QLocale &locale = QLocale());
+CitySelection SelectCityInFile(const FormulaCatalogue &db, const UserFormulaFile &userFile,
+                               const QString &province, const QString &city);
+
 struct OpenFormulaDBResult {
     CatalogueOpenResult open;
     QStringList provinces; // empty unless open.ok()

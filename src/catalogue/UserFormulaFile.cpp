@@ -89,6 +89,12 @@ QString UserFormulaFile::FileName()
     return QStringLiteral("自定义暴雨强度公式.txt");
 }
 
+QString UserFormulaFile::ShownName() const
+{
+    const QString name = QFileInfo(m_path).fileName();
+    return name.isEmpty() ? FileName() : name;
+}
+
 QString UserFormulaFile::DefaultPath()
 {
     // Beside a portable program, in the user's data folder for an installed one.
@@ -122,7 +128,7 @@ int UserFormulaFile::NextId() const
         bool ok = false;
         const qlonglong v = id.toLongLong(&ok, 10);
         if (!ok)
-            throw RlError(QStringLiteral("%1第%2行的编号“%3”不是整数").arg(FileName()).arg(i + 1).arg(id),
+            throw RlError(QStringLiteral("%1第%2行的编号“%3”不是整数").arg(ShownName()).arg(i + 1).arg(id),
                           i + 1);
         used.insert(v);
     }

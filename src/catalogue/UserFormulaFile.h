@@ -47,6 +47,8 @@ class UserFormulaFile
     static QString FileName(); // "自定义暴雨强度公式.txt"
 
     QString Path() const { return m_path; }
+    // The file's name as messages name it ("自定义暴雨强度公式.txt", or the file given instead).
+    QString ShownName() const;
     // UserFormulaLines: the file's lines as held in memory.
     const QStringList &Lines() const { return m_lines; }
     void SetLines(const QStringList &lines) { m_lines = lines; }

@@ -38,7 +38,7 @@ bool CliEngineSource::open(const CliArgs &args, int &exitCode)
         return false;
     m_ownEngine = std::make_unique<StormCalcEngine>();
     m_ownEngine->AttachCatalogue(&m_ownCatalogue->db);
-    m_ownEngine->UserFile().SetLines(m_ownCatalogue->userFile.Lines());
+    m_ownEngine->UserFile() = m_ownCatalogue->userFile; // its lines, and its name for messages
     m_catalogue = m_ownCatalogue.get();
     m_engine = m_ownEngine.get();
     return true;

@@ -83,7 +83,7 @@ std::unique_ptr<CliCatalogue> CliCatalogue::Open(const CliArgs &args, int &exitC
 const QStringList &CliCatalogue::provinces() const
 {
     if (!m_provinces)
-        m_provinces = ListProvinces(db, userFile.Lines());
+        m_provinces = ListProvincesInFile(db, userFile);
     return *m_provinces;
 }
 
@@ -91,7 +91,7 @@ const QStringList &CliCatalogue::cities(const QString &province) const
 {
     auto it = m_cities.constFind(province);
     if (it == m_cities.constEnd())
-        it = m_cities.insert(province, SelectProvince(db, userFile.Lines(), province));
+        it = m_cities.insert(province, SelectProvinceInFile(db, userFile, province));
     return *it;
 }
 

@@ -302,7 +302,7 @@ int runBatch(const QStringList &argsIn)
         return openCode;
     StormCalcEngine engine;
     engine.AttachCatalogue(&catalogue->db);
-    engine.UserFile().SetLines(catalogue->userFile.Lines());
+    engine.UserFile() = catalogue->userFile; // its lines, and its name for messages
 
     int lineNo = 0, requests = 0, failed = 0;
     while (!input.atEnd()) {

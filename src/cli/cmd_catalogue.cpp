@@ -60,7 +60,7 @@ int info(CliCatalogue &c, const QStringList &)
 
 int provinces(CliCatalogue &c, const QStringList &)
 {
-    for (const QString &p : ListProvinces(c.db, c.userFile.Lines()))
+    for (const QString &p : ListProvincesInFile(c.db, c.userFile))
         cliOut(p);
     return CliExit::Done;
 }
@@ -68,7 +68,7 @@ int provinces(CliCatalogue &c, const QStringList &)
 int cities(CliCatalogue &c, const QStringList &pos)
 {
     c.RequireProvince(pos[0]);
-    for (const QString &city : SelectProvince(c.db, c.userFile.Lines(), pos[0]))
+    for (const QString &city : SelectProvinceInFile(c.db, c.userFile, pos[0]))
         cliOut(city);
     return CliExit::Done;
 }
@@ -76,7 +76,7 @@ int cities(CliCatalogue &c, const QStringList &pos)
 int formulas(CliCatalogue &c, const QStringList &pos)
 {
     c.RequireCity(pos[0], pos[1]);
-    const CitySelection s = SelectCity(c.db, c.userFile.Lines(), pos[0], pos[1]);
+    const CitySelection s = SelectCityInFile(c.db, c.userFile, pos[0], pos[1]);
     if (s.isAuto)
         cliOut(QStringLiteral("auto: %1").arg(s.calc_type));
     for (size_t i = 0; i < s.FormulaList.size(); ++i) {

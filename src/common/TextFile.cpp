@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+
 #include <QStringEncoder>
+#include <algorithm>
 
 #include <cerrno>
 #include <iconv.h>
@@ -101,6 +103,16 @@ QString DecodeUnicode(const QByteArray &body, QStringConverter::Encoding enc, co
     return text;
 }
 
+// Bytes that are valid UTF-8 and not all ASCII (ASCII reads the same in either encoding).
+bool IsUtf8BeyondAscii(const QByteArray &bytes)
+{
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return (uchar(c) & 0x80) == 0; }))
+        return false;
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
 QString Describe(char32_t c)
 {
     return QStringLiteral("“%1”(U+%2)")
@@ -160,6 +172,9 @@ TextFileData DecodeTextBytes(const QByteArray &bytes)
     } else if (bytes.startsWith("\xFE\xFF")) {
         data.encoding = TextEncoding::Utf16BeBom;
         text = DecodeUnicode(bytes.mid(2), QStringConverter::Utf16BE, "UTF-16");
+    } else if (IsUtf8BeyondAscii(bytes)) {
+        data.encoding = TextEncoding::Utf8;
+        text = QString::fromUtf8(bytes);
     } else {
         data.encoding = TextEncoding::Gbk;
         text = FromGbk(bytes);
@@ -197,15 +212,17 @@ void WriteTextFile(const QString &path, const QStringList &lines, TextEncoding e
             bytes += "\r\n";
         }
         break;
+    case TextEncoding::Utf8:
     case TextEncoding::Utf8Bom:
     case TextEncoding::Utf16LeBom:
     case TextEncoding::Utf16BeBom: {
-        const auto enc = encoding == TextEncoding::Utf8Bom      ? QStringConverter::Utf8
-                         : encoding == TextEncoding::Utf16LeBom ? QStringConverter::Utf16LE
-                                                                : QStringConverter::Utf16BE;
+        const auto enc = encoding == TextEncoding::Utf16LeBom   ? QStringConverter::Utf16LE
+                         : encoding == TextEncoding::Utf16BeBom ? QStringConverter::Utf16BE
+                                                                : QStringConverter::Utf8;
         bytes = encoding == TextEncoding::Utf8Bom      ? QByteArray("\xEF\xBB\xBF")
                 : encoding == TextEncoding::Utf16LeBom ? QByteArray("\xFF\xFE")
-                                                       : QByteArray("\xFE\xFF");
+                : encoding == TextEncoding::Utf16BeBom ? QByteArray("\xFE\xFF")
+                                                       : QByteArray();
         QStringEncoder encoder(enc, QStringConverter::Flag::Stateless);
         QString text;
         for (const QString &line : lines)

@@ -1,10 +1,12 @@
 #pragma once
 // Text files people read and edit: GBK without BOM and CR LF when written; on reading a UTF-8 or
-// UTF-16 (LE/BE) BOM selects that encoding, otherwise GBK. Line ends CR LF, LF or lone CR.
+// UTF-16 (LE/BE) BOM selects that encoding; without one, text that is valid UTF-8 and holds more
+// than ASCII is UTF-8 (a file saved by a UTF-8 editor), otherwise GBK. Line ends CR LF, LF or lone
+// CR. A file is written back in the encoding it was read in.
 #include <QString>
 #include <QStringList>
 
-enum class TextEncoding { Gbk, Utf8Bom, Utf16LeBom, Utf16BeBom };
+enum class TextEncoding { Gbk, Utf8Bom, Utf16LeBom, Utf16BeBom, Utf8 /* without BOM */ };
 
 struct TextFileData {
     QStringList lines;

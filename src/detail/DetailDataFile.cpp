@@ -104,7 +104,7 @@ QString DetailDataFileName(const QString &chosen)
     return base + QStringLiteral(".txt");
 }
 
-void SaveDetailData(const SegmentTable &table, const QString &path)
+void SaveDetailData(const SegmentTable &table, const QString &path, TextEncoding encoding)
 {
     if (table.isEmpty())
         throw RlError(QStringLiteral("没有数据可以保存！"));
@@ -120,7 +120,7 @@ void SaveDetailData(const SegmentTable &table, const QString &path)
         lines.append(JoinDetailLine(items));
     }
     // A link is written through to its file (as the workbook is); a link to nothing is refused.
-    WriteTextFile(ResolveOutputFile(path), lines, TextEncoding::Gbk);
+    WriteTextFile(ResolveOutputFile(path), lines, encoding);
 }
 
 bool LoadWouldReplaceSegments(const SegmentTable &table)
@@ -154,7 +154,7 @@ void LoadDetailLines(SegmentTable &table, const QStringList &lines)
     }
 }
 
-void LoadDetailData(SegmentTable &table, const QString &path)
+void LoadDetailData(SegmentTable &table, const QString &path, TextEncoding *encoding)
 {
     const TextFileData data = ReadTextFile(path, MaxSegmentFileBytes);
     try {
@@ -165,4 +165,6 @@ void LoadDetailData(SegmentTable &table, const QString &path)
         throw RlError(QStringLiteral("文件“%1”%2").arg(QDir::toNativeSeparators(path), e.message()),
                       e.line());
     }
+    if (encoding)
+        *encoding = data.encoding;
 }

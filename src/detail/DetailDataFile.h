@@ -2,6 +2,7 @@
 // The segment data file: a header line, then one line per table column (its header item first,
 // then one item per segment row), items separated by commas and quoted where needed. GBK without
 // BOM, CR LF, written atomically; read with BOM detection and any line end.
+#include "common/TextFile.h"
 #include <QString>
 #include <QStringList>
 
@@ -27,7 +28,9 @@ QString DetailDataFileName(const QString &chosen);
 // Writes the whole table (header row and every segment row of all 19 columns). Throws RlError
 // when the table is empty ("没有数据可以保存！") or the file cannot be written; the old file is
 // then left as it was.
-void SaveDetailData(const SegmentTable &table, const QString &path);
+// encoding: GBK for a new file; the encoding a loaded file was read in when it is written back.
+void SaveDetailData(const SegmentTable &table, const QString &path,
+                    TextEncoding encoding = TextEncoding::Gbk);
 
 // Loading replaces segments the user would lose: more than one row and a number in row 1 (the
 // window then asks "载入数据会使现有的数据丢失，继续吗？" first).
@@ -38,6 +41,7 @@ bool LoadWouldReplaceSegments(const SegmentTable &table);
 // ("该文件不是室外详细计算数据文件！！"), it is larger than 64 MB or not a regular file, or a
 // column line holds more than MaxSegmentCount segments. Lines whose first item names no column
 // are ignored.
-void LoadDetailData(SegmentTable &table, const QString &path);
+// *encoding (when given) receives the encoding the file was read in.
+void LoadDetailData(SegmentTable &table, const QString &path, TextEncoding *encoding = nullptr);
 // The same on lines already read (line 1 the header).
 void LoadDetailLines(SegmentTable &table, const QStringList &lines);

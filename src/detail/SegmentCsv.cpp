@@ -2,13 +2,17 @@
 
 #include "common/Error.h"
 #include "common/FileChecks.h"
+#include "common/NumberText.h"
+#include "common/TextFile.h"
 #include "detail/DetailDataFile.h"
 #include "detail/SegmentTable.h"
 
 #include <QRegularExpression>
 #include <QVector>
 
-QStringList SplitCsvLine(const QString &line, int maxFields)
+#include <algorithm>
+
+QStringList SplitCsvLine(const QString &line, int maxFields, const QString &separators)
 {
     QStringList fields;
     QString field;
@@ -28,7 +32,7 @@ QStringList SplitCsvLine(const QString &line, int maxFields)
             }
         } else if (c == QLatin1Char('"')) {
             quoted = true;
-        } else if (c == QLatin1Char(',')) {
+        } else if (separators.contains(c)) {
             fields << field;
             field.clear();
             if (fields.size() > maxFields)
@@ -41,6 +45,31 @@ QStringList SplitCsvLine(const QString &line, int maxFields)
     return fields;
 }
 
+namespace
+{
+// A header field naming a column: its name alone, or followed by one of its units, bare, after "/"
+// or in brackets ("管段长度m", "管段长度(m)", "管段长度（米）"). Another unit ("管段长度km") is another
+// column: taking it would scale every value.
+bool NamesColumn(const QString &field, const QString &name, const QStringList &units)
+{
+    QString f = field;
+    f.remove(QRegularExpression(QStringLiteral("\\s")));
+    if (!f.startsWith(name))
+        return false;
+    QString unit = f.mid(name.size());
+    if (unit.isEmpty())
+        return true;
+    static const QStringList open = {QStringLiteral("("), QStringLiteral("（"), QStringLiteral("[")};
+    static const QStringList close = {QStringLiteral(")"), QStringLiteral("）"), QStringLiteral("]")};
+    for (qsizetype k = 0; k < open.size(); ++k)
+        if (unit.size() > 2 && unit.startsWith(open.at(k)) && unit.endsWith(close.at(k)))
+            unit = unit.mid(1).chopped(1);
+    if (unit.startsWith(QLatin1Char('/')))
+        unit = unit.mid(1);
+    return units.contains(unit, Qt::CaseInsensitive);
+}
+} // namespace
+
 void LoadSegmentCsv(SegmentTable &table, const QString &path, const QStringList &pipeNames,
                     const QString &defaultMaterial, const QString &defaultSlope)
 {
@@ -52,26 +81,41 @@ void LoadSegmentCsvBytes(SegmentTable &table, const QByteArray &bytesIn, const Q
                          const QStringList &pipeNames, const QString &defaultMaterial,
                          const QString &defaultSlope)
 {
-    QByteArray bytes = bytesIn;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    const QString text = QString::fromUtf8(bytes);
-    if (text.contains(QChar::ReplacementCharacter))
-        throw RlError(QStringLiteral("文件“%1”不是UTF-8文本").arg(path));
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
-    const QStringList lines = text.split(lineEnd);
+    QStringList lines;
+    try {
+        lines = DecodeTextBytes(bytesIn).lines;
+    } catch (const RlError &e) {
+        const bool bom = bytesIn.startsWith("\xEF\xBB\xBF") || bytesIn.startsWith("\xFF\xFE") ||
+                         bytesIn.startsWith("\xFE\xFF");
+        throw RlError(
+            bom ? QStringLiteral("文件“%1”无法识别：%2").arg(path, e.message())
+                : QStringLiteral("文件“%1”既不是UTF-8文本，也不是GBK文本：%2").arg(path, e.message()),
+            e.line());
+    }
 
     const QStringList wanted = {QStringLiteral("管段长度m"), QStringLiteral("本段面积ha"),
                                 QStringLiteral("重现期Y"),   QStringLiteral("径流系数"),
                                 QStringLiteral("管道材质"),  QStringLiteral("管道坡度‰")};
+    // Each column's name without its unit, and the spellings of that unit a header may carry.
+    static const QList<QPair<QString, QStringList>> names = {
+        {QStringLiteral("管段长度"), {QStringLiteral("m"), QStringLiteral("米")}},
+        {QStringLiteral("本段面积"), {QStringLiteral("ha"), QStringLiteral("公顷")}},
+        {QStringLiteral("重现期"), {QStringLiteral("Y"), QStringLiteral("a"), QStringLiteral("年")}},
+        {QStringLiteral("径流系数"), {}},
+        {QStringLiteral("管道材质"), {}},
+        {QStringLiteral("管道坡度"), {QStringLiteral("‰"), QStringLiteral("千分之")}}};
+    QString separators = QStringLiteral(",，");
     int lineNo = 0;
+    int headerFields = 0;
     QVector<int> at(wanted.size(), -1);
     bool haveHeader = false;
     for (const QString &line : lines) {
         ++lineNo;
         if (line.trimmed().isEmpty())
             continue;
-        QStringList fields = SplitCsvLine(line);
+        if (!haveHeader && line.contains(QLatin1Char('\t')))
+            separators = QStringLiteral("\t");
+        QStringList fields = SplitCsvLine(line, MaxCsvFields, separators);
         if (fields.size() > MaxCsvFields)
             throw RlError(
                 QStringLiteral("文件“%1”第%2行的项数超过了%3个").arg(path).arg(lineNo).arg(MaxCsvFields),
@@ -79,8 +123,12 @@ void LoadSegmentCsvBytes(SegmentTable &table, const QByteArray &bytesIn, const Q
         for (QString &s : fields)
             s = s.trimmed();
         if (!haveHeader) {
+            headerFields = int(fields.size());
             for (int k = 0; k < wanted.size(); ++k) {
-                at[k] = int(fields.indexOf(wanted.at(k)));
+                const auto found = std::find_if(fields.begin(), fields.end(), [&](const QString &f) {
+                    return NamesColumn(f, names.at(k).first, names.at(k).second);
+                });
+                at[k] = found == fields.end() ? -1 : int(found - fields.begin());
                 if (at[k] < 0)
                     throw RlError(QStringLiteral("文件“%1”的标题行缺少列“%2”").arg(path, wanted.at(k)),
                                   lineNo);
@@ -90,12 +138,39 @@ void LoadSegmentCsvBytes(SegmentTable &table, const QByteArray &bytesIn, const Q
         }
         if (table.segmentCount() >= MaxSegmentCount)
             throw RlError(QStringLiteral("文件“%1”的管段超过了%2段").arg(path).arg(MaxSegmentCount), lineNo);
+        // A row of another length than the header has its values under the wrong columns.
+        if (fields.size() != headerFields)
+            throw RlError(QStringLiteral("第%1行有%2项，与标题行的%3项不符，请检查！")
+                              .arg(lineNo)
+                              .arg(fields.size())
+                              .arg(headerFields),
+                          lineNo);
         auto field = [&](int k) { return at[k] < fields.size() ? fields.at(at[k]) : QString(); };
         SegmentEntry entry = SegmentEntryFromColumns(
             {field(0), field(1), field(2), field(3), field(4), field(5)}, defaultMaterial, defaultSlope);
         if (!pipeNames.contains(entry.material))
             throw RlError(
                 QStringLiteral("第%1行：管道材质“%2”不在管材列表中").arg(lineNo).arg(entry.material), lineNo);
+        // Values no segment can have are named here, not by what they would break later (the
+        // formula's logarithm, a negative pipe time). An own area of zero is a segment that only
+        // carries what flows into it.
+        const struct {
+            const QString &text;
+            SegmentField field;
+            bool zeroAllowed;
+        } checks[] = {{entry.length, SegmentField::Length, false},
+                      {entry.area, SegmentField::Area, true},
+                      {entry.runoff, SegmentField::Runoff, false},
+                      {entry.slope, SegmentField::Slope, false},
+                      {entry.returnPeriod, SegmentField::ReturnPeriod, false}};
+        for (const auto &check : checks) {
+            double v = 0;
+            if (ParseNumber(check.text, &v) && (v < 0 || (v == 0 && !check.zeroAllowed)))
+                throw RlError(QStringLiteral("第%1行：%2数值有误，请检查！")
+                                  .arg(lineNo)
+                                  .arg(SegmentFieldName(check.field)),
+                              lineNo);
+        }
         const SegmentEntryResult r = table.acceptEntry(SegmentEntryMode::Add, -1, entry);
         if (!r.accepted())
             throw RlError(QStringLiteral("第%1行：%2数值有误，请检查！")

@@ -1,6 +1,8 @@
 #pragma once
-// Segments from a CSV file (UTF-8, an optional BOM, one header line): the columns 管段长度m,
-// 本段面积ha, 重现期Y, 径流系数, 管道材质, 管道坡度‰ in any order, further columns ignored. Each
+// Segments from a CSV file (UTF-8 with or without BOM, else GBK as a spreadsheet on Chinese Windows
+// saves it; one header line; fields separated by commas, full-width commas or tabs): the columns
+// 管段长度m, 本段面积ha, 重现期Y, 径流系数, 管道材质, 管道坡度‰ in any order, their names also with
+// the unit in brackets or left out ("管段长度(m)", "管段长度"), further columns ignored. Each
 // row is entered as the segment dialog's "添加" enters it (metres, hectares); an empty material
 // takes the default material, an empty slope the default slope.
 #include <QByteArray>
@@ -20,7 +22,9 @@ inline constexpr int MaxCsvFields = 1000;
 
 // One CSV line split by the usual rules: commas, double quotes around a field, "" inside.
 // Stops after maxFields + 1 fields, so a caller can tell a line with too many.
-QStringList SplitCsvLine(const QString &line, int maxFields = MaxCsvFields);
+// separators: the characters that end a field (a tab-separated file passes "\t").
+QStringList SplitCsvLine(const QString &line, int maxFields = MaxCsvFields,
+                         const QString &separators = QStringLiteral(","));
 
 // Reads the file (a regular file of at most 64 MB) and adds its rows to the table. Throws
 // RlError naming the file, or the line and the field at fault.
