@@ -6,6 +6,7 @@
 #include "app/UnitStormCalc.h"
 #include "calc/IntensityTable.h"
 
+#include "app/IntensitySolvePanel.h"
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
@@ -125,6 +126,21 @@ class TestGuiCurves : public QObject
         w->addPanel(panel);
         QCOMPARE(panel->window(), w.get());
         QTRY_VERIFY(panel->isVisibleTo(w.get()));
+    }
+
+    // The 反算 panel under the table solves on the window's formula, and follows it.
+    void solvePanelFollowsTheWindow()
+    {
+        auto w = window(QStringLiteral("平城"));
+        auto *panel = w->findChild<IntensitySolvePanel *>();
+        QVERIFY(panel);
+        panel->EditSolveT->setText(QStringLiteral("20"));
+        panel->EditSolveQ->setText(QString::number(q1(2.7, 20), 'g', 17));
+        panel->recompute();
+        QVERIFY2(panel->LabelSolveResult->text().startsWith(QStringLiteral("重现期 P = 2.70年")),
+                 qPrintable(panel->LabelSolveResult->text()));
+        w->follow(&m_db, {}, kProvince, QString(), 0);
+        QVERIFY(!panel->LabelSolveResult->text().startsWith(QStringLiteral("重现期 P =")));
     }
 
     void axesCarryUnits_data()

@@ -1,8 +1,10 @@
 #include "app/CurvesWindow.h"
 
 #include "app/CataloguePanel.h"
+#include "app/IntensitySolvePanel.h"
 #include "app/UiFonts.h"
 #include "app/UnitStormCalc.h"
+#include "calc/IntensitySolve.h"
 #include "calc/IntensityTable.h"
 #include "common/Error.h"
 #include "common/NumberText.h"
@@ -254,6 +256,9 @@ void CurvesWindow::buildWidgets()
     m_panelArea = new QVBoxLayout;
     m_panelArea->setContentsMargins(0, 0, 0, 0);
     rightLayout->addLayout(m_panelArea);
+    // Solving for P or t, on the same formula as the curves.
+    m_solvePanel = new IntensitySolvePanel(right);
+    addPanel(m_solvePanel);
     splitter->addWidget(left);
     splitter->addWidget(right);
     splitter->setStretchFactor(0, 3);
@@ -455,6 +460,15 @@ void CurvesWindow::recomputeAll()
     if (!formula.isEmpty())
         context += QStringLiteral("    公式：") + formula;
     m_contextLabel->setText(context);
+    if (m_contextError.isEmpty()) {
+        CalcRequest request;
+        request.province = m_province;
+        request.city = m_city;
+        request.formulaIndex = m_formulaIndex;
+        m_solvePanel->setIntensityFunction(IntensityFunctionOf(*m_engine, request), context);
+    } else {
+        m_solvePanel->setIntensityFunction({}, m_contextError);
+    }
     redraw();
 }
 

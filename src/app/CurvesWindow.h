@@ -108,6 +108,7 @@ class CurvesWindow : public QWidget
     QLineEdit *m_durationsEdit = nullptr;
     QTableWidget *m_grid = nullptr;
     QVBoxLayout *m_panelArea = nullptr;
+    class IntensitySolvePanel *m_solvePanel = nullptr;
     QString m_pointText;
 };
 
