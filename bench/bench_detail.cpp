@@ -98,8 +98,12 @@ int main(int argc, char **argv)
             return 1;
         }
 
-        DetailExportInfo info{province, city, engine.CurFormula ? engine.CurFormula->A_显示公式 : QString(),
-                              engine.AllData.A_重现期, material};
+        DetailExportInfo info{province,
+                              city,
+                              engine.CurFormula ? engine.CurFormula->A_显示公式 : QString(),
+                              engine.AllData.A_重现期,
+                              material,
+                              {}};
         const QString xlsx = ExportDetailXlsx(table, info, dir.filePath(QStringLiteral("bench.xlsx")));
         const qint64 exportMs = timer.restart();
         const double exportCpu = cpuLap();
