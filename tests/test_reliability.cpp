@@ -264,7 +264,8 @@ class TestReliability : public QObject
         {
             QFile f(csv);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n");
+            // Every row as long as the header, padded with empty columns.
+            f.write("管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰" + QByteArray(200, ',') + "\n");
             const QByteArray line = "40,0.5,3,0.65,混凝土管,3" + QByteArray(200, ',') + "\n";
             QByteArray block;
             for (int i = 0; i < 256; ++i)
@@ -273,7 +274,7 @@ class TestReliability : public QObject
                 QVERIFY(f.write(block) == block.size());
         }
         const Run r = runCli(
-            QStringList{QStringLiteral("-c"), QStringLiteral("ulimit -v 400000; exec \"$0\" \"$@\""), kCli} +
+            QStringList{QStringLiteral("-c"), QStringLiteral("ulimit -v 300000; exec \"$0\" \"$@\""), kCli} +
                 detailArgs(csv),
             tmp.path(), 120000, QString(), QStringLiteral("/bin/sh"));
         QCOMPARE(r.err.trimmed(), QStringLiteral("出错：内存不足，无法完成"));

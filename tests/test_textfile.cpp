@@ -89,6 +89,9 @@ void TestTextFile::encodingRead_data()
     QTest::newRow("gbk") << QByteArray("50001|\xD5\xE3\xBD\xAD|x") << TextEncoding::Gbk
                          << QStringLiteral("50001|浙江|x");
     QTest::newRow("ascii only") << QByteArray("0|12") << TextEncoding::Gbk << QStringLiteral("0|12");
+    // GBK "注" is valid UTF-8 too, as a Hebrew letter no file of this program holds.
+    QTest::newRow("gbk that reads as utf-8")
+        << QByteArray("// \xD7\xA2") << TextEncoding::Gbk << QStringLiteral("// 注");
 }
 
 void TestTextFile::encodingRead()

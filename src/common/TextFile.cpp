@@ -10,6 +10,7 @@
 
 #include <QStringEncoder>
 #include <algorithm>
+#include <optional>
 
 #include <cerrno>
 #include <iconv.h>
@@ -103,14 +104,39 @@ QString DecodeUnicode(const QByteArray &body, QStringConverter::Encoding enc, co
     return text;
 }
 
-// Bytes that are valid UTF-8 and not all ASCII (ASCII reads the same in either encoding).
-bool IsUtf8BeyondAscii(const QByteArray &bytes)
+// A character this program's files hold beyond ASCII: Chinese text, its punctuation and full-width
+// forms, Greek letters (ψ), a few symbols (°, ×, ‰, ≤). GBK bytes read as UTF-8 give other
+// characters (GBK's "注" is UTF-8's Hebrew "ע"), so a short GBK text that happens to be valid
+// UTF-8 is still read as GBK.
+bool ExpectedBeyondAscii(char32_t c)
+{
+    return (c >= 0xB0 && c <= 0xB7) || c == 0xD7 || c == 0xF7 || (c >= 0x391 && c <= 0x3C9) ||
+           (c >= 0x2000 && c <= 0x206F) || (c >= 0x2100 && c <= 0x22FF) || (c >= 0x2460 && c <= 0x24FF) ||
+           (c >= 0x3000 && c <= 0x303F) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+// The text of bytes that are valid UTF-8, not all ASCII (ASCII reads the same in either encoding),
+// and whose characters beyond ASCII are all ones these files hold; nullopt otherwise.
+std::optional<QString> ExpectedUtf8Text(const QByteArray &bytes)
 {
     if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return (uchar(c) & 0x80) == 0; }))
-        return false;
+        return std::nullopt;
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    return !decoder.hasError();
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch.unicode() < 0x80)
+            continue;
+        char32_t c = ch.unicode();
+        if (ch.isHighSurrogate() && i + 1 < text.size()) // beyond the BMP: never expected
+            c = QChar::surrogateToUcs4(ch, text.at(++i));
+        if (!ExpectedBeyondAscii(c))
+            return std::nullopt;
+    }
+    return text;
 }
 
 QString Describe(char32_t c)
@@ -172,9 +198,9 @@ TextFileData DecodeTextBytes(const QByteArray &bytes)
     } else if (bytes.startsWith("\xFE\xFF")) {
         data.encoding = TextEncoding::Utf16BeBom;
         text = DecodeUnicode(bytes.mid(2), QStringConverter::Utf16BE, "UTF-16");
-    } else if (IsUtf8BeyondAscii(bytes)) {
+    } else if (std::optional<QString> utf8 = ExpectedUtf8Text(bytes)) {
         data.encoding = TextEncoding::Utf8;
-        text = QString::fromUtf8(bytes);
+        text = std::move(*utf8);
     } else {
         data.encoding = TextEncoding::Gbk;
         text = FromGbk(bytes);

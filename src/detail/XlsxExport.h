@@ -16,12 +16,12 @@ class SegmentTable;
 struct DetailExportInfo {
     QString province;
     QString city;
-    QString formulaText; // display text of the current formula
+    QString formulaText;     // display text of the current formula
+    double returnPeriod = 0; // the return period last used by the calculation
+    QString defaultMaterial; // the main window's selected material
     // The formula each segment used (row r at index r - 1); when given, the workbook names these:
     // the one formula, or "按各管段重现期自动选用公式" with the list of formulas below the table.
     QStringList segmentFormulas;
-    double returnPeriod = 0; // the return period last used by the calculation
-    QString defaultMaterial; // the main window's selected material
     // The design checks of the calculation the table holds: with a breach, the sheet gets the
     // column "校核" and the workbook the sheet "校核结果"; none or none breached, neither.
     std::optional<DesignCheckFindings> checks;
