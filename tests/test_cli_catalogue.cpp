@@ -142,6 +142,32 @@ class TestCliCatalogue : public QObject
         QVERIFY(r.out.isEmpty());
     }
 
+    // Names are found whatever the width of their brackets; a name not found lists the nearest.
+    void namesAsTyped_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("expected"); // in the output, or in the error for a failure
+        QTest::newRow("half-width brackets")
+            << QStringList{"formulas", "北京", "北京(I区)"} << 0 << "auto: 2\n公式一 2016 t≤5min\n";
+        QTest::newRow("calculated under the listed name")
+            << QStringList{"calc", "--province", "北京", "--city", "北京 (I区)", "--mode", "3"} << 0
+            << "北京（I区）";
+        QTest::newRow("nearest names") << QStringList{"formulas", "广东", "广州(中心城)"} << 1
+                                       << "出错：广东没有市/地“广州(中心城)”，相近的有：广州（中心城区）";
+        QTest::newRow("nothing near") << QStringList{"cities", "火星"} << 1 << "出错：没有省/直辖市“火星”\n";
+    }
+    void namesAsTyped()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, expected);
+        const Run r = cli(args);
+        QCOMPARE(r.code, code);
+        const QString &text = code == 0 ? r.out : r.err;
+        QVERIFY2(text.contains(expected), qPrintable(r.out + r.err));
+    }
+
     // A user formula file given by --user-file is the file the messages name.
     void userFileNamedInMessages_data()
     {

@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <vector>
+
 CliCatalogue::~CliCatalogue()
 {
     db.Close();
@@ -102,17 +105,95 @@ const QStringList &CliCatalogue::pipes() const
     return *m_pipes;
 }
 
-void CliCatalogue::RequireProvince(const QString &province) const
+namespace
 {
-    if (!provinces().contains(province))
-        throw RlError(QStringLiteral("没有省/直辖市“%1”").arg(province));
+// A name as typed and as listed compare without regard to half- or full-width brackets and
+// blanks: "北京(I区)" is "北京（I区）".
+QString NameKey(const QString &name)
+{
+    QString key;
+    key.reserve(name.size());
+    for (const QChar c : name) {
+        switch (c.unicode()) {
+        case u'（':
+            key += QLatin1Char('(');
+            break;
+        case u'）':
+            key += QLatin1Char(')');
+            break;
+        case u'【':
+        case u'［':
+            key += QLatin1Char('[');
+            break;
+        case u'】':
+        case u'］':
+            key += QLatin1Char(']');
+            break;
+        default:
+            if (!c.isSpace())
+                key += c;
+        }
+    }
+    return key;
 }
 
-void CliCatalogue::RequireCity(const QString &province, const QString &city) const
+int EditDistance(const QString &a, const QString &b)
+{
+    std::vector<int> row(size_t(b.size()) + 1);
+    for (size_t j = 0; j < row.size(); ++j)
+        row[j] = int(j);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = int(i);
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const int above = row[size_t(j)];
+            row[size_t(j)] =
+                std::min({above + 1, row[size_t(j - 1)] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row.back();
+}
+
+// The listed name meant by `name`: itself, or the one listed name equal to it but for brackets
+// and blanks. Otherwise throws `missing`, followed by the nearest listed names (those holding
+// or held in the name first, then by edit distance; at most five).
+QString ListedName(const QStringList &listed, const QString &name, const QString &missing)
+{
+    if (listed.contains(name))
+        return name;
+    const QString key = NameKey(name);
+    for (const QString &candidate : listed)
+        if (NameKey(candidate) == key)
+            return candidate;
+    std::vector<std::pair<int, QString>> ranked;
+    for (const QString &candidate : listed) {
+        const QString k = NameKey(candidate);
+        const bool related = !key.isEmpty() && (k.contains(key) || key.contains(k));
+        const int distance = EditDistance(key, k);
+        if (related || distance <= std::max<int>(1, int(key.size()) / 3))
+            ranked.emplace_back(related ? -1000 + distance : distance, candidate);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList nearest;
+    for (size_t i = 0; i < ranked.size() && i < 5; ++i)
+        nearest << ranked[i].second;
+    if (nearest.isEmpty())
+        throw RlError(missing);
+    throw RlError(missing + QStringLiteral("，相近的有：") + nearest.join(QStringLiteral("、")));
+}
+} // namespace
+
+void CliCatalogue::RequireProvince(QString &province) const
+{
+    province = ListedName(provinces(), province, QStringLiteral("没有省/直辖市“%1”").arg(province));
+}
+
+void CliCatalogue::RequireCity(QString &province, QString &city) const
 {
     RequireProvince(province);
-    if (!cities(province).contains(city))
-        throw RlError(QStringLiteral("%1没有市/地“%2”").arg(province, city));
+    city = ListedName(cities(province), city, QStringLiteral("%1没有市/地“%2”").arg(province, city));
 }
 
 QString CliCatalogue::Material(const QString &name, int position) const

@@ -45,8 +45,10 @@ class CliCatalogue
 
     // The names a command is given, checked as the window lists them (the user formula file
     // applied); each throws RlError with the message for a name that is not there.
-    void RequireProvince(const QString &province) const;
-    void RequireCity(const QString &province, const QString &city) const;
+    // Throw RlError when the catalogue (with the user file) has no such province or city, naming
+    // the nearest names; a name typed with other brackets or blanks is set to the listed one.
+    void RequireProvince(QString &province) const;
+    void RequireCity(QString &province, QString &city) const;
     // The material named, or the one at the 1-based position.
     QString Material(const QString &name, int position) const;
 

@@ -67,16 +67,18 @@ int provinces(CliCatalogue &c, const QStringList &)
 
 int cities(CliCatalogue &c, const QStringList &pos)
 {
-    c.RequireProvince(pos[0]);
-    for (const QString &city : SelectProvinceInFile(c.db, c.userFile, pos[0]))
+    QString province = pos[0];
+    c.RequireProvince(province);
+    for (const QString &city : SelectProvinceInFile(c.db, c.userFile, province))
         cliOut(city);
     return CliExit::Done;
 }
 
 int formulas(CliCatalogue &c, const QStringList &pos)
 {
-    c.RequireCity(pos[0], pos[1]);
-    const CitySelection s = SelectCityInFile(c.db, c.userFile, pos[0], pos[1]);
+    QString province = pos[0], city = pos[1];
+    c.RequireCity(province, city);
+    const CitySelection s = SelectCityInFile(c.db, c.userFile, province, city);
     if (s.isAuto)
         cliOut(QStringLiteral("auto: %1").arg(s.calc_type));
     for (size_t i = 0; i < s.FormulaList.size(); ++i) {

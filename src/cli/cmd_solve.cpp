@@ -141,7 +141,7 @@ int RunSolve(const QStringList &args)
         return openCode;
     StormCalcEngine engine;
     engine.AttachCatalogue(&cat->db);
-    engine.UserFile().SetLines(cat->userFile.Lines());
+    engine.UserFile() = cat->userFile; // its lines, and its name for messages
     CalcRequest context;
     try {
         cat->RequireCity(where.province, where.city);

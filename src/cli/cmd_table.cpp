@@ -159,7 +159,7 @@ int RunTable(const QStringList &args)
         return openCode;
     StormCalcEngine engine;
     engine.AttachCatalogue(&cat->db);
-    engine.UserFile().SetLines(cat->userFile.Lines());
+    engine.UserFile() = cat->userFile; // its lines, and its name for messages
     CalcRequest context;
     context.province = opts.value(QStringLiteral("province"));
     context.city = opts.value(QStringLiteral("city"));
