@@ -152,9 +152,10 @@ class TestCliCatalogue : public QObject
             << QStringList{"formulas", "北京", "北京(I区)"} << 0 << "auto: 2\n公式一 2016 t≤5min\n";
         QTest::newRow("calculated under the listed name")
             << QStringList{"calc", "--province", "北京", "--city", "北京 (I区)", "--mode", "3"} << 0
-            << "北京（I区）";
-        QTest::newRow("nearest names") << QStringList{"formulas", "广东", "广州(中心城)"} << 1
-                                       << "出错：广东没有市/地“广州(中心城)”，相近的有：广州（中心城区）";
+            << "适用地区：第I区";
+        QTest::newRow("nearest names")
+            << QStringList{"formulas", "广东", "广州(中心城)"} << 1
+            << "出错：广东没有市/地“广州(中心城)”，相近的有：广州、广州（中心城区）";
         QTest::newRow("nothing near") << QStringList{"cities", "火星"} << 1 << "出错：没有省/直辖市“火星”\n";
     }
     void namesAsTyped()

@@ -577,8 +577,14 @@ class TestEngine : public QObject
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
         QVERIFY2(!res.report.contains(QStringLiteral("注意：")) || !warnings.isEmpty(),
                  qPrintable(res.report));
-        if (!warnings.isEmpty())
-            QVERIFY2(res.report.endsWith(CRLF + warnings), qPrintable(res.report));
+        if (!warnings.isEmpty()) {
+            // The warnings end the calculation; only the design checks' block may follow them.
+            const qsizetype at = res.report.indexOf(CRLF + warnings);
+            QVERIFY2(at >= 0, qPrintable(res.report));
+            const QString rest = res.report.mid(at + CRLF.size() + warnings.size());
+            QVERIFY2(rest.isEmpty() || rest.startsWith(CRLF + QStringLiteral("[设计校核]")),
+                     qPrintable(rest));
+        }
     }
 
     void intervalVariables()

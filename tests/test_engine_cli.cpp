@@ -179,8 +179,12 @@ class TestEngineCli : public QObject
                               QStringLiteral("常州"), QStringLiteral("--t"), QStringLiteral("300"),
                               QStringLiteral("--mode"), QStringLiteral("3")});
         QCOMPARE(o.code, 0);
-        QVERIFY2(o.out.endsWith(QStringLiteral("\n\n注意：t=300分钟超出公式适用范围(T≤180)\n")),
-                 qPrintable(o.out));
+        // The warning ends the calculation; only the design checks' block may follow it.
+        const QString warning = QStringLiteral("\n\n注意：t=300分钟超出公式适用范围(T≤180)\n");
+        const qsizetype at = o.out.indexOf(warning);
+        QVERIFY2(at >= 0, qPrintable(o.out));
+        const QString rest = o.out.mid(at + warning.size());
+        QVERIFY2(rest.isEmpty() || rest.startsWith(QStringLiteral("\n[设计校核]")), qPrintable(rest));
     }
 };
 

@@ -155,7 +155,7 @@ int finish(const CliArgs &args, const SegmentTable &table, const DetailTotals &t
 }
 
 // Opens the catalogue, resolves the names, reads the segments and runs the calculation.
-int calculate(const CliArgs &args, const CliCalcTarget &target)
+int calculate(const CliArgs &args, CliCalcTarget target)
 {
     int exitCode = 0;
     CliEngineSource source; // a batch's catalogue and engine, or its own
