@@ -63,14 +63,20 @@ class TestGuiSheet : public QObject
     // Runs handler on the next modal window that opens (polling, as a modal exec() blocks).
     static void onModal(std::function<void(QWidget *)> handler)
     {
+        // The pending timer holds the poll; the poll itself holds only a weak reference, so it
+        // is freed once it has found the dialog.
         auto poll = std::make_shared<std::function<void()>>();
-        *poll = [handler, poll] {
+        std::weak_ptr<std::function<void()>> weak = poll;
+        *poll = [handler, weak] {
+            const auto self = weak.lock();
+            if (!self)
+                return;
             if (QWidget *m = QApplication::activeModalWidget())
                 handler(m);
             else
-                QTimer::singleShot(20, *poll);
+                QTimer::singleShot(20, [self] { (*self)(); });
         };
-        QTimer::singleShot(20, *poll);
+        QTimer::singleShot(20, [poll] { (*poll)(); });
     }
 
     static QAction *entry(QWidget *w, const char *name)
