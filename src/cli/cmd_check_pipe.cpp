@@ -1,6 +1,7 @@
 // rainledger-cli check-pipe: an existing pipe against the design flow of its catchment, and the
 // largest return period it carries.
 #include "CliArgs.h"
+#include "CliBatchScope.h"
 #include "CliCatalogue.h"
 #include "CliCommand.h"
 #include "ExitCodes.h"
@@ -154,12 +155,11 @@ int RunCheckPipe(const QStringList &args)
         return cliUsageError(cmd, opts.valueError());
 
     int openCode = 0;
-    std::unique_ptr<CliCatalogue> cat = CliCatalogue::Open(opts, openCode);
-    if (!cat)
+    CliEngineSource source; // a batch's catalogue and engine, or its own
+    if (!source.open(opts, openCode))
         return openCode;
-    StormCalcEngine engine;
-    engine.AttachCatalogue(&cat->db);
-    engine.UserFile() = cat->userFile; // its lines, and its name for messages
+    CliCatalogue *cat = source.catalogue();
+    StormCalcEngine &engine = source.engine();
     CalcRequest context;
     try {
         cat->RequireCity(where.province, where.city);

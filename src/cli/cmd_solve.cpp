@@ -1,6 +1,7 @@
 // rainledger-cli solve: the return period for an intensity and a duration, or the duration for an
 // intensity and a return period, of a city's way to the intensity.
 #include "CliArgs.h"
+#include "CliBatchScope.h"
 #include "CliCatalogue.h"
 #include "CliCommand.h"
 #include "ExitCodes.h"
@@ -136,12 +137,11 @@ int RunSolve(const QStringList &args)
     ConvertStormUnitsFrom(unit, given, q, iMin, iH);
 
     int openCode = 0;
-    std::unique_ptr<CliCatalogue> cat = CliCatalogue::Open(opts, openCode);
-    if (!cat)
+    CliEngineSource source; // a batch's catalogue and engine, or its own
+    if (!source.open(opts, openCode))
         return openCode;
-    StormCalcEngine engine;
-    engine.AttachCatalogue(&cat->db);
-    engine.UserFile() = cat->userFile; // its lines, and its name for messages
+    CliCatalogue *cat = source.catalogue();
+    StormCalcEngine &engine = source.engine();
     CalcRequest context;
     try {
         cat->RequireCity(where.province, where.city);

@@ -1,5 +1,6 @@
 // rainledger-cli table: the storm intensities of a city over durations and return periods.
 #include "CliArgs.h"
+#include "CliBatchScope.h"
 #include "CliCatalogue.h"
 #include "CliCommand.h"
 #include "ExitCodes.h"
@@ -154,12 +155,11 @@ int RunTable(const QStringList &args)
     }
 
     int openCode = 0;
-    std::unique_ptr<CliCatalogue> cat = CliCatalogue::Open(opts, openCode);
-    if (!cat)
+    CliEngineSource source; // a batch's catalogue and engine, or its own
+    if (!source.open(opts, openCode))
         return openCode;
-    StormCalcEngine engine;
-    engine.AttachCatalogue(&cat->db);
-    engine.UserFile() = cat->userFile; // its lines, and its name for messages
+    CliCatalogue *cat = source.catalogue();
+    StormCalcEngine &engine = source.engine();
     CalcRequest context;
     context.province = opts.value(QStringLiteral("province"));
     context.city = opts.value(QStringLiteral("city"));
