@@ -256,7 +256,7 @@ DetailCalcOutcome ReadDetailInputs(const CalcRequest &request, double &t1, doubl
 }
 
 DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, StormCalcEngine &engine,
-                                   const CalcRequest &windowRequest)
+                                   const CalcRequest &windowRequest, double minCover)
 {
     DetailCalcOutcome outcome;
     if (table.isEmpty()) {
@@ -276,6 +276,7 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
 
     const int n = table.rowCount() - 1;
     int row = -1;
+    ClearCalculatedElevations(table);
     try {
         prepareSegments(table, totals, defaultSlope, row);
 
@@ -287,6 +288,9 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
             if (outcome.status != DetailCalcStatus::Ok)
                 return outcome;
         }
+        row = -1;
+        if (const FormulaCatalogue *db = engine.Catalogue())
+            ApplyLineElevations(table, *db, minCover, outcome.findings);
     } catch (const RlError &e) {
         outcome.status = DetailCalcStatus::Error;
         outcome.failedRow = e.line() >= 1 ? e.line() : row;

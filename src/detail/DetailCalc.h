@@ -3,7 +3,9 @@
 // slopes, falls, mean runoff coefficients, then segment by segment the confluence time, the
 // intensity and design flow (through the engine's run in the detailed mode) and the smallest
 // pipe of the segment's material that carries the flow full at the segment's slope.
+#include "calc/DesignCheckFinding.h"
 #include "calc/StormCalcEngine.h"
+#include "detail/Elevations.h"
 
 #include <QString>
 
@@ -25,11 +27,12 @@ enum class DetailCalcStatus {
 
 struct DetailCalcOutcome {
     DetailCalcStatus status = DetailCalcStatus::Ok;
-    int failedRow = -1;    // table row of the failing segment, when there is one
-    int failedColumn = -1; // Error: SegmentColumn of the failing cell, when there is one
-    QString errorField;    // InputError: objectName of the field (EditStormTime, EditHengGuanPoDu)
-    QString balloonText;   // InputError: "出错：[…]数值有误，请检查！"
-    QString message;       // SegmentTooBig: the whole box text; Error: the error's message
+    int failedRow = -1;           // table row of the failing segment, when there is one
+    int failedColumn = -1;        // Error: SegmentColumn of the failing cell, when there is one
+    QString errorField;           // InputError: objectName of the field (EditStormTime, EditHengGuanPoDu)
+    QString balloonText;          // InputError: "出错：[…]数值有误，请检查！"
+    QString message;              // SegmentTooBig: the whole box text; Error: the error's message
+    DesignCheckFindings findings; // Ok: the breaches found (a cover below minCover)
     // The text of the message box, caption "错误" (SegmentTooBig, Error).
     QString boxText() const
     {
@@ -49,6 +52,7 @@ DetailCalcOutcome ReadDetailInputs(const CalcRequest &request, double &t1, doubl
 // (t1), EditHengGuanPoDu (default slope), chk_CalcByInner, the selected province, city and
 // formula, and the captions used in the balloon; its mode is taken as 4 whatever it says. The
 // engine's AllData is set per segment and keeps the last segment's values afterwards.
-// Everything written before a failure stays written.
+// Everything written before a failure stays written. A line with elevations gets its elevation
+// columns after the last segment, covers below minCover (m) as findings.
 DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, StormCalcEngine &engine,
-                                   const CalcRequest &request);
+                                   const CalcRequest &request, double minCover = MinCoverUnderRoad);
