@@ -66,6 +66,7 @@ void LoadSegmentCsvBytes(SegmentTable &table, const QByteArray &bytesIn, const Q
                                 QStringLiteral("管道材质"),  QStringLiteral("管道坡度‰")};
     int lineNo = 0;
     QVector<int> at(wanted.size(), -1);
+    int groundAt = -1; // the optional ground elevation column
     bool haveHeader = false;
     for (const QString &line : lines) {
         ++lineNo;
@@ -85,6 +86,9 @@ void LoadSegmentCsvBytes(SegmentTable &table, const QByteArray &bytesIn, const Q
                     throw RlError(QStringLiteral("文件“%1”的标题行缺少列“%2”").arg(path, wanted.at(k)),
                                   lineNo);
             }
+            groundAt = int(fields.indexOf(QStringLiteral("下端地面标高m")));
+            if (groundAt < 0)
+                groundAt = int(fields.indexOf(QStringLiteral("地面标高m")));
             haveHeader = true;
             continue;
         }
@@ -92,7 +96,9 @@ void LoadSegmentCsvBytes(SegmentTable &table, const QByteArray &bytesIn, const Q
             throw RlError(QStringLiteral("文件“%1”的管段超过了%2段").arg(path).arg(MaxSegmentCount), lineNo);
         auto field = [&](int k) { return at[k] < fields.size() ? fields.at(at[k]) : QString(); };
         SegmentEntry entry = SegmentEntryFromColumns(
-            {field(0), field(1), field(2), field(3), field(4), field(5)}, defaultMaterial, defaultSlope);
+            {field(0), field(1), field(2), field(3), field(4), field(5),
+             groundAt >= 0 && groundAt < fields.size() ? fields.at(groundAt) : QString()},
+            defaultMaterial, defaultSlope);
         if (!pipeNames.contains(entry.material))
             throw RlError(
                 QStringLiteral("第%1行：管道材质“%2”不在管材列表中").arg(lineNo).arg(entry.material), lineNo);
@@ -120,5 +126,6 @@ SegmentEntry SegmentEntryFromColumns(const QStringList &columns, const QString &
     e.runoff = column(3);
     e.material = column(4).isEmpty() ? defaultMaterial : column(4);
     e.slope = column(5).isEmpty() ? defaultSlope : column(5);
+    e.groundElevation = column(6);
     return e;
 }
