@@ -12,6 +12,10 @@
 #include "detail/SegmentTable.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -466,6 +470,77 @@ class TestElevations : public QObject
         for (int r = 1; r < t.rowCount(); ++r)
             got << t.cell(r, C::DownGround);
         QCOMPARE(got, grounds);
+    }
+
+    // ---- the command line ----
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("stderrHas");
+        QTest::newRow("water, 0.6 m") << QStringList{"--start-ground", "50",    "--start-depth", "2",
+                                                     "--connection",   "water", "--min-cover",   "0.6"}
+                                      << 0 << QString();
+        QTest::newRow("crown by default")
+            << QStringList{"--start-ground", "50", "--start-depth", "2"} << 0 << QString();
+        QTest::newRow("no start") << QStringList{} << 1 << QStringLiteral("[起点地面标高]");
+        QTest::newRow("bad rule") << QStringList{"--start-ground", "50", "--start-depth", "2",
+                                                 "--connection",   "up"}
+                                  << 2 << QStringLiteral("--connection");
+        QTest::newRow("bad depth") << QStringList{"--start-ground", "50", "--start-depth", "x"} << 2
+                                   << QStringLiteral("--start-depth");
+    }
+    void commandLine()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
+        QFETCH(QString, stderrHas);
+        const QString csv = m_dir.filePath(QStringLiteral("line.csv"));
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰,下端地面标高m\n"
+                "40,0.8,3,0.6,混凝土管,3,49.9\n55,1.2,3,0.6,塑料管,2.5,49.8\n30,0.5,3,0.6,混凝土管,3,48.6\n");
+        f.close();
+        QProcess p;
+        p.start(QStringLiteral(RL_BINARY_DIR "/rainledger-cli"),
+                QStringList{"detail", csv, "--catalogue",
+                            QStringLiteral(RL_BINARY_DIR "/fixtures/detail/detail.db"), "--province",
+                            "测试省", "--city", "测试市", "--material", "混凝土管", "--user-file",
+                            m_dir.filePath(QStringLiteral("user.txt")), "--json"} +
+                    options);
+        QVERIFY(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), exitCode);
+        if (exitCode != 0) {
+            QVERIFY2(err.contains(stderrHas), qPrintable(err));
+            return;
+        }
+        // The same line calculated here: the JSON carries its elevations and its findings.
+        const int rule = int(options.indexOf(QStringLiteral("--connection")));
+        const PipeConnection connection = rule >= 0 ? PipeConnection::WaterSurface : PipeConnection::Crown;
+        const double minCover = options.contains(QStringLiteral("--min-cover")) ? 0.6 : 0.7;
+        DetailCalcOutcome outcome;
+        const SegmentTable t = calculatedLine(connection, outcome, minCover, QStringLiteral("48.6"));
+        QCOMPARE(outcome.status, DetailCalcStatus::Ok);
+
+        const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        const QJsonObject e = o.value(QStringLiteral("elevations")).toObject();
+        QCOMPARE(e.value(QStringLiteral("connection")).toString(),
+                 rule >= 0 ? QStringLiteral("water") : QStringLiteral("crown"));
+        QCOMPARE(e.value(QStringLiteral("header")).toVariant().toStringList(),
+                 SegmentTable::elevationHeaders());
+        const QJsonArray rows = e.value(QStringLiteral("rows")).toArray();
+        QCOMPARE(rows.size(), 3);
+        for (int r = 1; r <= 3; ++r)
+            QCOMPARE(rows.at(r - 1).toVariant().toStringList(), t.elevationCells(r));
+        const QJsonArray checks = o.value(QStringLiteral("checks")).toArray();
+        QCOMPARE(checks.size(), int(outcome.findings.size()));
+        QVERIFY(!checks.isEmpty());
+        const QJsonObject c = checks.first().toObject();
+        QCOMPARE(c.value(QStringLiteral("segment")).toString(), QStringLiteral("3-4"));
+        QCOMPARE(c.value(QStringLiteral("limit")).toDouble(), minCover);
+        QCOMPARE(c.value(QStringLiteral("message")).toString(), outcome.findings[0].message);
     }
 };
 

@@ -159,6 +159,8 @@ namespace
 double lineValue(const QString &text, const QString &field)
 {
     double v = 0;
+    if (text.trimmed().isEmpty())
+        throw RlError(QStringLiteral("有地面标高的管线需要[%1]").arg(field), 0);
     if (!ParseNumber(text, &v))
         throw RlError(QStringLiteral("管线的[%1]数值有误：\"%2\"").arg(field, text), 0);
     return v;
