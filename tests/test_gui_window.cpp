@@ -282,7 +282,10 @@ class TestGuiWindow : public QObject
         auto w = start();
         QTableView *table = find<QTableView>(w.get(), "SG_DetailCalc");
         QAbstractItemModel *model = table->model();
-        QCOMPARE(model->columnCount(), 19);
+        // The 19 columns, then the elevation columns, hidden for a line without elevations.
+        QCOMPARE(model->columnCount(), 29);
+        for (int c = 0; c < 29; ++c)
+            QCOMPARE(table->isColumnHidden(c), c >= 19);
         QCOMPARE(model->rowCount(), 1); // one blank segment row
         QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("管段编号"));
         QCOMPARE(model->headerData(18, Qt::Horizontal).toString(), QStringLiteral("管道坡降m"));

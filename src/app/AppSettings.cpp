@@ -2,6 +2,7 @@
 
 #include "common/Error.h"
 #include "common/FileChecks.h"
+#include "common/NumberText.h"
 
 #include <QDir>
 #include <QFile>
@@ -174,6 +175,11 @@ void AppSettings::load()
     contactAsked = doc.value(kOptions, QStringLiteral("手机"), &contactNumber);
     if (!contactAsked)
         contactNumber.clear();
+    {
+        double cover = 0;
+        const bool read = ParseNumber(readText(doc, kOptions, QStringLiteral("最小覆土")), &cover);
+        minCover = read && cover >= 0 && cover <= 10 ? cover : MinCoverUnderRoad;
+    }
     LastData d;
     d.province = readText(doc, kLastData, QStringLiteral("省"));
     d.city = readText(doc, kLastData, QStringLiteral("市"));
@@ -213,6 +219,18 @@ void AppSettings::save() const
 
     if (contactAsked)
         doc.setValue(kOptions, QStringLiteral("手机"), contactNumber);
+    writeIni(m_fileName, doc.bytes());
+}
+
+void AppSettings::saveMinCover() const
+{
+    IniDocument doc;
+    {
+        QFile f(m_fileName);
+        if (f.open(QIODevice::ReadOnly))
+            doc.parse(f.readAll());
+    }
+    doc.setValue(kOptions, QStringLiteral("最小覆土"), FormatGeneral(minCover));
     writeIni(m_fileName, doc.bytes());
 }
 

@@ -4,6 +4,7 @@
 // never fails (anything missing or unreadable gives its default); writing is atomic and keeps
 // sections and keys this version does not know.
 #include "calc/InputFields.h"
+#include "detail/Elevations.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,9 @@ class AppSettings
     // so the user has been asked once (an empty answer counts).
     QString contactNumber;
     bool contactAsked = false;
+    // OPTIONS/最小覆土: the minimum cover of the storm-sewer elevations, m (0 to 10); written by
+    // saveMinCover when the engineer changes it.
+    double minCover = MinCoverUnderRoad;
     LastData last;
 
     // Re-reads the file; missing file, section, key or unreadable integer gives the defaults.
@@ -41,6 +45,8 @@ class AppSettings
     void save() const;
     // Writes only the contact number (the rest of the file stays as it is).
     void saveContactNumber() const;
+    // Writes only the minimum cover.
+    void saveMinCover() const;
 
   private:
     QString m_fileName;

@@ -3,6 +3,7 @@
 // table's popup menu, the five buttons (input, save, load, calculate, export), copy and paste of
 // segments, undo and redo (one step per operation), and the question about unsaved segments.
 // The main window owns it; it works on the segment panel's table and the engine.
+#include "calc/DesignCheckFinding.h"
 #include "detail/SegmentTable.h"
 
 #include <QMessageBox>
@@ -10,6 +11,7 @@
 #include <QString>
 #include <functional>
 
+class AppSettings;
 class CataloguePanel;
 class DetailCalcPanel;
 class InputPanel;
@@ -45,6 +47,13 @@ class DetailCalcController : public QObject
     void mni_ClearAllDataClick();
     void CopySegments();
     void PasteSegments();
+    // The line's start elevation, connection rule and minimum cover ("管线标高 ...").
+    void EditLineElevation();
+    // Where the minimum cover is kept (the main window's settings); without, the default.
+    void setSettings(AppSettings *settings);
+    double minCover() const;
+    // The findings of the last calculation.
+    const DesignCheckFindings &findings() const { return m_findings; }
 
     // The five buttons, by tag (1 输入数据, 2 保存数据, 3 载入数据, 4 计  算, 5 输出结果).
     void btn_XiangSuan1Click(int tag);
@@ -88,6 +97,7 @@ class DetailCalcController : public QObject
                                         QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
     void errorBox(const QString &text);
+    void showFindings(const DesignCheckFindings &findings);
     QWidget *dialogParent() const;
 
     QWidget *m_owner;
@@ -100,4 +110,6 @@ class DetailCalcController : public QObject
     TFormAddDetailData *m_dialog = nullptr;
     bool m_dialogPlaced = false;
     QString m_folder; // where the file dialogs open: the folder last used
+    AppSettings *m_settings = nullptr;
+    DesignCheckFindings m_findings;
 };

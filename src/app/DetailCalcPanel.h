@@ -54,6 +54,8 @@ class DetailCalcPanel : public QFrame
     void selectRow(int row, int column = -1);
     // Shows the table anew after an operation changed it, keeping the given row selected.
     void tableChanged(int selectRow);
+    // Shows the elevation columns when the line has elevations, hides them otherwise.
+    void showElevationColumns();
 
     // The popup menu of the segment table and its entries (objectName → action).
     QMenu *popupMenu() const { return m_popup; }

@@ -14,7 +14,8 @@ int SegmentTableModel::rowCount(const QModelIndex &parent) const
 
 int SegmentTableModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : SegmentColumn::Count;
+    // The elevation columns are always there; the view hides them for a line without elevations.
+    return parent.isValid() ? 0 : SegmentColumn::AllCount;
 }
 
 bool SegmentTableModel::isNumberColumn(int column)

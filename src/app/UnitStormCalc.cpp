@@ -95,6 +95,7 @@ TFormStormCalc::TFormStormCalc(const StormCalcOptions &options, QWidget *parent)
 
     m_hints = new HintRefresher(this);
     m_detail = new DetailCalcController(this, in, top, m_engine, [this] { return gatherRequest(); });
+    m_detail->setSettings(&m_settings);
     m_engine.SetTextMeasure(
         [fm = QFontMetrics(in->Memo_Result->font())](const QString &s) { return fm.horizontalAdvance(s); });
 
