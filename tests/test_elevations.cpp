@@ -10,6 +10,7 @@
 #include "detail/Elevations.h"
 #include "detail/SegmentCsv.h"
 #include "detail/SegmentTable.h"
+#include "detail/XlsxExport.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -541,6 +542,53 @@ class TestElevations : public QObject
         QCOMPARE(c.value(QStringLiteral("segment")).toString(), QStringLiteral("3-4"));
         QCOMPARE(c.value(QStringLiteral("limit")).toDouble(), minCover);
         QCOMPARE(c.value(QStringLiteral("message")).toString(), outcome.findings[0].message);
+    }
+
+    // ---- the workbook ----
+
+    void workbookCarriesElevationsOnlyWhenGiven()
+    {
+        DetailCalcOutcome outcome;
+        const SegmentTable t = calculatedLine(PipeConnection::Crown, outcome);
+        QCOMPARE(outcome.status, DetailCalcStatus::Ok);
+        SegmentTable plain = t;
+        plain.setLineElevation({});
+        for (int r = 1; r < plain.rowCount(); ++r)
+            for (int c = C::Count; c < C::AllCount; ++c)
+                plain.setCell(r, c, QString());
+        QVERIFY(!plain.hasElevations());
+
+        DetailExportInfo info;
+        info.province = QStringLiteral("测试省");
+        info.city = QStringLiteral("测试市");
+        for (const SegmentTable *table : std::initializer_list<const SegmentTable *>{&t, &plain}) {
+            const QString path = m_dir.filePath(QStringLiteral("levels.xlsx"));
+            ExportDetailXlsx(*table, info, path);
+            QProcess p;
+            p.start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral(RL_FIXTURES "/detail/read_xlsx.py"), path});
+            QVERIFY(p.waitForFinished(60000));
+            QCOMPARE(p.exitCode(), 0);
+            const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+            const bool levels = table == &t;
+            QCOMPARE(o.value(QStringLiteral("printArea"))
+                         .toString()
+                         .endsWith(levels ? QStringLiteral("$AC$16") : QStringLiteral("$S$16")),
+                     true);
+            const QJsonArray header = o.value(QStringLiteral("elevationHeader")).toArray();
+            const QJsonObject rows = o.value(QStringLiteral("elevationRows")).toObject();
+            for (int c = C::Count; c < C::AllCount; ++c) {
+                const int k = c - C::Count;
+                QCOMPARE(header.at(k).toString(), levels ? SegmentTable::allHeaders().at(c) : QString());
+                for (int r = 1; r <= 3; ++r) {
+                    const QJsonValue v = rows.value(QString::number(r + 13)).toArray().at(k);
+                    if (levels)
+                        QCOMPARE(FloatToFixedStr(3, v.toDouble()), t.cell(r, c));
+                    else
+                        QVERIFY(v.isNull());
+                }
+            }
+        }
     }
 };
 

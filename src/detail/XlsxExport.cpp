@@ -182,6 +182,41 @@ class SheetRowTemplate
     std::vector<Piece> m_pieces;
 };
 
+// The elevation columns of a line that has them: T to AC of the header row and of each segment
+// row, as inline strings and numbers so the shared strings stay as the template counts them.
+QString elevationColumnName(int column)
+{
+    const int k = column; // 0-based sheet column
+    return k < 26 ? QString(QChar(u'A' + k)) : QString(QChar(u'A' + k / 26 - 1)) + QChar(u'A' + k % 26);
+}
+
+QString elevationHeaderCells()
+{
+    QString out;
+    for (int c = SegmentColumn::Count; c < SegmentColumn::AllCount; ++c)
+        out += QStringLiteral("<c r=\"%1\" s=\"21\" t=\"inlineStr\"><is><t>%2</t></is></c>")
+                   .arg(elevationColumnName(c) + QStringLiteral("13"),
+                        XmlEscapeText(SegmentTable::allHeaders().at(c)));
+    return out;
+}
+
+void appendElevationCells(QString &out, const SegmentTable &table, int r)
+{
+    for (int c = SegmentColumn::Count; c < SegmentColumn::AllCount; ++c) {
+        const QString text = table.cell(r, c).trimmed();
+        const QString ref = elevationColumnName(c) + QString::number(r + 13);
+        double number = 0;
+        if (text.isEmpty())
+            out += QStringLiteral("<c r=\"%1\" s=\"25\"/>").arg(ref);
+        else if (ParseNumber(text, &number))
+            out += QStringLiteral("<c r=\"%1\" s=\"25\"><v>%2</v></c>").arg(ref, XmlEscapeText(text));
+        else
+            out += QStringLiteral(
+                       "<c r=\"%1\" s=\"25\" t=\"inlineStr\"><is><t xml:space=\"preserve\">%2</t></is></c>")
+                       .arg(ref, XmlEscapeText(table.cell(r, c)));
+    }
+}
+
 } // namespace
 
 QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &info)
@@ -239,13 +274,32 @@ QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &in
     const QString sheetPath = dir.filePath(QStringLiteral("xl/worksheets/sheet1.xml"));
     const QString sheetRowPath = dir.filePath(QStringLiteral("xl/worksheets/Row_sheet1.xml"));
     QString sheet = readUtf8(sheetPath);
-    const QString sheetRow = readUtf8(sheetRowPath);
+    QString sheetRow = readUtf8(sheetRowPath);
+    const bool levels = table.hasElevations();
+    if (levels) {
+        sheetRow.replace(QStringLiteral("spans=\"1:19\""), QStringLiteral("spans=\"1:29\""));
+        const QString blankHeader =
+            QStringLiteral("<c r=\"T13\" s=\"32\"/><c r=\"U13\" s=\"32\"/><c r=\"AB13\" s=\"33\"/>");
+        if (!sheet.contains(blankHeader))
+            throw RlError(QStringLiteral("表格模板已损坏：sheet1.xml"));
+        sheet.replace(blankHeader, elevationHeaderCells());
+        sheet.replace(
+            QStringLiteral("<col min=\"20\" max=\"20\" width=\"9.125\" style=\"6\" customWidth=\"1\"/><col "
+                           "min=\"21\" max=\"21\" width=\"10.5\" style=\"6\" customWidth=\"1\"/>"),
+            QStringLiteral("<col min=\"20\" max=\"29\" width=\"10.5\" style=\"6\" customWidth=\"1\"/>"));
+    }
     {
         const SheetRowTemplate rowTemplate(sheetRow);
         QString rows;
-        rows.reserve(qsizetype(n) * (sheetRow.size() + 64));
-        for (int r = 1; r <= n; ++r)
+        rows.reserve(qsizetype(n) * (sheetRow.size() + (levels ? 400 : 64)));
+        for (int r = 1; r <= n; ++r) {
             rowTemplate.append(rows, table, r);
+            if (levels && rows.endsWith(QLatin1String("</row>"))) {
+                rows.chop(6);
+                appendElevationCells(rows, table, r);
+                rows += QLatin1String("</row>");
+            }
+        }
         sheet.replace(QStringLiteral("<!--Row_sheet1-->"), rows);
     }
     writeUtf8(sheetPath, sheet);
@@ -256,7 +310,9 @@ QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &in
         const QString workbookPath = dir.filePath(QStringLiteral("xl/workbook.xml"));
         QString workbook = readUtf8(workbookPath);
         workbook.replace(QStringLiteral("Sheet1!$A$1:$S$13"),
-                         QStringLiteral("Sheet1!$A$1:$S$%1").arg(13 + n));
+                         QStringLiteral("Sheet1!$A$1:$%1$%2")
+                             .arg(levels ? QStringLiteral("AC") : QStringLiteral("S"))
+                             .arg(13 + n));
         writeUtf8(workbookPath, workbook);
     }
 
