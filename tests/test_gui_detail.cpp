@@ -474,6 +474,7 @@ class TestGuiDetail : public QObject
                                    "mni_MoveDown|向下移动|Ctrl+D",
                                    "-",
                                    "mni_ClearAllData|清空所有数据|",
+                                   "mni_LineElevation|管线标高 ...|",
                                    "-",
                                    "mni_MaxXiangSuanArea|最大化计算区|F11",
                                    "-",

@@ -282,8 +282,12 @@ class TestGuiWindow : public QObject
         auto w = start();
         QTableView *table = find<QTableView>(w.get(), "SG_DetailCalc");
         QAbstractItemModel *model = table->model();
-        QCOMPARE(model->columnCount(), 20); // the 19 of the table and "校核"
-        QCOMPARE(model->rowCount(), 1);     // one blank segment row
+        // The 19 columns, the elevation columns (hidden for a line without elevations), then "校核".
+        QCOMPARE(model->columnCount(), 30);
+        for (int c = 0; c < 30; ++c)
+            QCOMPARE(table->isColumnHidden(c), c >= 19 && c < 29);
+        QCOMPARE(model->headerData(29, Qt::Horizontal).toString(), QStringLiteral("校核"));
+        QCOMPARE(model->rowCount(), 1); // one blank segment row
         QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("管段编号"));
         QCOMPARE(model->headerData(18, Qt::Horizontal).toString(), QStringLiteral("管道坡降m"));
         QCOMPARE(table->columnWidth(12), 120);

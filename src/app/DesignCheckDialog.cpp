@@ -34,6 +34,8 @@ DesignCheckDialog::DesignCheckDialog(const DesignCheckSettings &current, QWidget
         spin->setDecimals(l.decimals);
         spin->setSingleStep(l.decimals == 0 ? 50 : 0.05);
         addRow(spin, QString::fromUtf8(l.key), QString::fromUtf8(l.unit), QString::fromUtf8(l.clause));
+        if (l.note)
+            spin->setToolTip(QString::fromUtf8(l.note));
         m_limits.push_back(spin);
     }
     m_stepDown = new QSpinBox(this);
@@ -57,6 +59,14 @@ DesignCheckDialog::DesignCheckDialog(const DesignCheckSettings &current, QWidget
     note->setObjectName(QStringLiteral("lbl_ChecksNote"));
     note->setWordWrap(true);
     layout->addWidget(note);
+    for (const DesignCheckLimit &l : DesignCheckLimits()) {
+        if (!l.note)
+            continue;
+        auto *limitNote = new QLabel(QString::fromUtf8(l.note), this);
+        limitNote->setObjectName(QStringLiteral("lbl_Note_") + QLatin1String(l.name).mid(4));
+        limitNote->setWordWrap(true);
+        layout->addWidget(limitNote);
+    }
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     QPushButton *defaults = buttons->addButton(QStringLiteral("恢复默认值"), QDialogButtonBox::ResetRole);

@@ -40,10 +40,11 @@ struct DetailCalcController::TableState {
     bool sameAs(const TableState &o) const
     {
         if (totalLength != o.totalLength || totalArea != o.totalArea ||
-            table.rowCount() != o.table.rowCount())
+            table.rowCount() != o.table.rowCount() || !(table.lineElevation() == o.table.lineElevation()))
             return false;
         for (int r = 0; r < table.rowCount(); ++r)
-            if (table.rowCells(r) != o.table.rowCells(r))
+            if (table.rowCells(r) != o.table.rowCells(r) ||
+                table.elevationCells(r) != o.table.elevationCells(r))
                 return false;
         return true;
     }
@@ -117,6 +118,7 @@ DetailCalcController::DetailCalcController(QWidget *owner, InputPanel *input, Ca
         {"mni_ClearAllData", &DetailCalcController::mni_ClearAllDataClick},
         {"mni_Copy", &DetailCalcController::CopySegments},
         {"mni_PasteSegments", &DetailCalcController::PasteSegments},
+        {"mni_LineElevation", &DetailCalcController::EditLineElevation},
     };
     for (const auto &[name, slot] : entries)
         connect(p->action(name), &QAction::triggered, this, slot);
@@ -371,14 +373,19 @@ QString DetailCalcController::segmentsAsText(QList<int> rows) const
             rows << r;
     std::sort(rows.begin(), rows.end());
     QStringList lines;
+    // The elevation columns go along only for a line that has them.
+    const bool levels = table.hasElevations();
     QStringList header;
-    for (const QString &h : SegmentTable::headers())
+    for (const QString &h : levels ? SegmentTable::allHeaders() : SegmentTable::headers())
         header << cleanCell(h);
     lines << header.join(QLatin1Char('\t'));
     for (int r : rows) {
         QStringList cells;
         for (const QString &c : table.rowCells(r))
             cells << cleanCell(c);
+        if (levels)
+            for (const QString &c : table.elevationCells(r))
+                cells << cleanCell(c);
         lines << cells.join(QLatin1Char('\t'));
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
@@ -409,6 +416,7 @@ void DetailCalcController::PasteSegments()
     const QStringList lines = text.split(QLatin1Char('\n'));
 
     int at[6] = {0, 1, 2, 3, 4, 5}; // column of each input in a pasted line
+    int groundAt = -1;              // the ground elevation's column, when the header names it
     bool first = true;
     QString error;
     QList<std::pair<int, SegmentEntry>> entries;
@@ -439,6 +447,7 @@ void DetailCalcController::PasteSegments()
             if (named) {
                 for (int k = 0; k < 6; ++k)
                     at[k] = int(cells.indexOf(names.at(k)));
+                groundAt = int(cells.indexOf(SegmentTable::allHeaders().at(SegmentColumn::DownGround)));
                 continue;
             }
             bool headerLike = false;
@@ -447,8 +456,10 @@ void DetailCalcController::PasteSegments()
             if (headerLike || !anyNumber)
                 continue;
         }
-        SegmentEntry e = SegmentEntryFromColumns({cell(0), cell(1), cell(2), cell(3), cell(4), cell(5)},
-                                                 defaultMaterial, defaultSlope);
+        SegmentEntry e = SegmentEntryFromColumns(
+            {cell(0), cell(1), cell(2), cell(3), cell(4), cell(5),
+             groundAt >= 0 && groundAt < cells.size() ? cells.at(groundAt) : QString()},
+            defaultMaterial, defaultSlope);
         const QString *numbers[] = {&e.length, &e.area, &e.returnPeriod, &e.runoff, nullptr, &e.slope};
         for (int k = 0; k < 6 && error.isEmpty(); ++k) {
             double v = 0;

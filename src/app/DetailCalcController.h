@@ -3,6 +3,7 @@
 // table's popup menu, the five buttons (input, save, load, calculate, export), copy and paste of
 // segments, undo and redo (one step per operation), and the question about unsaved segments.
 // The main window owns it; it works on the segment panel's table and the engine.
+#include "calc/DesignCheckFinding.h"
 #include "common/TextFile.h"
 #include "detail/SegmentTable.h"
 
@@ -11,6 +12,7 @@
 #include <QString>
 #include <functional>
 
+class AppSettings;
 class CataloguePanel;
 class DetailCalcPanel;
 class InputPanel;
@@ -48,6 +50,12 @@ class DetailCalcController : public QObject
     void mni_ClearAllDataClick();
     void CopySegments();
     void PasteSegments();
+    // The line's start elevation, connection rule and minimum cover ("管线标高 ...").
+    void EditLineElevation();
+    // Where the minimum cover is kept (a design-check limit of the main window's settings);
+    // without, the default.
+    void setSettings(AppSettings *settings);
+    double minCover() const;
 
     // The five buttons, by tag (1 输入数据, 2 保存数据, 3 载入数据, 4 计  算, 5 输出结果).
     void btn_XiangSuan1Click(int tag);
@@ -103,6 +111,8 @@ class DetailCalcController : public QObject
     TFormAddDetailData *m_dialog = nullptr;
     bool m_dialogPlaced = false;
     QString m_folder; // where the file dialogs open: the folder last used
+    AppSettings *m_settings = nullptr;
+    DesignCheckFindings m_findings;
     // The encoding the loaded segment file was read in, which saving writes back (GBK for a new one).
     TextEncoding m_fileEncoding = TextEncoding::Gbk;
 };

@@ -133,9 +133,10 @@ DetailCalcPanel::DetailCalcPanel(QWidget *parent) : QFrame(parent)
     m_table->horizontalHeader()->setHighlightSections(false);
     // Each column as wide as its header in the window font plus 10; the material column 120.
     const QFontMetrics fm(YaHeiPointFont(9));
-    for (int c = 0; c < SegmentTableHeaders().size(); ++c)
-        m_table->setColumnWidth(c, fm.horizontalAdvance(SegmentTableHeaders()[c]) + 10);
+    for (int c = 0; c < SegmentTable::allHeaders().size(); ++c)
+        m_table->setColumnWidth(c, fm.horizontalAdvance(SegmentTable::allHeaders()[c]) + 10);
     m_table->setColumnWidth(SegmentColumn::Material, 120);
+    showElevationColumns();
     m_table->setColumnWidth(SegmentTableModel::checkColumn(), 120);
     connect(m_table, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &index) { Q_EMIT rowDoubleClicked(index.row() + 1); });
@@ -219,6 +220,7 @@ void DetailCalcPanel::createPopup()
     entry("mni_MoveDown", QStringLiteral("向下移动"), QKeySequence(Qt::CTRL | Qt::Key_D));
     m_popup->addSeparator();
     entry("mni_ClearAllData", QStringLiteral("清空所有数据"));
+    entry("mni_LineElevation", QStringLiteral("管线标高 ..."));
     m_popup->addSeparator();
     m_maximise = entry("mni_MaxXiangSuanArea", QStringLiteral("最大化计算区"), QKeySequence(Qt::Key_F11));
     m_maximise->setCheckable(true);
@@ -276,6 +278,7 @@ void DetailCalcPanel::tableChanged(int row)
     const int column = m_table->currentIndex().column();
     const int scroll = m_table->verticalScrollBar()->value();
     m_model->tableReplaced();
+    showElevationColumns();
     showCheckList();
     m_table->verticalScrollBar()->setValue(scroll);
     if (row >= 1 && row <= m_model->rowCount()) {
@@ -284,6 +287,13 @@ void DetailCalcPanel::tableChanged(int row)
                                                            QItemSelectionModel::Rows);
         m_table->scrollTo(at);
     }
+}
+
+void DetailCalcPanel::showElevationColumns()
+{
+    const bool shown = m_segments.hasElevations();
+    for (int c = SegmentColumn::Count; c < SegmentColumn::AllCount; ++c)
+        m_table->setColumnHidden(c, !shown);
 }
 
 void DetailCalcPanel::resizeEvent(QResizeEvent *e)
@@ -340,7 +350,8 @@ void DetailCalcPanel::mni_MaxXiangSuanAreaClick(bool ticked)
         return;
     int width = 10;
     for (int c = 0; c < m_model->columnCount(); ++c)
-        width += m_table->columnWidth(c) + 4;
+        if (!m_table->isColumnHidden(c))
+            width += m_table->columnWidth(c) + 4;
 
     QPointer<QWidget> parent = parentWidget();
     const QRect geometry = this->geometry();

@@ -56,6 +56,8 @@ class DetailCalcPanel : public QFrame
     void selectRow(int row, int column = -1);
     // Shows the table anew after an operation changed it, keeping the given row selected.
     void tableChanged(int selectRow);
+    // Shows the elevation columns when the line has elevations, hides them otherwise.
+    void showElevationColumns();
 
     // The design checks of the calculation just made: the column "校核", the tinted cells and the
     // list "校核结果" below the table (shown while the table is unchanged and a rule is breached).

@@ -17,6 +17,8 @@ int SegmentTableModel::rowCount(const QModelIndex &parent) const
 
 int SegmentTableModel::columnCount(const QModelIndex &parent) const
 {
+    // The elevation columns are always there (the view hides them for a line without elevations),
+    // "校核" after them.
     return parent.isValid() ? 0 : checkColumn() + 1;
 }
 

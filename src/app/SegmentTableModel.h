@@ -29,8 +29,8 @@ class SegmentTableModel : public QAbstractTableModel
     // The table was changed behind the model's back (any operation): the view reads it anew.
     void tableReplaced();
 
-    // The derived column "校核", after the table's own.
-    static int checkColumn() { return SegmentColumn::Count; }
+    // The derived column "校核", after the table's own (the elevation columns included).
+    static int checkColumn() { return SegmentColumn::AllCount; }
     // The findings of a calculation of the table as it is now (empty: every segment passed).
     void setChecks(const DesignCheckFindings &findings);
     void clearChecks(); // no calculation to show

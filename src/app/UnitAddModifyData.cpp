@@ -53,6 +53,8 @@ TFormAddDetailData::TFormAddDetailData(const QStringList &materials, QWidget *ow
     edt_JingLiuXiShu =
         makeField(this, "edt_JingLiuXiShu", QStringLiteral("径流系数"), QStringLiteral("0.65"));
     EditHengGuanPoDu = makeField(this, "EditHengGuanPoDu", QStringLiteral("管段坡度"), QStringLiteral("10"));
+    edt_GroundLevel = makeField(this, "edt_GroundLevel", QStringLiteral("下端地面标高"), QString());
+    edt_GroundLevel->setToolTip(QStringLiteral("管段下游端的地面标高（m），不计算标高时留空"));
     cbb_PipeLengthUnit = makeList(this, "cbb_PipeLengthUnit", QStringLiteral("管段长度单位"),
                                   {QStringLiteral("m"), QStringLiteral("km")});
     cbb_WaterAreaUnit = makeList(this, "cbb_WaterAreaUnit", QStringLiteral("汇水面积单位"),
@@ -112,11 +114,14 @@ TFormAddDetailData::TFormAddDetailData(const QStringList &materials, QWidget *ow
     grid->addWidget(label(QStringLiteral("管段坡度："), EditHengGuanPoDu), 6, 0);
     grid->addWidget(EditHengGuanPoDu, 6, 1);
     grid->addWidget(new QLabel(QStringLiteral("‰(千分)"), this), 6, 2);
+    grid->addWidget(label(QStringLiteral("下端地面标高："), edt_GroundLevel), 7, 0);
+    grid->addWidget(edt_GroundLevel, 7, 1);
+    grid->addWidget(new QLabel(QStringLiteral("m（可空）"), this), 7, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btn_Add);
     buttons->addWidget(btn_Close);
-    grid->addLayout(buttons, 7, 0, 1, 3);
+    grid->addLayout(buttons, 8, 0, 1, 3);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -151,6 +156,7 @@ SegmentEntry TFormAddDetailData::entry() const
     e.runoff = edt_JingLiuXiShu->text();
     e.material = cbb_Pipe->currentIndex() >= 0 ? cbb_Pipe->currentText() : QString();
     e.slope = EditHengGuanPoDu->text();
+    e.groundElevation = edt_GroundLevel->text();
     return e;
 }
 
@@ -161,6 +167,7 @@ void TFormAddDetailData::setEntry(const SegmentEntry &e)
     edt_RepeatYear->setText(e.returnPeriod);
     edt_JingLiuXiShu->setText(e.runoff);
     EditHengGuanPoDu->setText(e.slope);
+    edt_GroundLevel->setText(e.groundElevation);
     cbb_Pipe->setCurrentIndex(cbb_Pipe->findText(e.material, Qt::MatchExactly));
 }
 
@@ -202,6 +209,11 @@ void TFormAddDetailData::btn_AddClick()
         showBalloon(edt_RepeatYear, SegmentFieldMessage(SegmentField::ReturnPeriod));
         return;
     }
+    if (result.failedField == SegmentField::GroundElevation) {
+        showBalloon(edt_GroundLevel, SegmentFieldMessage(SegmentField::GroundElevation));
+        return;
+    }
+    edt_GroundLevel->setText(e.groundElevation); // as accepting rewrote it
     if (result.accepted()) {
         // Ready for the next segment of the line.
         edt_PipeLength->setFocus();

@@ -20,6 +20,7 @@ class TFormAddDetailData : public QDialog
     TFormAddDetailData(const QStringList &materials, QWidget *owner);
 
     QLineEdit *edt_PipeLength, *edt_WaterArea, *edt_RepeatYear, *edt_JingLiuXiShu, *EditHengGuanPoDu;
+    QLineEdit *edt_GroundLevel; // ground at the segment's downstream end, m; may stay blank
     QComboBox *cbb_PipeLengthUnit, *cbb_WaterAreaUnit, *cbb_Pipe;
     QPushButton *btn_Add, *btn_Close;
 

@@ -25,6 +25,9 @@ const std::vector<DesignCheckLimit> &DesignCheckLimits()
          &DesignCheckSettings::minSlope, 0, 100, 2},
         {"edt_MinSlopePlastic", "塑料管最小管径时最小设计坡度", DesignClause::MinDiameterSlope, "‰",
          &DesignCheckSettings::minSlopePlastic, 0, 100, 2},
+        {"edt_MinCover", "最小覆土", DesignClause::MinCover, "m", &DesignCheckSettings::minCover, 0, 10, 2,
+         "最小覆土常用取值：车行道下 0.7 m，人行道下 0.6 m（GB 50014-2021 管顶最小覆土深度）。"
+         "本程序未核对该条文原文，请按标准正本和当地经验确认。"},
     };
     return limits;
 }

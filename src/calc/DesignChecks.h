@@ -19,6 +19,7 @@ struct DesignCheckSettings {
     double minDiameter = 300;         // mm, storm sewer (table 5.2.10)
     double minSlope = 3.0;            // ‰, at the minimum diameter (table 5.2.10)
     double minSlopePlastic = 2.0;     // ‰, plastic pipe at the minimum diameter (table 5.2.10)
+    double minCover = 0.7;            // m, cover over a pipe's crown (under a road; to be confirmed)
     int maxStepDown = 2;              // sizes a diameter may drop where the slope steepens (§5.2.11)
     bool floorUpstreamDiameter = false; // "下游管径不小于上游": sizing takes the upstream diameter as floor
 
@@ -32,6 +33,7 @@ inline const char *const MinVelocity = "GB 50014-2021 §5.2.7";
 inline const char *const MaxVelocity = "GB 50014-2021 §5.2.5";
 inline const char *const MinDiameterSlope = "GB 50014-2021 表5.2.10";
 inline const char *const StepDown = "GB 50014-2021 §5.2.11";
+inline const char *const MinCover = "GB 50014-2021 管顶最小覆土深度";
 } // namespace DesignClause
 
 // The numeric limits as the settings file and the dialog name them, each with its clause, unit
@@ -44,6 +46,9 @@ struct DesignCheckLimit {
     double DesignCheckSettings::*field;
     double lo, hi;
     int decimals;
+    // What the engineer must know of the default (shown with the field); none when the clause
+    // gives the value outright.
+    const char *note = nullptr;
 };
 const std::vector<DesignCheckLimit> &DesignCheckLimits();
 

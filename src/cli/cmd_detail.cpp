@@ -15,6 +15,7 @@
 #include "common/NumberText.h"
 #include "detail/DetailCalc.h"
 #include "detail/DetailDataFile.h"
+#include "detail/Elevations.h"
 #include "detail/SegmentCsv.h"
 #include "detail/SegmentTable.h"
 #include "detail/XlsxExport.h"
@@ -35,7 +36,11 @@ const char *kHelp =
     "INPUT is a segment data file (as the program saves it), or a .csv file (UTF-8, one header\n"
     "line) with the columns 管段长度m, 本段面积ha, 重现期Y, 径流系数, 管道材质, 管道坡度‰ in any\n"
     "order; each row is entered as the segment dialog enters it (metres, hectares). An empty\n"
-    "material takes the default material, an empty slope the default slope.\n\n"
+    "material takes the default material, an empty slope the default slope. An optional column\n"
+    "下端地面标高m (or 地面标高m) gives the ground at each segment's downstream end.\n\n"
+    "Elevations: with ground elevations (from the CSV column or the segment data file) and the\n"
+    "line's start, the table gets ground, invert (管内底), crown, cover (覆土) and burial depth\n"
+    "(埋深) at both ends of every segment, and covers below the minimum are reported.\n\n"
     "Options:\n"
     "  --province NAME       province of the storm-intensity formula\n"
     "  --city NAME           city of the storm-intensity formula\n"
@@ -49,6 +54,10 @@ const char *kHelp =
     "  --xlsx FILE           write the workbook (extension .xlsx)\n"
     "  --json                print one JSON object instead of the table; it holds \"checks\"\n"
     "                        when the line breaks a design rule (defaults of GB 50014-2021)\n"
+    "  --start-ground M      ground elevation at the line's start, m (起点地面标高)\n"
+    "  --start-depth M       invert depth at the line's start, m (起点埋深)\n"
+    "  --connection RULE     crown (管顶平接, default) or water (水面平接)\n"
+    "  --min-cover M         minimum cover, m (default 0.7, under a road; 0.6 under a walkway)\n"
     "%3"
     "%4"
     "%1\n\n"
@@ -61,18 +70,19 @@ QString cliError(const QString &message)
 
 void printTable(const SegmentTable &table, const DetailTotals &totals, const DesignCheckFindings &checks)
 {
-    QVector<int> widths(SegmentColumn::Count, 0);
+    const int columns = table.hasElevations() ? SegmentColumn::AllCount : SegmentColumn::Count;
+    QVector<int> widths(columns, 0);
     for (int r = 0; r < table.rowCount(); ++r)
-        for (int c = 0; c < SegmentColumn::Count; ++c)
+        for (int c = 0; c < columns; ++c)
             widths[c] = std::max(widths[c], DisplayColumns(table.cell(r, c)));
     for (int r = 0; r < table.rowCount(); ++r) {
         QString line;
-        for (int c = 0; c < SegmentColumn::Count; ++c) {
+        for (int c = 0; c < columns; ++c) {
             const QString text = table.cell(r, c);
             if (c > 0)
                 line += QStringLiteral("  ");
             line += text;
-            if (c + 1 < SegmentColumn::Count)
+            if (c + 1 < columns)
                 line += QString(widths[c] - DisplayColumns(text), QLatin1Char(' '));
         }
         cliOut(line.trimmed().isEmpty() ? QString() : line);
@@ -80,12 +90,35 @@ void printTable(const SegmentTable &table, const DetailTotals &totals, const Des
     cliOut(QString());
     cliOut(QStringLiteral("管段总长度：%1 m").arg(totals.totalPipeLength));
     cliOut(QStringLiteral("区域总面积：%1 ha").arg(totals.totalArea));
+    if (table.hasElevations()) {
+        const LineElevation &line = table.lineElevation();
+        cliOut(QStringLiteral("起点地面标高：%1 m，起点埋深：%2 m，%3")
+                   .arg(line.startGround, line.startDepth, PipeConnectionName(line.connection)));
+    }
     if (checks.empty())
         return;
     cliOut(QString());
     cliOut(QStringLiteral("校核结果："));
     for (const DesignCheckFinding &f : checks)
         cliOut(QStringLiteral("  ") + DesignCheckLine(f));
+}
+
+// The elevations in the JSON output: the line's start and rule, then the elevation columns of
+// each segment, parallel to "rows".
+QJsonObject elevationsJson(const SegmentTable &table)
+{
+    const LineElevation &line = table.lineElevation();
+    QJsonObject o;
+    o.insert(QStringLiteral("start_ground"), line.startGround);
+    o.insert(QStringLiteral("start_depth"), line.startDepth);
+    o.insert(QStringLiteral("connection"),
+             line.connection == PipeConnection::Crown ? QStringLiteral("crown") : QStringLiteral("water"));
+    o.insert(QStringLiteral("header"), QJsonArray::fromStringList(SegmentTable::elevationHeaders()));
+    QJsonArray rows;
+    for (int r = 1; r < table.rowCount(); ++r)
+        rows.append(QJsonArray::fromStringList(table.elevationCells(r)));
+    o.insert(QStringLiteral("rows"), rows);
+    return o;
 }
 
 void printJson(const SegmentTable &table, const DetailTotals &totals, const DesignCheckFindings &checks)
@@ -98,6 +131,8 @@ void printJson(const SegmentTable &table, const DetailTotals &totals, const Desi
     o.insert(QStringLiteral("rows"), rows);
     o.insert(QStringLiteral("edt_TotalPipeLength"), totals.totalPipeLength);
     o.insert(QStringLiteral("edt_TotalAreaNum"), totals.totalArea);
+    if (table.hasElevations())
+        o.insert(QStringLiteral("elevations"), elevationsJson(table));
     InsertDesignChecks(o, checks);
     cliJson(o, false);
 }
@@ -109,8 +144,8 @@ void printFailure(const DetailCalcOutcome &outcome)
     if (outcome.status != DetailCalcStatus::Error || outcome.failedRow < 1)
         return;
     QString place = QStringLiteral("第%1行").arg(outcome.failedRow);
-    if (outcome.failedColumn >= 0 && outcome.failedColumn < SegmentTable::headers().size())
-        place += QLatin1Char(' ') + SegmentTable::headers().at(outcome.failedColumn);
+    if (outcome.failedColumn >= 0 && outcome.failedColumn < SegmentTable::allHeaders().size())
+        place += QLatin1Char(' ') + SegmentTable::allHeaders().at(outcome.failedColumn);
     cliErr(place);
 }
 
@@ -200,11 +235,23 @@ int calculate(const CliArgs &args, CliCalcTarget target)
             LoadDetailData(table, input);
         if (table.isEmpty())
             throw RlError(QStringLiteral("没有管段数据"));
+        // The options set the line's start over what a segment data file brings.
+        LineElevation line = table.lineElevation();
+        if (args.has(QStringLiteral("start-ground")))
+            line.startGround = args.value(QStringLiteral("start-ground"));
+        if (args.has(QStringLiteral("start-depth")))
+            line.startDepth = args.value(QStringLiteral("start-depth"));
+        if (args.has(QStringLiteral("connection")))
+            PipeConnectionFromName(args.value(QStringLiteral("connection")), line.connection);
+        table.setLineElevation(line);
+        // The design checks at their defaults, the minimum cover as the option gives it.
+        DesignCheckSettings checks;
+        args.number(QStringLiteral("min-cover"), &checks.minCover, true, MinCoverUnderRoad);
 
         if (args.has(QStringLiteral("P-list")))
             return RunPeriodComparison(args, table, engine, request);
         DetailTotals totals;
-        outcome = MyCalcFuncDetail(table, totals, engine, request);
+        outcome = MyCalcFuncDetail(table, totals, engine, request, checks);
         switch (outcome.status) {
         case DetailCalcStatus::Ok:
         case DetailCalcStatus::SegmentTooBig:
@@ -230,7 +277,9 @@ int runDetail(const QStringList &argsIn)
     const QString cmd = QStringLiteral("detail");
     CliArgs args(CliCalcTarget::OptionNames() + CliCatalogue::OptionNames() +
                      QStringList{QStringLiteral("t1"), QStringLiteral("slope"), QStringLiteral("out"),
-                                 QStringLiteral("xlsx"), QStringLiteral("P-list")} +
+                                 QStringLiteral("xlsx"), QStringLiteral("P-list"),
+                                 QStringLiteral("start-ground"), QStringLiteral("start-depth"),
+                                 QStringLiteral("connection"), QStringLiteral("min-cover")} +
                      CliSheet::OptionNames(),
                  {QStringLiteral("inner"), QStringLiteral("json")});
     if (!args.parse(argsIn))
@@ -251,6 +300,21 @@ int runDetail(const QStringList &argsIn)
             return cliUsageError(cmd, QStringLiteral("--%1：%2").arg(option, e.message()));
         }
     }
+    // The line's start and rule are checked before anything is read or calculated.
+    for (const QString &option : {QStringLiteral("start-ground"), QStringLiteral("start-depth")}) {
+        double v = 0;
+        if (!args.number(option, &v, true))
+            return cliUsageError(cmd, args.valueError());
+    }
+    PipeConnection connection = PipeConnection::Crown;
+    if (args.has(QStringLiteral("connection")) &&
+        !PipeConnectionFromName(args.value(QStringLiteral("connection")), connection))
+        return cliUsageError(cmd, QStringLiteral("--connection：应为 crown 或 water"));
+    double minCover = 0;
+    if (!args.number(QStringLiteral("min-cover"), &minCover, true, MinCoverUnderRoad))
+        return cliUsageError(cmd, args.valueError());
+    if (!(minCover >= 0 && minCover <= 10))
+        return cliUsageError(cmd, QStringLiteral("--min-cover：应在0～10 m之间"));
     CliCalcTarget target;
     QString usage;
     if (!target.read(args, usage) || !CliSheet::Check(args, usage))

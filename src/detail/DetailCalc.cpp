@@ -6,9 +6,11 @@
 #include "calc/Units.h"
 #include "common/Error.h"
 #include "common/NumberText.h"
+#include "detail/Elevations.h"
 #include "detail/SegmentFormulas.h"
 #include "detail/SegmentTable.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -342,6 +344,7 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
     const int n = table.rowCount() - 1;
     int row = -1;
     QStringList formulas;
+    ClearCalculatedElevations(table);
     try {
         prepareSegments(table, totals, defaultSlope, row);
 
@@ -356,6 +359,16 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
                 break;
         }
         outcome.checks = CheckPipeLine(line, checks);
+        if (outcome.status == DetailCalcStatus::Ok) {
+            // The cover findings join the design checks', each segment's findings together.
+            row = -1;
+            if (const FormulaCatalogue *db = engine.Catalogue())
+                ApplyLineElevations(table, *db, checks.minCover, outcome.checks);
+            std::stable_sort(outcome.checks.begin(), outcome.checks.end(),
+                             [](const DesignCheckFinding &a, const DesignCheckFinding &b) {
+                                 return a.segment < b.segment;
+                             });
+        }
     } catch (const RlError &e) {
         outcome.status = DetailCalcStatus::Error;
         outcome.failedRow = e.line() >= 1 ? e.line() : row;

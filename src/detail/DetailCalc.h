@@ -56,7 +56,8 @@ DetailCalcOutcome ReadDetailInputs(const CalcRequest &request, double &t1, doubl
 // formula, and the captions used in the balloon; its mode is taken as 4 whatever it says. The
 // engine's AllData is set per segment and keeps the last segment's values afterwards.
 // Everything written before a failure stays written. The design checks run over the line when
-// every segment is calculated; with checks.floorUpstreamDiameter the sizing takes the upstream
-// segment's bore as the floor (the segments it changed are noted among the findings).
+// every segment is calculated; a line with elevations then gets its elevation columns, and its
+// covers below checks.minCover join the findings; with checks.floorUpstreamDiameter the sizing takes the
+// upstream segment's bore as the floor (the segments it changed are noted among the findings).
 DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, StormCalcEngine &engine,
                                    const CalcRequest &request, const DesignCheckSettings &checks = {});

@@ -16,6 +16,15 @@ QString DetailDataFileHeader()
     return QStringLiteral("室外详细计算文件，版本号1.00，") + QString::fromUtf8(RAINLEDGER_SITE_NAME);
 }
 
+// The line of the file that carries the line's start elevation and connection rule. Like the
+// elevation columns it follows the 19 column lines and is written only for a line with
+// elevations; a reader that does not know it skips it, as it skips any line naming no column.
+static const QString &lineElevationKey()
+{
+    static const QString key = QStringLiteral("管线标高设置");
+    return key;
+}
+
 static bool isBlankCode(QChar c)
 {
     return c.unicode() >= 1 && c.unicode() <= 32;
@@ -119,6 +128,17 @@ void SaveDetailData(const SegmentTable &table, const QString &path, TextEncoding
             items.append(table.cell(r, c));
         lines.append(JoinDetailLine(items));
     }
+    if (table.hasElevations()) {
+        for (int c = SegmentColumn::Count; c < SegmentColumn::AllCount; ++c) {
+            items.clear();
+            for (int r = 0; r < table.rowCount(); ++r)
+                items.append(table.cell(r, c));
+            lines.append(JoinDetailLine(items));
+        }
+        const LineElevation &line = table.lineElevation();
+        lines.append(JoinDetailLine(
+            {lineElevationKey(), line.startGround, line.startDepth, PipeConnectionName(line.connection)}));
+    }
     // A link is written through to its file (as the workbook is); a link to nothing is refused.
     WriteTextFile(ResolveOutputFile(path), lines, encoding);
 }
@@ -132,7 +152,7 @@ void LoadDetailLines(SegmentTable &table, const QStringList &lines)
 {
     if (lines.isEmpty() || lines.first() != DetailDataFileHeader())
         throw RlError(QStringLiteral("该文件不是室外详细计算数据文件！！"), 1);
-    const QStringList &headers = SegmentTable::headers();
+    const QStringList &headers = SegmentTable::allHeaders();
     // Checked before anything changes, so a refused file leaves the table as it was.
     std::vector<QStringList> split;
     split.reserve(size_t(lines.size()));
@@ -142,9 +162,23 @@ void LoadDetailLines(SegmentTable &table, const QStringList &lines)
             throw RlError(QStringLiteral("第%1行的管段超过了%2段，无法载入").arg(k + 1).arg(MaxSegmentCount),
                           int(k + 1));
     }
+    // The elevations are the file's alone: a file without them leaves none behind.
+    table.setLineElevation(LineElevation());
+    for (int r = 1; r < table.rowCount(); ++r)
+        for (int c = SegmentColumn::Count; c < SegmentColumn::AllCount; ++c)
+            table.setCell(r, c, QString());
     for (const QStringList &items : split) {
         if (items.isEmpty())
             continue;
+        if (items.first() == lineElevationKey()) {
+            LineElevation line;
+            line.startGround = items.value(1);
+            line.startDepth = items.value(2);
+            // An unknown rule keeps the default one rather than refusing the whole file.
+            PipeConnectionFromName(items.value(3), line.connection);
+            table.setLineElevation(line);
+            continue;
+        }
         const int column = int(headers.indexOf(items.first()));
         if (column < 0)
             continue;

@@ -108,6 +108,7 @@ void LoadSegmentCsvBytes(SegmentTable &table, const QByteArray &bytesIn, const Q
     int lineNo = 0;
     int headerFields = 0;
     QVector<int> at(wanted.size(), -1);
+    int groundAt = -1; // the optional ground elevation column
     bool haveHeader = false;
     for (const QString &line : lines) {
         ++lineNo;
@@ -133,6 +134,14 @@ void LoadSegmentCsvBytes(SegmentTable &table, const QByteArray &bytesIn, const Q
                     throw RlError(QStringLiteral("文件“%1”的标题行缺少列“%2”").arg(path, wanted.at(k)),
                                   lineNo);
             }
+            groundAt = -1;
+            for (const QString &name : {QStringLiteral("下端地面标高"), QStringLiteral("地面标高")}) {
+                const auto found = std::find_if(fields.begin(), fields.end(), [&](const QString &f) {
+                    return NamesColumn(f, name, {QStringLiteral("m")});
+                });
+                if (groundAt < 0 && found != fields.end())
+                    groundAt = int(found - fields.begin());
+            }
             haveHeader = true;
             continue;
         }
@@ -147,7 +156,9 @@ void LoadSegmentCsvBytes(SegmentTable &table, const QByteArray &bytesIn, const Q
                           lineNo);
         auto field = [&](int k) { return at[k] < fields.size() ? fields.at(at[k]) : QString(); };
         SegmentEntry entry = SegmentEntryFromColumns(
-            {field(0), field(1), field(2), field(3), field(4), field(5)}, defaultMaterial, defaultSlope);
+            {field(0), field(1), field(2), field(3), field(4), field(5),
+             groundAt >= 0 && groundAt < fields.size() ? fields.at(groundAt) : QString()},
+            defaultMaterial, defaultSlope);
         if (!pipeNames.contains(entry.material))
             throw RlError(
                 QStringLiteral("第%1行：管道材质“%2”不在管材列表中").arg(lineNo).arg(entry.material), lineNo);
@@ -195,5 +206,6 @@ SegmentEntry SegmentEntryFromColumns(const QStringList &columns, const QString &
     e.runoff = column(3);
     e.material = column(4).isEmpty() ? defaultMaterial : column(4);
     e.slope = column(5).isEmpty() ? defaultSlope : column(5);
+    e.groundElevation = column(6);
     return e;
 }

@@ -2,7 +2,8 @@
 // Segments from a CSV file (UTF-8 with or without BOM, else GBK as a spreadsheet on Chinese Windows
 // saves it; one header line; fields separated by commas, full-width commas or tabs): the columns
 // 管段长度m, 本段面积ha, 重现期Y, 径流系数, 管道材质, 管道坡度‰ in any order, their names also with
-// the unit in brackets or left out ("管段长度(m)", "管段长度"), further columns ignored. Each
+// the unit in brackets or left out ("管段长度(m)", "管段长度"), and optionally 下端地面标高m (or
+// 地面标高m: the ground at the segment's downstream end), further columns ignored. Each
 // row is entered as the segment dialog's "添加" enters it (metres, hectares); an empty material
 // takes the default material, an empty slope the default slope.
 #include <QByteArray>
@@ -13,7 +14,8 @@ class SegmentTable;
 struct SegmentEntry;
 
 // The entry of one row of the six input columns in their order (length m, own area ha, P, ψ,
-// material, slope ‰), as "添加" takes it; a blank material or slope takes the default.
+// material, slope ‰) and an optional seventh, the downstream ground elevation (m), as "添加"
+// takes it; a blank material or slope takes the default.
 SegmentEntry SegmentEntryFromColumns(const QStringList &columns, const QString &defaultMaterial,
                                      const QString &defaultSlope);
 

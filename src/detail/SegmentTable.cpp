@@ -16,6 +16,23 @@ const QStringList &SegmentTable::headers()
     return h;
 }
 
+const QStringList &SegmentTable::elevationHeaders()
+{
+    static const QStringList h = {
+        QStringLiteral("上端地面标高m"),   QStringLiteral("下端地面标高m"), QStringLiteral("上端管内底标高m"),
+        QStringLiteral("下端管内底标高m"), QStringLiteral("上端管顶标高m"), QStringLiteral("下端管顶标高m"),
+        QStringLiteral("上端覆土m"),       QStringLiteral("下端覆土m"),     QStringLiteral("上端埋深m"),
+        QStringLiteral("下端埋深m"),
+    };
+    return h;
+}
+
+const QStringList &SegmentTable::allHeaders()
+{
+    static const QStringList h = headers() + elevationHeaders();
+    return h;
+}
+
 QString SegmentFieldName(SegmentField field)
 {
     switch (field) {
@@ -29,6 +46,8 @@ QString SegmentFieldName(SegmentField field)
         return QStringLiteral("[管段坡度]");
     case SegmentField::ReturnPeriod:
         return QStringLiteral("[重现期]");
+    case SegmentField::GroundElevation:
+        return QStringLiteral("[地面标高]");
     case SegmentField::None:
         break;
     }
@@ -49,10 +68,16 @@ static QStringList blankRow()
     return row;
 }
 
+static QStringList blankLevels()
+{
+    return QStringList(SegmentColumn::AllCount - SegmentColumn::Count, QString());
+}
+
 SegmentTable::SegmentTable()
 {
     m_rows.append(headers());
     m_rows.append(blankRow());
+    m_levels.resize(2);
 }
 
 void SegmentTable::setRowCount(int rows)
@@ -65,22 +90,62 @@ void SegmentTable::setRowCount(int rows)
     m_rows.reserve(rows);
     while (m_rows.size() < rows)
         m_rows.append(blankRow());
+    m_levels.resize(rows);
 }
 
 QString SegmentTable::cell(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= SegmentColumn::Count)
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= SegmentColumn::AllCount)
         return {};
-    return m_rows.at(row).at(column);
+    if (column < SegmentColumn::Count)
+        return m_rows.at(row).at(column);
+    if (row == 0)
+        return elevationHeaders().at(column - SegmentColumn::Count);
+    const QStringList &levels = m_levels.at(row);
+    return levels.isEmpty() ? QString() : levels.at(column - SegmentColumn::Count);
 }
 
 void SegmentTable::setCell(int row, int column, const QString &text)
 {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= SegmentColumn::Count)
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= SegmentColumn::AllCount)
         return;
     if (column == SegmentColumn::Number)
         forgetNumbersFrom(row);
-    m_rows[row][column] = text;
+    if (column < SegmentColumn::Count) {
+        m_rows[row][column] = text;
+        return;
+    }
+    if (row == 0)
+        return; // the header row's elevation names are fixed
+    QStringList &levels = m_levels[row];
+    if (levels.isEmpty()) {
+        if (text.isEmpty())
+            return;
+        levels = blankLevels();
+    }
+    levels[column - SegmentColumn::Count] = text;
+}
+
+bool SegmentTable::hasElevations() const
+{
+    if (m_line.isSet())
+        return true;
+    for (int r = 1; r < m_levels.size(); ++r) {
+        const QStringList &levels = m_levels.at(r);
+        if (!levels.isEmpty() &&
+            !levels.at(SegmentColumn::DownGround - SegmentColumn::Count).trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+QStringList SegmentTable::elevationCells(int row) const
+{
+    if (row == 0)
+        return elevationHeaders();
+    if (row < 0 || row >= m_levels.size() || m_levels.at(row).isEmpty())
+        return blankLevels();
+    return m_levels.at(row);
 }
 
 bool SegmentTable::isEmpty() const
@@ -122,6 +187,11 @@ SegmentEntryResult SegmentTable::acceptEntry(SegmentEntryMode mode, int selected
     // that a row is never left half written by a period that is no number.
     else if (!ParseNumber(entry.returnPeriod, &period))
         result.failedField = SegmentField::ReturnPeriod;
+    // The ground elevation is optional: blank is none, anything else must be a number.
+    double ground = 0;
+    const bool hasGround = !entry.groundElevation.trimmed().isEmpty();
+    if (result.failedField == SegmentField::None && hasGround && !checkField(entry.groundElevation, ground))
+        result.failedField = SegmentField::GroundElevation;
     if (result.failedField != SegmentField::None)
         return result;
 
@@ -133,8 +203,10 @@ SegmentEntryResult SegmentTable::acceptEntry(SegmentEntryMode mode, int selected
     QString keptMaterial;
     switch (mode) {
     case SegmentEntryMode::Add:
-        if (!m_rows.constLast().at(SegmentColumn::Number).trimmed().isEmpty())
+        if (!m_rows.constLast().at(SegmentColumn::Number).trimmed().isEmpty()) {
             m_rows.append(blankRow());
+            m_levels.append(QStringList());
+        }
         target = rowCount() - 1;
         break;
     case SegmentEntryMode::Modify:
@@ -146,13 +218,17 @@ SegmentEntryResult SegmentTable::acceptEntry(SegmentEntryMode mode, int selected
     case SegmentEntryMode::Insert:
         target = selectedRow;
         m_rows.append(blankRow());
-        for (int r = rowCount() - 1; r > target; --r)
+        m_levels.append(QStringList());
+        for (int r = rowCount() - 1; r > target; --r) {
             for (int c = 1; c < SegmentColumn::Count; ++c)
                 m_rows[r][c] = m_rows.at(r - 1).at(c);
+            m_levels[r] = m_levels.at(r - 1);
+        }
         break;
     }
 
     m_rows[target] = blankRow();
+    m_levels[target].clear();
     forgetNumbersFrom(target);
     renumber();
 
@@ -167,6 +243,8 @@ SegmentEntryResult SegmentTable::acceptEntry(SegmentEntryMode mode, int selected
     // without choosing another one.
     row[SegmentColumn::Material] = entry.material.isEmpty() ? keptMaterial : entry.material;
     row[SegmentColumn::Slope] = FloatToFixedStr(1, slope);
+    if (hasGround)
+        setCell(target, SegmentColumn::DownGround, FloatToFixedStr(3, ground));
     result.row = target;
     return result;
 }
@@ -189,6 +267,7 @@ bool SegmentTable::entryForModify(int row, SegmentEntry &entry) const
     entry.returnPeriod = cells.at(SegmentColumn::ReturnPeriod);
     entry.slope = cells.at(SegmentColumn::Slope);
     entry.material = cells.at(SegmentColumn::Material);
+    entry.groundElevation = cell(row, SegmentColumn::DownGround);
     return true;
 }
 
@@ -201,10 +280,13 @@ bool SegmentTable::deleteRow(int row)
         clearAll();
         return true;
     }
-    for (int r = row; r < rowCount() - 1; ++r)
+    for (int r = row; r < rowCount() - 1; ++r) {
         for (int c = 1; c < SegmentColumn::Count; ++c)
             m_rows[r][c] = m_rows.at(r + 1).at(c);
+        m_levels[r] = m_levels.at(r + 1);
+    }
     m_rows.removeLast();
+    m_levels.removeLast();
     forgetNumbersFrom(rowCount());
     return true;
 }
@@ -213,6 +295,7 @@ void SegmentTable::swapInputsAndResults(int a, int b)
 {
     for (int c = 1; c < SegmentColumn::Count; ++c)
         std::swap(m_rows[a][c], m_rows[b][c]);
+    std::swap(m_levels[a], m_levels[b]);
 }
 
 int SegmentTable::moveRowUp(int row)
@@ -235,5 +318,8 @@ void SegmentTable::clearAll()
 {
     m_rows.resize(1);
     m_rows.append(blankRow());
+    m_levels.clear();
+    m_levels.resize(2);
+    m_line = LineElevation();
     m_numbered = 0;
 }

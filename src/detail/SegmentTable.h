@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include "detail/Elevations.h"
+
 #include <algorithm>
 
 namespace SegmentColumn
@@ -32,7 +34,21 @@ enum : int {
     Fall = 18,           // m, 3 decimals
     Count = 19
 };
-}
+// The elevation columns after the 19 (m, 3 decimals). A line has them only when elevations are
+// given (SegmentTable::hasElevations); DownGround is typed, the others are calculated.
+inline constexpr int UpGround =
+    19; // 上端地面标高: the line's start ground, then the ground below the segment above
+inline constexpr int DownGround = 20; // 下端地面标高, typed per segment
+inline constexpr int UpInvert = 21;   // 管内底标高
+inline constexpr int DownInvert = 22;
+inline constexpr int UpCrown = 23; // 管内顶标高: invert + inner diameter
+inline constexpr int DownCrown = 24;
+inline constexpr int UpCover = 25; // 覆土: ground to the top of the pipe wall
+inline constexpr int DownCover = 26;
+inline constexpr int UpDepth = 27; // 埋深: ground to the invert
+inline constexpr int DownDepth = 28;
+inline constexpr int AllCount = 29;
+} // namespace SegmentColumn
 
 // What the segment dialog hands over when an entry is accepted. The numeric fields are texts as
 // typed; accepting rewrites the checked ones in general form ("030" becomes "30").
@@ -45,10 +61,11 @@ struct SegmentEntry {
     QString runoff = QStringLiteral("0.65");
     QString material; // selected pipe name; empty when none selected
     QString slope = QStringLiteral("10");
+    QString groundElevation = {}; // m, the ground at the segment's downstream end; blank: none
 };
 
 // The dialog fields in the order they are checked; the name is the one shown in the balloon.
-enum class SegmentField { None, Length, Area, Runoff, Slope, ReturnPeriod };
+enum class SegmentField { None, Length, Area, Runoff, Slope, ReturnPeriod, GroundElevation };
 QString SegmentFieldName(SegmentField field);    // e.g. "[管段长度]"
 QString SegmentFieldMessage(SegmentField field); // "出错：[管段长度]数值有误，请检查！"
 
@@ -63,7 +80,9 @@ struct SegmentEntryResult {
 class SegmentTable
 {
   public:
-    static const QStringList &headers();
+    static const QStringList &headers();          // the 19 data columns
+    static const QStringList &elevationHeaders(); // the columns from UpGround to DownDepth
+    static const QStringList &allHeaders();       // both, in column order
 
     SegmentTable(); // the header row and one blank segment row
 
@@ -72,7 +91,16 @@ class SegmentTable
     void setRowCount(int rows); // at least 1; new rows blank
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString &text);
-    const QStringList &rowCells(int row) const { return m_rows.at(row); }
+    const QStringList &rowCells(int row) const { return m_rows.at(row); } // the 19 data columns
+
+    // The line's start elevation and connection rule, kept with the table (and its file).
+    const LineElevation &lineElevation() const { return m_line; }
+    void setLineElevation(const LineElevation &line) { m_line = line; }
+    // Whether the line has elevations: its start is given or a segment has a ground elevation.
+    // Only then are the elevation columns shown, saved, exported and copied.
+    bool hasElevations() const;
+    // The cells of the elevation columns of a row (blank ones when it has none).
+    QStringList elevationCells(int row) const;
 
     // Exactly two rows and a blank number cell in row 1 (a table left with its header row
     // alone counts as empty as well).
@@ -91,7 +119,8 @@ class SegmentTable
     // Removes a segment; later segments move up, numbers stay positional. Deleting the only
     // segment leaves the fresh empty table. False when there is nothing to delete.
     bool deleteRow(int row);
-    // Swap columns 1-18 with the neighbour; return the row to select, or -1 when nothing moved.
+    // Swap columns 1-18 and the elevation cells with the neighbour; return the row to select, or -1 when
+    // nothing moved.
     int moveRowUp(int row);
     int moveRowDown(int row);
     // Back to the header row and one blank row.
@@ -103,6 +132,10 @@ class SegmentTable
     void swapInputsAndResults(int a, int b);
     void forgetNumbersFrom(int row) { m_numbered = std::min(m_numbered, row - 1); }
     QVector<QStringList> m_rows;
+    // The elevation cells of each row, parallel to m_rows: empty for a row without any, so a
+    // table without elevations costs nothing more.
+    QVector<QStringList> m_levels;
+    LineElevation m_line;
     // Rows 1..m_numbered are known to hold their positional numbers, so renumbering after an
     // entry at the end costs one row, not the whole table.
     int m_numbered = 0;

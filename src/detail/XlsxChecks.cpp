@@ -11,9 +11,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-int XlsxCheckColumn()
+int XlsxCheckColumn(bool elevations)
 {
-    return SegmentColumn::Count;
+    return elevations ? SegmentColumn::AllCount : SegmentColumn::Count;
 }
 
 QString XlsxColumnLetters(int column)

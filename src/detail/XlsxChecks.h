@@ -8,8 +8,9 @@
 
 class SegmentTable;
 
-// The sheet column (0-based, A = 0) of "校核": after the table's own columns.
-int XlsxCheckColumn();
+// The sheet column (0-based, A = 0) of "校核": after the table's own columns, the elevation
+// columns included when the sheet has them (T, or AD).
+int XlsxCheckColumn(bool elevations);
 // The column's letters, e.g. "T".
 QString XlsxColumnLetters(int column);
 // The text of a segment's "校核" cell: "✓" or the short names of its rules, joined by "、".

@@ -184,6 +184,41 @@ class SheetRowTemplate
     std::vector<Piece> m_pieces;
 };
 
+// The elevation columns of a line that has them: T to AC of the header row and of each segment
+// row, as inline strings and numbers so the shared strings stay as the template counts them.
+QString elevationColumnName(int column)
+{
+    const int k = column; // 0-based sheet column
+    return k < 26 ? QString(QChar(u'A' + k)) : QString(QChar(u'A' + k / 26 - 1)) + QChar(u'A' + k % 26);
+}
+
+QString elevationHeaderCells()
+{
+    QString out;
+    for (int c = SegmentColumn::Count; c < SegmentColumn::AllCount; ++c)
+        out += QStringLiteral("<c r=\"%1\" s=\"21\" t=\"inlineStr\"><is><t>%2</t></is></c>")
+                   .arg(elevationColumnName(c) + QStringLiteral("13"),
+                        XmlEscapeText(SegmentTable::allHeaders().at(c)));
+    return out;
+}
+
+void appendElevationCells(QString &out, const SegmentTable &table, int r)
+{
+    for (int c = SegmentColumn::Count; c < SegmentColumn::AllCount; ++c) {
+        const QString text = table.cell(r, c).trimmed();
+        const QString ref = elevationColumnName(c) + QString::number(r + 13);
+        double number = 0;
+        if (text.isEmpty())
+            out += QStringLiteral("<c r=\"%1\" s=\"25\"/>").arg(ref);
+        else if (ParseNumber(text, &number))
+            out += QStringLiteral("<c r=\"%1\" s=\"25\"><v>%2</v></c>").arg(ref, XmlEscapeText(text));
+        else
+            out += QStringLiteral(
+                       "<c r=\"%1\" s=\"25\" t=\"inlineStr\"><is><t xml:space=\"preserve\">%2</t></is></c>")
+                       .arg(ref, XmlEscapeText(table.cell(r, c)));
+    }
+}
+
 } // namespace
 
 QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &info)
@@ -243,18 +278,38 @@ QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &in
     const QString sheetPath = dir.filePath(QStringLiteral("xl/worksheets/sheet1.xml"));
     const QString sheetRowPath = dir.filePath(QStringLiteral("xl/worksheets/Row_sheet1.xml"));
     QString sheet = readUtf8(sheetPath);
-    const QString sheetRow = readUtf8(sheetRowPath);
+    QString sheetRow = readUtf8(sheetRowPath);
+    const bool levels = table.hasElevations();
+    if (levels) {
+        sheetRow.replace(QStringLiteral("spans=\"1:19\""), QStringLiteral("spans=\"1:29\""));
+        const QString blankHeader =
+            QStringLiteral("<c r=\"T13\" s=\"32\"/><c r=\"U13\" s=\"32\"/><c r=\"AB13\" s=\"33\"/>");
+        if (!sheet.contains(blankHeader))
+            throw RlError(QStringLiteral("表格模板已损坏：sheet1.xml"));
+        sheet.replace(blankHeader, elevationHeaderCells());
+        sheet.replace(
+            QStringLiteral("<col min=\"20\" max=\"20\" width=\"9.125\" style=\"6\" customWidth=\"1\"/><col "
+                           "min=\"21\" max=\"21\" width=\"10.5\" style=\"6\" customWidth=\"1\"/>"),
+            QStringLiteral("<col min=\"20\" max=\"29\" width=\"10.5\" style=\"6\" customWidth=\"1\"/>"));
+    }
+    // "校核" comes after the last column written: S, or AC with the elevations.
+    const int checkColumn = XlsxCheckColumn(levels);
+    const bool checked = info.checks && !info.checks->empty();
     int lastRow = 13 + n;
     {
         const SheetRowTemplate rowTemplate(sheetRow);
         QString rows;
-        rows.reserve(qsizetype(n) * (sheetRow.size() + 64));
-        const bool checked = info.checks && !info.checks->empty();
+        rows.reserve(qsizetype(n) * (sheetRow.size() + (levels ? 400 : 64)));
         for (int r = 1; r <= n; ++r) {
             rowTemplate.append(rows, table, r);
+            if (levels && rows.endsWith(QLatin1String("</row>"))) {
+                rows.chop(6);
+                appendElevationCells(rows, table, r);
+                rows += QLatin1String("</row>");
+            }
             if (checked) // "校核" after the row's last cell
                 rows.insert(rows.lastIndexOf(QStringLiteral("</row>")),
-                            XlsxInlineCell(XlsxCheckColumn(), r + 13, CheckCellText(*info.checks, r)));
+                            XlsxInlineCell(checkColumn, r + 13, CheckCellText(*info.checks, r)));
         }
         // Below the table after a blank row: the formulas the segments used, when several.
         const QStringList useLines = FormulaUseLines(uses);
@@ -268,8 +323,7 @@ QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &in
         lastRow = useLines.isEmpty() ? 13 + n : 13 + n + 1 + int(useLines.size());
         sheet.replace(QStringLiteral("<!--Row_sheet1-->"), rows);
         if (checked)
-            XlsxPutCell(sheet, 13, XlsxCheckColumn(),
-                        XlsxInlineCell(XlsxCheckColumn(), 13, QStringLiteral("校核"), 19));
+            XlsxPutCell(sheet, 13, checkColumn, XlsxInlineCell(checkColumn, 13, QStringLiteral("校核"), 19));
     }
     writeUtf8(sheetPath, sheet);
     removeFile(sheetRowPath);
@@ -279,7 +333,9 @@ QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &in
         const QString workbookPath = dir.filePath(QStringLiteral("xl/workbook.xml"));
         QString workbook = readUtf8(workbookPath);
         workbook.replace(QStringLiteral("Sheet1!$A$1:$S$13"),
-                         QStringLiteral("Sheet1!$A$1:$S$%1").arg(lastRow));
+                         QStringLiteral("Sheet1!$A$1:$%1$%2")
+                             .arg(XlsxColumnLetters(checked ? checkColumn : checkColumn - 1))
+                             .arg(lastRow));
         writeUtf8(workbookPath, workbook);
     }
 
