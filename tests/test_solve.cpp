@@ -443,6 +443,61 @@ class TestSolve : public QObject
         QCOMPARE(PipeCheckText(in, r), message);
     }
 
+    // The design rules judge the existing pipe (full-flow velocity, slope) and the formula's
+    // stated range, with the limits the context carries.
+    void pipeCheckDesignRules_data()
+    {
+        QTest::addColumn<int>("formula");
+        QTest::addColumn<double>("diameter");
+        QTest::addColumn<double>("slope");
+        QTest::addColumn<double>("t");
+        QTest::addColumn<double>("minVelocity");
+        QTest::addColumn<QStringList>("rules");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("limit");
+        QTest::newRow("none broken") << 0 << 200.0 << 3.0 << 20.0 << 0.75 << QStringList() << 0.0 << 0.0;
+        QTest::newRow("slow") << 0 << 75.0 << 3.0 << 20.0 << 0.75 << QStringList{"流速过小"} << 0.43 << 0.75;
+        QTest::newRow("fast") << 0 << 200.0 << 150.0 << 20.0 << 0.75 << QStringList{"流速过大"} << 5.84
+                              << 5.0;
+        QTest::newRow("flat and slow")
+            << 0 << 200.0 << 1.0 << 20.0 << 0.75 << QStringList{"流速过小", "坡度过小"} << 0.48 << 0.75;
+        QTest::newRow("t below the formula's T≥5")
+            << 1 << 200.0 << 3.0 << 3.0 << 0.75 << QStringList{"t超范围"} << 3.0 << 5.0;
+        QTest::newRow("limit from the settings")
+            << 0 << 200.0 << 3.0 << 20.0 << 0.9 << QStringList{"流速过小"} << 0.83 << 0.9;
+    }
+
+    void pipeCheckDesignRules()
+    {
+        QFETCH(int, formula);
+        QFETCH(double, diameter);
+        QFETCH(double, slope);
+        QFETCH(double, t);
+        QFETCH(double, minVelocity);
+        QFETCH(QStringList, rules);
+        QFETCH(double, value);
+        QFETCH(double, limit);
+        CalcRequest c = context(QStringLiteral("平城"), formula);
+        c.checkSettings.minVelocity = minVelocity;
+        PipeCheckInput in = pipe(diameter);
+        in.slope = slope;
+        in.t = t;
+        const PipeCheckResult r = CheckExistingPipe(m_engine, c, in);
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QStringList found;
+        for (const DesignCheckFinding &f : r.checks)
+            found << f.rule;
+        QCOMPARE(found, rules);
+        const QString text = PipeCheckText(in, r);
+        QCOMPARE(text.contains(QStringLiteral("[设计校核]")), !rules.isEmpty());
+        if (rules.isEmpty())
+            return;
+        QCOMPARE(r.checks.front().value, value);
+        QCOMPARE(r.checks.front().limit, limit);
+        for (const DesignCheckFinding &f : r.checks)
+            QVERIFY(text.contains(f.message));
+    }
+
     void unknownMaterial()
     {
         PipeCheckInput in = pipe(160);

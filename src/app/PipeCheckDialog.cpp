@@ -310,6 +310,7 @@ CalcRequest SelectionOf(TFormStormCalc &window)
     r.province = p ? p->text() : QString();
     r.city = c ? c->text() : QString();
     r.formulaIndex = top->ComboBoxFormulaInCity->currentIndex();
+    r.checkSettings = window.designCheckSettings();
     return r;
 }
 

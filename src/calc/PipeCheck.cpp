@@ -1,5 +1,6 @@
 #include "calc/PipeCheck.h"
 
+#include "calc/DesignChecks.h"
 #include "calc/InputFields.h"
 #include "calc/PipeHydraulics.h"
 #include "calc/Units.h"
@@ -157,6 +158,7 @@ PipeCheckResult CheckExistingPipe(StormCalcEngine &engine, const CalcRequest &co
     run.formulaIndex = context.formulaIndex;
     run.pipeMaterial = in.material;
     run.chk_CalcByInner = in.byInner;
+    run.checkSettings = context.checkSettings;
     const CalcResult calc = engine.MyCalcFuncMain(run);
     switch (calc.status) {
     case CalcStatus::Ok:
@@ -180,6 +182,28 @@ PipeCheckResult CheckExistingPipe(StormCalcEngine &engine, const CalcRequest &co
     r.satisfied = r.designFlowLs <= r.capacityLs;
     r.ratio = r.capacityLs > 0 ? r.designFlowLs / r.capacityLs : 0;
     r.verdict = r.satisfied ? QStringLiteral("满足") : QStringLiteral("不满足");
+
+    // The design rules, on the existing pipe rather than the one the estimate would choose. The
+    // velocity rules are stated for a pipe flowing full; like the outdoor estimate, the minimum
+    // diameter of a storm sewer is not applied (the pipe may be a yard or building drain).
+    CheckedPipe checked;
+    checked.returnPeriod = in.P;
+    checked.duration = in.t;
+    if (!calc.displayString.isEmpty() && engine.CurFormula)
+        checked.condition = engine.CurFormula->A_condition;
+    CheckFormulaRange(checked, r.checks);
+    double fullA = 0, fullChi = 0, fullR = 0, fullV = 0, fullQ = 0;
+    if (CalcPipeFlow(r.calcDiameter, 1.0, in.slope, r.roughness, fullA, fullChi, fullR, fullV, fullQ)) {
+        checked.sized = true;
+        checked.slope = in.slope;
+        checked.velocity = RoundHalfUp(2, fullV);
+        checked.prefix = row->Prefix;
+        checked.nominal = size->first;
+        checked.inner = size->second;
+        checked.kind = PipeKindOf(row->PipeType);
+        checked.sizes = row->sizes;
+        CheckPipeLimits(checked, context.checkSettings, false, r.checks);
+    }
 
     // The flow is proportional to q: the pipe carries every P whose intensity stays within the
     // intensity its capacity stands for.
@@ -223,5 +247,10 @@ QString PipeCheckText(const PipeCheckInput &in, const PipeCheckResult &r)
     s += r.largestText;
     if (r.largest.ok() && r.largest.plateau)
         s += nl + QStringLiteral("（") + r.largest.message + QStringLiteral("）");
+    if (!r.checks.empty()) {
+        s += nl + nl + QStringLiteral("[设计校核]");
+        for (const DesignCheckFinding &f : r.checks)
+            s += nl + QStringLiteral("  ") + DesignCheckLine(f);
+    }
     return s;
 }

@@ -2,6 +2,7 @@
 // Checking an existing pipe: its capacity and velocity by the program's hydraulics, the design
 // flow of its catchment at a return period (the flow the outdoor estimate, mode 3, computes for
 // the same inputs), the verdict, and the largest return period the pipe carries.
+#include "calc/DesignCheckFinding.h"
 #include "calc/IntensitySolve.h"
 
 #include <utility>
@@ -59,6 +60,10 @@ struct PipeCheckResult {
     // The largest return period carried: the last P whose design flow stays within the capacity.
     IntensitySolution largest;
     QString largestText; // "该管道可承担的最大重现期 P = 2.7年", or why there is none
+    // The design rules the pipe and its formula break (the limits of the context's checkSettings):
+    // P and t against the formula's stated range, the full-flow velocity against its limits, the
+    // slope at the minimum diameter.
+    DesignCheckFindings checks;
     bool ok() const { return status == Status::Ok; }
 };
 
@@ -66,8 +71,8 @@ struct PipeCheckResult {
 // RlError for a material that is not in the catalogue.
 std::vector<std::pair<double, double>> PipeDiametersOf(const FormulaCatalogue &db, const QString &material);
 
-// `context` names the province, city and formula (province, city, formulaIndex). The engine's
-// AllData is overwritten.
+// `context` names the province, city and formula (province, city, formulaIndex) and the limits of
+// the design checks (checkSettings). The engine's AllData is overwritten.
 PipeCheckResult CheckExistingPipe(StormCalcEngine &engine, const CalcRequest &context,
                                   const PipeCheckInput &in);
 

@@ -8,6 +8,7 @@
 #include "TerminalText.h"
 #include "calc/ModeDefaults.h"
 #include "calc/PipeCheck.h"
+#include "cli/DesignCheckOutput.h"
 #include "common/Error.h"
 
 #include <QJsonArray>
@@ -104,7 +105,7 @@ QJsonObject ResultJson(const CliCalcTarget &where, const PipeCheckInput &in, con
     else if (r.largest.status == IntensitySolution::Status::AboveRange ||
              r.largest.status == IntensitySolution::Status::BelowRange)
         largest.insert(QStringLiteral("range_end"), r.largest.endValue);
-    return QJsonObject{
+    QJsonObject o{
         {QStringLiteral("inputs"), inputs},
         {QStringLiteral("calc_diameter"), r.calcDiameter},
         {QStringLiteral("prefix"), r.prefix},
@@ -120,6 +121,8 @@ QJsonObject ResultJson(const CliCalcTarget &where, const PipeCheckInput &in, con
         {QStringLiteral("ratio"), r.ratio},
         {QStringLiteral("largest_P"), largest},
     };
+    InsertDesignChecks(o, r.checks);
+    return o;
 }
 
 int RunCheckPipe(const QStringList &args)
