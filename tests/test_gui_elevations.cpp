@@ -197,6 +197,12 @@ class TestGuiElevations : public QObject
                      .contains(QStringLiteral("小于最小覆土0.800 m")),
                  qPrintable(listed.join(QLatin1Char('\n'))));
 
+        // Under RL_SCREENSHOT_DIR (set by hand), a picture of the calculated line to look at.
+        if (const QByteArray dir = qgetenv("RL_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            m_panel->window()->resize(2400, 700);
+            m_panel->table()->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/elevations.png"));
+        }
+
         // Copy carries the elevation columns of a line that has them.
         const QStringList copied = m_ctl->segmentsAsText({}).split(QLatin1Char('\n'));
         QCOMPARE(copied.first().split(QLatin1Char('\t')), SegmentTable::allHeaders());
