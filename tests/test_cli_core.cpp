@@ -1,5 +1,9 @@
-// rainledger-cli eval, formula and pipe: outputs and exit codes as a script sees them.
+// rainledger-cli eval, formula and pipe: outputs and exit codes as a script sees them; the help of
+// every command and the version.
+#include "catalogue/FormulaCatalogue.h"
+
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace
@@ -10,15 +14,41 @@ struct Run {
     QString err;
 };
 
-Run RunCli(const QStringList &args)
+Run RunCli(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(RL_BINARY_DIR "/rainledger-cli"), args);
     if (!p.waitForFinished(30000))
         return {-1, {}, QStringLiteral("did not finish")};
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2,
             QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
+// Every command, with a phrase of its help and whether the help ends with the table of exit codes.
+struct HelpCase {
+    const char *command;
+    const char *phrase;
+    bool exitTable = true;
+};
+const HelpCase kHelpCases[] = {
+    {"batch", "批处理本身在每个请求都得到 0 时以 0 结束"},
+    {"calc", "1 屋面单斗重力流（默认）"},
+    {"check-pipe", "这根管道能承担的最大重现期"},
+    {"cities", "打印省份的城市"},
+    {"detail", "对输入文件中的管段按水流顺序进行室外详算"},
+    {"eval", "没有一元负号"},
+    {"formula", "构建暴雨强度公式的显示文字和计算文字"},
+    {"formulas", "像公式选择框那样列出城市的公式"},
+    {"formulas-export", "表头行为", false},
+    {"formulas-import", "退出码：0 完成，1 有行未导入", false},
+    {"info", "打印数据库的版本"},
+    {"paths", "便携版把一切都放在程序旁", false},
+    {"pipe", "按曼宁公式计算重力流圆管的流量"},
+    {"pipes", "按选择框中的顺序打印管道材质"},
+    {"provinces", "按窗口中的顺序打印省份"},
+    {"solve", "反求城市的暴雨强度"},
+    {"table", "空缺处的附注写到 stderr"},
+};
 } // namespace
 
 class TestCliCore : public QObject
@@ -29,6 +59,7 @@ class TestCliCore : public QObject
     void commands();
     void help_data();
     void help();
+    void topLevelHelp();
 };
 
 void TestCliCore::commands_data()
@@ -85,6 +116,11 @@ void TestCliCore::commands_data()
                                   << "出错：";
     QTest::newRow("pipe unknown option") << QStringList{"pipe", "--D", "100", "--bogus", "1"} << 2 << ""
                                          << "未知的选项：--bogus";
+    QTest::newRow("version") << QStringList{"--version"} << 0
+                             << QStringLiteral("rainledger-cli %1\n").arg(QLatin1String(ProgramVersion))
+                             << "";
+    QTest::newRow("version with an argument") << QStringList{"--version", "x"} << 2 << ""
+                                              << "多余的参数：x";
 }
 
 void TestCliCore::commands()
@@ -105,23 +141,71 @@ void TestCliCore::commands()
 void TestCliCore::help_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::newRow("eval") << "eval";
-    QTest::newRow("formula") << "formula";
-    QTest::newRow("pipe") << "pipe";
-    QTest::newRow("calc") << "calc";
-    QTest::newRow("detail") << "detail";
-    QTest::newRow("info") << "info";
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<bool>("exitTable");
+    for (const HelpCase &c : kHelpCases)
+        QTest::newRow(c.command) << QString::fromLatin1(c.command) << QString::fromUtf8(c.phrase)
+                                 << c.exitTable;
 }
 
+// The help is Chinese and names every option the command accepts (the command lists them on
+// stderr for tests).
 void TestCliCore::help()
 {
     QFETCH(QString, command);
-    const Run r = RunCli({command, QStringLiteral("--help")});
+    QFETCH(QString, phrase);
+    QFETCH(bool, exitTable);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RAINLEDGER_TEST_LIST_OPTIONS"), QStringLiteral("1"));
+    const Run r = RunCli({command, QStringLiteral("--help")}, env);
     QCOMPARE(r.code, 0);
-    QVERIFY(r.out.startsWith(QStringLiteral("Usage: rainledger-cli ") + command));
-    // Every command prints the one table of exit codes.
-    QVERIFY2(r.out.contains(QStringLiteral("\nExit codes:\n  0  done\n  1  error")), qPrintable(r.out));
-    QVERIFY(r.out.contains(QStringLiteral("\n  7  a segment's flow exceeds")));
+    QVERIFY2(r.out.startsWith(QStringLiteral("用法：rainledger-cli ") + command), qPrintable(r.out));
+    QVERIFY2(r.out.contains(phrase), qPrintable(r.out));
+    // Three English words in a row are a sentence left untranslated ("CR LF", "i mm/h" are not).
+    const QRegularExpressionMatch english =
+        QRegularExpression(QStringLiteral("[A-Za-z]{2,}( [A-Za-z]{2,}){2,}")).match(r.out);
+    QVERIFY2(!english.hasMatch(), qPrintable(english.captured()));
+    if (exitTable) {
+        QVERIFY2(r.out.contains(QStringLiteral("\n退出码：\n  0  完成\n  1  出错：")), qPrintable(r.out));
+        QVERIFY(r.out.contains(QStringLiteral("\n  7  某管段的流量超过其管材的最大管径")));
+    }
+    QVERIFY2(r.err.startsWith(QStringLiteral("options:")), qPrintable(r.err));
+    const QStringList options = r.err.trimmed().mid(8).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &o : options) {
+        // "--P" is not named by "--P-list".
+        const QRegularExpression named(QRegularExpression::escape(o) + QStringLiteral("(?![A-Za-z0-9-])"));
+        QVERIFY2(r.out.contains(named), qPrintable(QStringLiteral("%1 not in the help").arg(o)));
+    }
+}
+
+// "help" lists exactly the commands of the help table; "help COMMAND" is the command's --help.
+void TestCliCore::topLevelHelp()
+{
+    const Run list = RunCli({QStringLiteral("help")});
+    QCOMPARE(list.code, 0);
+    QVERIFY2(list.out.startsWith(QStringLiteral("用法：rainledger-cli 命令 [选项]\n")), qPrintable(list.out));
+    QCOMPARE(RunCli({QStringLiteral("--help")}).out, list.out);
+    QStringList listed;
+    const QString commands = list.out.section(QStringLiteral("命令：\n"), 1);
+    for (const QString &line : commands.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("  ")))
+            listed << line.trimmed().section(QLatin1Char(' '), 0, 0);
+    QStringList tabled;
+    for (const HelpCase &c : kHelpCases)
+        tabled << QString::fromLatin1(c.command);
+    QCOMPARE(listed, tabled);
+    const Run none = RunCli({});
+    QCOMPARE(none.code, 2); // no command at all is a usage error, with the same list
+    QCOMPARE(none.out, list.out);
+    for (const QString &command : listed) {
+        const Run viaHelp = RunCli({QStringLiteral("help"), command});
+        QCOMPARE(viaHelp.code, 0);
+        QCOMPARE(viaHelp.out, RunCli({command, QStringLiteral("--help")}).out);
+        QVERIFY2(!viaHelp.out.contains(QLatin1String("Usage")), qPrintable(command));
+    }
+    const Run unknown = RunCli({QStringLiteral("help"), QStringLiteral("nosuch")});
+    QCOMPARE(unknown.code, 2);
+    QVERIFY(unknown.err.startsWith(QStringLiteral("未知的命令：nosuch")));
 }
 
 QTEST_GUILESS_MAIN(TestCliCore)

@@ -147,7 +147,7 @@ class TestCliSolve : public QObject
         QTest::newRow("solve: formula 4 of 3")
             << (solve + QStringList{"--q", "2", "--t", "20", "--formula", "4"}) << 1 << ""
             << "出错：平城只有3个公式，没有第4个";
-        QTest::newRow("solve: help") << QStringList{"solve", "--help"} << 0 << "Usage: rainledger-cli solve"
+        QTest::newRow("solve: help") << QStringList{"solve", "--help"} << 0 << "用法：rainledger-cli solve"
                                      << "";
         QTest::newRow("check: text") << (check + QStringList{"--diameter", "160"}) << 0
                                      << "校核结论：不满足（设计流量/排水能力 = "
@@ -183,7 +183,7 @@ class TestCliSolve : public QObject
             << 6 << "重现期3年、降雨历时121分钟没有对应的公式"
             << "";
         QTest::newRow("check: help") << QStringList{"check-pipe", "--help"} << 0
-                                     << "Usage: rainledger-cli check-pipe"
+                                     << "用法：rainledger-cli check-pipe"
                                      << "";
     }
 

@@ -150,7 +150,7 @@ class TestEngineCli : public QObject
             << (city + QStringList{"--formula", "4"}) << 1 << QStringLiteral("") << QStringLiteral("出错：");
         QTest::newRow("mode 4") << (city + QStringList{"--mode", "4"}) << 2 << QStringLiteral("")
                                 << QStringLiteral("--mode");
-        QTest::newRow("help") << QStringList{"--help"} << 0 << QStringLiteral("Usage: rainledger-cli calc")
+        QTest::newRow("help") << QStringList{"--help"} << 0 << QStringLiteral("用法：rainledger-cli calc")
                               << QStringLiteral("");
         QTest::newRow("formula 0") << (city + QStringList{"--formula", "0"}) << 2 << QStringLiteral("")
                                    << QStringLiteral("--formula");

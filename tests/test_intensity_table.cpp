@@ -362,7 +362,7 @@ class TestIntensityTable : public QObject
             << QStringList{"--province", kProvince, "--city", "无此城"} << 1 << QString() << "出错：";
         QTest::newRow("formula 4 of 3")
             << (city + QStringList{"--formula", "4"}) << 1 << QString() << "出错：";
-        QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: rainledger-cli table" << QString();
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "用法：rainledger-cli table" << QString();
     }
 
     void cliCases()

@@ -6,6 +6,7 @@
 #include "app/AppSettings.h"
 #ifndef Q_MOC_RUN // moc cannot read the record's Chinese field names
 #include "calc/StormCalcEngine.h"
+#include "catalogue/FormulaCatalogue.h"
 #endif
 
 #include <QMainWindow>
@@ -54,7 +55,7 @@ class TFormStormCalc : public QMainWindow
     QString UserFormulaFileName;
     QString DBTempFileName;
     bool Bool_Loading = true;
-    static QString ProgramVersion() { return QStringLiteral("2.03"); }
+    static QString ProgramVersion() { return QString::fromLatin1(::ProgramVersion); }
 
     StormCalcEngine &Engine() { return m_engine; }
     AppSettings &Settings() { return m_settings; }

@@ -68,6 +68,13 @@ bool CliArgs::parse(const QStringList &args)
             return false;
         }
     }
+    // Tests check that a command's help names every option the command accepts.
+    if (m_help && qEnvironmentVariableIsSet("RAINLEDGER_TEST_LIST_OPTIONS")) {
+        QString list = QStringLiteral("options:");
+        for (const QString &o : m_valueOptions + m_flags)
+            list += QStringLiteral(" --") + o;
+        cliErr(list);
+    }
     return true;
 }
 

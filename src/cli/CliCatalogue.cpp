@@ -2,6 +2,7 @@
 
 #include "CliArgs.h"
 #include "CliCommand.h"
+#include "CliHelp.h"
 #include "ExitCodes.h"
 #include "catalogue/CityBrowser.h"
 #include "common/Error.h"
@@ -25,12 +26,13 @@ QStringList CliCatalogue::OptionNames()
 
 QString CliCatalogue::OptionsHelp()
 {
-    return QStringLiteral(
-               "  --user-file PATH   the user formula file (default: %1 beside the program, or in\n"
-               "                     ~/.local/share/aqualune/RainLedger for an installed program)\n"
-               "  --catalogue FILE   use FILE (a catalogue encrypted with this build's raw key or\n"
-               "                     password) instead of the built-in catalogue")
-        .arg(UserFormulaFile::FileName());
+    return HelpOptionLines({
+        {QStringLiteral("--user-file 路径"),
+         QStringLiteral("自定义公式文件（默认：程序旁的%1；安装版在 ~/.local/share/aqualune/RainLedger 中）")
+             .arg(UserFormulaFile::FileName())},
+        {QStringLiteral("--catalogue 文件"),
+         QStringLiteral("用这个文件（以本程序构建时的原始密钥或密码加密的数据库）代替内置数据库")},
+    });
 }
 
 std::unique_ptr<CliCatalogue> CliCatalogue::Open(const CliArgs &args, int &exitCode)

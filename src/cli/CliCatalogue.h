@@ -35,7 +35,7 @@ class CliCatalogue
     ~CliCatalogue(); // closes the catalogue and deletes its temporary copy
 
     static QStringList OptionNames(); // {"user-file", "catalogue"}
-    // Help lines of the two options, for a command's --help.
+    // Help lines of the two options, for a command's --help (each line ends in "\n").
     static QString OptionsHelp();
 
     // Opens the catalogue (a temporary copy of the built-in one, or of --catalogue FILE) and

@@ -2,6 +2,7 @@
 
 #include "CliArgs.h"
 #include "CliCommand.h"
+#include "CliHelp.h"
 #include "ExitCodes.h"
 #include "calc/StormCalcEngine.h"
 #include "common/Error.h"
@@ -15,11 +16,10 @@
 
 QString PeriodListOptionHelp()
 {
-    return QStringLiteral(
-        "  --P-list P1,P2,...    compare the line at these return periods (e.g. 2,3,5,10): every\n"
-        "                        segment takes each P in turn, the input file stays as it is; prints\n"
-        "                        the design flow and diameter of each segment at each P (--xlsx\n"
-        "                        then writes the comparison workbook)\n");
+    return HelpOptionLines(
+        {{QStringLiteral("--P-list P1,P2,..."),
+          QStringLiteral("按这些重现期（如 2,3,5,10）比较整条管线：各管段依次取每个 P，输入文件不变；"
+                         "打印各管段在每个 P 下的设计流量和管径（同时给出 --xlsx 时写出比较工作簿）")}});
 }
 
 namespace

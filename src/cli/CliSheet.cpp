@@ -2,6 +2,7 @@
 
 #include "CliArgs.h"
 #include "CliCommand.h"
+#include "CliHelp.h"
 #include "ExitCodes.h"
 #include "common/Error.h"
 #include "common/FileChecks.h"
@@ -16,21 +17,15 @@ QStringList OptionNames()
             QStringLiteral("checker"), QStringLiteral("date")};
 }
 
-QString OptionsHelp(int column)
+QString OptionsHelp()
 {
-    static const char *const lines[][2] = {
-        {"--pdf FILE", "write the calculation sheet (计算书) as PDF"},
-        {"--project TEXT", "工程名称 (project) of the sheet's title block"},
-        {"--designer TEXT", "设计 (designer) of the title block"},
-        {"--checker TEXT", "校对 (checker) of the title block"},
-        {"--date TEXT", "日期 (date) of the title block (default: today, yyyy-MM-dd)"},
-    };
-    QString help;
-    for (const auto &line : lines)
-        help += QStringLiteral("  %1%2\n")
-                    .arg(QString::fromUtf8(line[0]), -(column - 2))
-                    .arg(QString::fromUtf8(line[1]));
-    return help;
+    return HelpOptionLines({
+        {QStringLiteral("--pdf 文件"), QStringLiteral("把计算书写成 PDF")},
+        {QStringLiteral("--project 文字"), QStringLiteral("计算书标题栏的“工程名称”")},
+        {QStringLiteral("--designer 文字"), QStringLiteral("标题栏的“设计”")},
+        {QStringLiteral("--checker 文字"), QStringLiteral("标题栏的“校对”")},
+        {QStringLiteral("--date 文字"), QStringLiteral("标题栏的“日期”（默认：今天，yyyy-MM-dd）")},
+    });
 }
 
 bool Check(const CliArgs &args, QString &usage)

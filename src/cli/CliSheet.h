@@ -12,8 +12,8 @@ class CliArgs;
 namespace CliSheet
 {
 QStringList OptionNames();
-// The options' help lines, descriptions starting at the given column.
-QString OptionsHelp(int column);
+// The options' help lines.
+QString OptionsHelp();
 // Checks the options before anything is calculated: false with a message for a --pdf name that
 // is no file, or a title-block option without --pdf.
 bool Check(const CliArgs &args, QString &usage);

@@ -2,19 +2,16 @@
 
 QString ExitCodesHelp()
 {
-    return QStringLiteral(
-        "Exit codes:\n"
-        "  0  done\n"
-        "  1  error: \"出错：\" and the message on stderr, the place (line, cell or character) on the\n"
-        "     next line where it has one\n"
-        "  2  bad usage or a bad option value: the message on stderr (a bad input value as the\n"
-        "     window's balloon text, e.g. \"出错：[重现期P]数值有误，请检查！\")\n"
-        "  3  the catalogue cannot be opened\n"
-        "  4  a catalogue of another version\n"
-        "  5  the user formula file cannot be read\n"
-        "  6  no formula applies to P and t (\"没有对应的公式\" on stdout)\n"
-        "  7  a segment's flow exceeds the largest pipe of its material (the table is still printed\n"
-        "     and written, the message on stderr)");
+    return QStringLiteral("退出码：\n"
+                          "  0  完成\n"
+                          "  1  出错：stderr 上为“出错：”和消息，有位置（行、单元格或字符）时位置在下一行\n"
+                          "  2  用法或选项值有误：消息在 stderr（输入值有误时与窗口的气泡提示相同，\n"
+                          "     如“出错：[重现期P]数值有误，请检查！”）\n"
+                          "  3  无法打开数据库\n"
+                          "  4  数据库的版本与程序不符\n"
+                          "  5  无法读取自定义公式文件\n"
+                          "  6  没有适用于该 P 和 t 的公式（stdout 上为“没有对应的公式”）\n"
+                          "  7  某管段的流量超过其管材的最大管径（表格照常打印和写出，消息在 stderr）");
 }
 
 QString CharacterPlace(int character)

@@ -17,7 +17,7 @@ enum Code : int {
 };
 } // namespace CliExit
 
-// "Exit codes:" and one line a code, for the end of a command's --help.
+// "退出码：" and one line a code, for the end of a command's --help.
 QString ExitCodesHelp();
 
 // The place of a failure in an expression, printed on the line after the message: the 0-based

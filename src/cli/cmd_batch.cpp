@@ -4,6 +4,7 @@
 #include "CliBatchScope.h"
 #include "CliCatalogue.h"
 #include "CliCommand.h"
+#include "CliHelp.h"
 #include "ExitCodes.h"
 #include "TerminalText.h"
 #include "calc/StormCalcEngine.h"
@@ -24,27 +25,24 @@ namespace
 {
 
 const char *const kHelp =
-    "Usage: rainledger-cli batch [FILE|-] [OPTIONS]\n"
-    "Runs one request a line of FILE (or of standard input for \"-\" or no FILE) and writes one\n"
-    "JSON object a line to standard output, in the order of the requests.\n\n"
-    "A request is a JSON object: \"command\" (\"calc\" or \"detail\"), \"id\" (any value, given back\n"
-    "with the result), then the options of that command as keys without their dashes, e.g.\n"
-    "  {\"command\":\"calc\",\"id\":7,\"province\":\"北京\",\"city\":\"北京\",\"mode\":3,\"P\":3,\"t\":10,\n"
-    "   \"F\":32000,\"psi\":0.7}\n"
-    "Numbers and texts are the option's value; true gives a flag (\"inner\":true), false leaves it\n"
-    "out. A detail request gives its segments as \"rows\", a list of [length m, own area ha, P, ψ,\n"
-    "material, slope ‰] (an empty or null material or slope takes the default), or names a segment\n"
-    "file as \"input\". Empty lines are skipped.\n\n"
-    "Each result is the command's --json object with \"id\" and \"exit\" (0) added; a request that\n"
-    "fails gives {\"id\":…, \"line\":N, \"error\":\"the message\", \"exit\":N} with the command's exit\n"
-    "code, and the batch goes on. A detail request whose segment is too big gives its table and\n"
-    "the error, \"exit\":7.\n\n"
-    "Options:\n"
+    "用法：rainledger-cli batch [文件|-] [选项]\n"
+    "逐行执行文件（为“-”或未给出文件时为标准输入）中的请求，按请求的顺序向标准输出每行写一个 JSON 对象。"
+    "\n\n"
+    "请求是一个 JSON 对象：\"command\"（\"calc\" 或 \"detail\"）、\"id\"（任意值，随结果返回），以及该命令"
+    "的选项，键为去掉短横线的选项名，如\n"
+    "  {\"command\":\"calc\",\"id\":7,\"province\":\"北京\",\"city\":\"北京\",\n"
+    "   \"mode\":3,\"P\":3,\"t\":10,\"F\":32000,\"psi\":0.7}\n"
+    "数字和文字即选项的值；true 表示给出开关选项（\"inner\":true），false 表示不给出。detail 请求以 "
+    "\"rows\" 给出管段，每段为 [管段长度 m, 本段面积 ha, P, ψ, 管道材质, 坡度 ‰]（管道材质或坡度为空"
+    "或 null 时取默认值），或以 \"input\" 指定管段文件。空行跳过。\n\n"
+    "每个结果是该命令的 --json 对象，另加 \"id\" 和 \"exit\"（0）；失败的请求给出 {\"id\":…, \"line\":N, "
+    "\"error\":\"消息\", \"exit\":N}，其中 exit 为该命令的退出码，批处理继续进行。管段过大的 detail 请求"
+    "给出其表格和错误，\"exit\":7。\n\n"
+    "选项：\n"
     "%1\n"
-    "The catalogue is opened once for the whole batch; requests cannot name their own.\n\n"
+    "整个批处理只打开一次数据库；请求不能指定自己的数据库。\n\n"
     "%2\n"
-    "  The batch itself ends with 0 when every request gave 0, and with 1 (a count of the failed\n"
-    "  requests on stderr) when any failed.";
+    "  批处理本身在每个请求都得到 0 时以 0 结束；有请求失败时以 1 结束，并在 stderr 上给出失败请求的数量。";
 
 // A request line longer than this is refused (a detail line of many thousand segments fits).
 constexpr qint64 kMaxLineBytes = MaxSegmentFileBytes;
@@ -276,7 +274,7 @@ int runBatch(const QStringList &argsIn)
     if (!args.parse(argsIn))
         return cliUsageError(cmd, args.error());
     if (args.helpRequested()) {
-        cliOut(QString::fromUtf8(kHelp).arg(CliCatalogue::OptionsHelp(), ExitCodesHelp()));
+        cliOut(HelpText(QString::fromUtf8(kHelp)).arg(CliCatalogue::OptionsHelp(), ExitCodesHelp()));
         return CliExit::Done;
     }
     if (args.positional().size() > 1)
@@ -338,6 +336,6 @@ int runBatch(const QStringList &argsIn)
 }
 
 const CliRegistrar reg{{QStringLiteral("batch"),
-                        QStringLiteral("many calc and detail requests, JSON lines in and out"), runBatch}};
+                        QStringLiteral("成批执行 calc 和 detail 请求，每行一个 JSON 请求和结果"), runBatch}};
 
 } // namespace

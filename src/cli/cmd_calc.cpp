@@ -3,6 +3,7 @@
 #include "CliBatchScope.h"
 #include "CliCatalogue.h"
 #include "CliCommand.h"
+#include "CliHelp.h"
 #include "CliSheet.h"
 #include "ExitCodes.h"
 #include "TerminalText.h"
@@ -20,58 +21,60 @@ namespace
 {
 
 const char *const kHelp =
-    "Usage: rainledger-cli calc --province NAME --city NAME [OPTIONS]\n"
-    "Calculates the storm intensity, the rain flow and the pipe sizes of one of the simple modes\n"
-    "and prints the calculation report as the window shows it (columns aligned by display width,\n"
-    "a CJK character counting two).\n\n"
-    "Options (inputs not given take the defaults the window's mode button sets):\n"
-    "  --province NAME        province as listed by 'provinces'\n"
-    "  --city NAME            city as listed by 'cities'\n"
-    "  --formula N            the N-th formula of the city (1-based, default 1); automatic cities\n"
-    "                         choose their formula themselves\n"
-    "  --mode 1|2|3           1 屋面单斗重力流 (default), 2 屋面多斗重力流, 3 室外估算\n"
-    "%1"
-    "  --material NAME        pipe material as listed by 'pipes'\n"
-    "  --material-index I     the I-th material (1-based; default: 4th in modes 1/2, 8th in mode 3)\n"
-    "  --inner                size pipes by their inner diameter (按内径计算)\n"
-    "  --json                 print one JSON object: inputs, the record fields the run set, the\n"
-    "                         formula's display string and the report, and \"checks\" when the\n"
-    "                         result breaks a design rule (defaults of GB 50014-2021)\n"
-    "%4"
-    "%2\n\n"
-    "%3";
+    "用法：rainledger-cli calc --province 省份 --city 城市 [选项]\n"
+    "按一种简单模式计算暴雨强度、雨水流量和管径，并像窗口那样打印计算书（各列按显示宽度对齐，"
+    "一个汉字占两列）。\n\n"
+    "选项（未给出的输入取窗口的模式按钮设定的默认值）：\n"
+    "%1\n"
+    "%2";
 
-// The input fields as options: the option, its field and its help caption.
+// The input fields as options: the option, its field, and its value's name and description in
+// the help.
 struct FieldOption {
     const char *option;
     InputField field;
-    const char *caption; // value name and description, as the help lists them
+    const char *value;
+    const char *description;
     // Areas, coefficients and counts must be above zero: the window's keys cannot type a minus,
     // the command line can. The field's name in the message; nullptr: no such rule.
     const char *positiveLabel = nullptr;
 };
 const FieldOption kFieldOptions[] = {
-    {"P", InputField::RepeatYear,
-     "Y                  return period P, years            (mode 1/2: 5, mode 3: 3)"},
-    {"t", InputField::StormTime,
-     "MIN                rainfall duration t, minutes      (mode 1/2: 5, mode 3: 20)"},
-    {"F", InputField::FlowArea, "M2                 catchment area F, m²              (500)", "[汇水面积F]"},
-    {"psi", InputField::RunoffCoefficient,
-     "X                runoff coefficient ψ              (mode 1/2: 1.00, mode 3: 0.65)", "[综合径流系数ψ]"},
-    {"k", InputField::FlowK, "X                  flow correction coefficient k, modes 1 and 2 (1.0)",
-     "[流量校正系数k]"},
-    {"slope", InputField::HengGuanPoDu,
-     "PERMILLE       discharge pipe (mode 3: pipe) slope, ‰ (mode 1/2: 10.0, mode 3: 3.0)"},
-    {"hang-slope", InputField::XuanDiaoGuanPoDu, "PERMILLE  suspended pipe slope, mode 2, ‰   (10.0)"},
-    {"pipes", InputField::PipeNum, "N              number of pipes n sharing the flow (1)"},
+    {"P", InputField::RepeatYear, "年", "重现期 P，年（模式 1/2：5，模式 3：3）"},
+    {"t", InputField::StormTime, "分钟", "降雨历时 t，分钟（模式 1/2：5，模式 3：20）"},
+    {"F", InputField::FlowArea, "平方米", "汇水面积 F，m²（500）", "[汇水面积F]"},
+    {"psi", InputField::RunoffCoefficient, "系数", "综合径流系数 ψ（模式 1/2：1.00，模式 3：0.65）",
+     "[综合径流系数ψ]"},
+    {"k", InputField::FlowK, "系数", "流量校正系数 k，模式 1 和 2（1.0）", "[流量校正系数k]"},
+    {"slope", InputField::HengGuanPoDu, "千分数",
+     "排出管（模式 3：管道）坡度，‰（模式 1/2：10.0，模式 3：3.0）"},
+    {"hang-slope", InputField::XuanDiaoGuanPoDu, "千分数", "悬吊管坡度，模式 2，‰（10.0）"},
+    {"pipes", InputField::PipeNum, "根数", "分担流量的管道数量 n（1）"},
 };
 
-QString FieldOptionsHelp()
+QString OptionsHelp()
 {
-    QString help;
+    QList<HelpOption> options{
+        {QStringLiteral("--province 省份"), QStringLiteral("省份，与 provinces 列出的相同")},
+        {QStringLiteral("--city 城市"), QStringLiteral("城市，与 cities 列出的相同")},
+        {QStringLiteral("--formula 序号"),
+         QStringLiteral("城市的第几个公式（从 1 起，默认 1）；自动选式的城市自行选择公式")},
+        {QStringLiteral("--mode 1|2|3"),
+         QStringLiteral("1 屋面单斗重力流（默认），2 屋面多斗重力流，3 室外估算")},
+    };
     for (const FieldOption &o : kFieldOptions)
-        help += QStringLiteral("  --%1 %2\n").arg(QLatin1String(o.option), QString::fromUtf8(o.caption));
-    return help;
+        options << HelpOption{
+            QStringLiteral("--%1 %2").arg(QLatin1String(o.option), QString::fromUtf8(o.value)),
+            QString::fromUtf8(o.description)};
+    options << HelpOption{QStringLiteral("--material 管材"), QStringLiteral("管道材质，与 pipes 列出的相同")}
+            << HelpOption{QStringLiteral("--material-index 序号"),
+                          QStringLiteral("第几种管材（从 1 起；默认：模式 1/2 为第 4 种，模式 3 为第 8 种）")}
+            << HelpOption{QStringLiteral("--inner"), QStringLiteral("按内径计算管径")}
+            << HelpOption{
+                   QStringLiteral("--json"),
+                   QStringLiteral("打印一个 JSON 对象：输入、本次计算设定的记录字段、公式的显示文字和"
+                                  "计算书；结果违反设计规定时另有 \"checks\"（默认按 GB 50014-2021）")};
+    return HelpOptionLines(options) + CliSheet::OptionsHelp() + CliCatalogue::OptionsHelp();
 }
 
 QString &FieldText(FieldTexts &fields, const FieldOption &o)
@@ -150,8 +153,7 @@ int RunCalc(const QStringList &args)
     if (!opts.parse(args))
         return cliUsageError(cmd, opts.error());
     if (opts.helpRequested()) {
-        cliOut(QString::fromUtf8(kHelp).arg(FieldOptionsHelp(), CliCatalogue::OptionsHelp(), ExitCodesHelp(),
-                                            CliSheet::OptionsHelp(25)));
+        cliOut(HelpText(QString::fromUtf8(kHelp)).arg(OptionsHelp(), ExitCodesHelp()));
         return CliExit::Done;
     }
     if (!opts.positional().isEmpty())
@@ -213,8 +215,7 @@ int RunCalc(const QStringList &args)
         opts, [&](const CalcSheetInfo &info) { return SimpleCalcSheet(info, mode, res, engine); });
 }
 
-const CliRegistrar reg{{QStringLiteral("calc"),
-                        QStringLiteral("storm intensity, rain flow and pipe sizes with the report"),
-                        RunCalc}};
+const CliRegistrar reg{
+    {QStringLiteral("calc"), QStringLiteral("计算暴雨强度、雨水流量和管径，打印计算书"), RunCalc}};
 
 } // namespace

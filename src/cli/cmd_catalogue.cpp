@@ -3,6 +3,7 @@
 #include "CliArgs.h"
 #include "CliCatalogue.h"
 #include "CliCommand.h"
+#include "CliHelp.h"
 #include "ExitCodes.h"
 #include "catalogue/CityBrowser.h"
 #include "common/Error.h"
@@ -32,8 +33,8 @@ int runBrowse(const BrowseCommand &command, const QStringList &args)
     if (!opts.parse(args))
         return cliUsageError(name, opts.error());
     if (opts.helpRequested()) {
-        cliOut(QString::fromUtf8(command.usage) + QStringLiteral("\n\nOptions:\n") +
-               CliCatalogue::OptionsHelp() + QStringLiteral("\n\n") + ExitCodesHelp());
+        cliOut(HelpText(QString::fromUtf8(command.usage)) + QStringLiteral("\n\n选项：\n") +
+               CliCatalogue::OptionsHelp() + QStringLiteral("\n") + ExitCodesHelp());
         return CliExit::Done;
     }
     if (opts.positional().size() != command.positionals)
@@ -110,29 +111,26 @@ int pipes(CliCatalogue &c, const QStringList &)
 }
 
 const BrowseCommand kCommands[] = {
-    {"info", "catalogue version, formula count and date", 0,
-     "Usage: rainledger-cli info [OPTIONS]\n"
-     "Prints the catalogue's version, its number of formulas and its date.",
+    {"info", "数据库的版本、公式数量和日期", 0,
+     "用法：rainledger-cli info [选项]\n"
+     "打印数据库的版本、公式数量和日期。",
      info},
-    {"provinces", "list the provinces", 0,
-     "Usage: rainledger-cli provinces [OPTIONS]\n"
-     "Prints the provinces, one a line, in the window's order.",
+    {"provinces", "列出省份", 0,
+     "用法：rainledger-cli provinces [选项]\n"
+     "按窗口中的顺序打印省份，每行一个。",
      provinces},
-    {"cities", "list the cities of a province", 1,
-     "Usage: rainledger-cli cities PROVINCE [OPTIONS]\n"
-     "Prints the cities of a province, one a line, in the window's order.",
+    {"cities", "列出省份的城市", 1,
+     "用法：rainledger-cli cities 省份 [选项]\n"
+     "按窗口中的顺序打印省份的城市，每行一个。",
      cities},
-    {"formulas", "list the formulas of a city", 2,
-     "Usage: rainledger-cli formulas PROVINCE CITY [OPTIONS]\n"
-     "Prints the formulas of a city as the formula selector lists them: for each one the\n"
-     "selector text, the formula, and its area, source and conditions when it has them.\n"
-     "A city whose formula is chosen from P and t starts with the line 'auto: N' (its\n"
-     "calculation type).",
+    {"formulas", "列出城市的公式", 2,
+     "用法：rainledger-cli formulas 省份 城市 [选项]\n"
+     "像公式选择框那样列出城市的公式：每个公式的选择框文字、公式，有适用区域、来源和条件时也一并列出。"
+     "按 P 和 t 选择公式的城市以一行“auto: N”（其计算类型）开头。",
      formulas},
-    {"pipes", "list the pipe materials and diameters", 0,
-     "Usage: rainledger-cli pipes [OPTIONS]\n"
-     "Prints the pipe materials in the selector's order, each with its nominal\n"
-     "diameters (with their prefix) and its roughness n.",
+    {"pipes", "列出管道材质及其管径", 0,
+     "用法：rainledger-cli pipes [选项]\n"
+     "按选择框中的顺序打印管道材质，每种附其公称直径（带前缀）和粗糙系数 n。",
      pipes},
 };
 

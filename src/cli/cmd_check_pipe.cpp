@@ -4,6 +4,7 @@
 #include "CliBatchScope.h"
 #include "CliCatalogue.h"
 #include "CliCommand.h"
+#include "CliHelp.h"
 #include "ExitCodes.h"
 #include "TerminalText.h"
 #include "calc/ModeDefaults.h"
@@ -20,29 +21,39 @@ namespace
 {
 
 const char *const kHelp =
-    "Usage: rainledger-cli check-pipe --province NAME --city NAME --material NAME --diameter D\n"
-    "                                 --slope S --F M2 --psi X --t MIN [OPTIONS]\n"
-    "Checks an existing pipe: its capacity and velocity (Manning, the material's roughness), the\n"
-    "design flow Q = ψ·q·F/10000 of its catchment at the return period P (as the outdoor\n"
-    "estimate, mode 3, computes it), the verdict 满足 / 不满足 with the ratio of the design flow to\n"
-    "the capacity, and the largest return period the pipe carries (0.25 to 1000 years).\n\n"
-    "Options:\n"
-    "  --province NAME        province as listed by 'provinces'\n"
-    "  --city NAME            city as listed by 'cities'\n"
-    "  --formula N            the N-th formula of the city (1-based, default 1)\n"
-    "  --material NAME        pipe material as listed by 'pipes'\n"
-    "  --material-index I     the I-th material instead of --material\n"
-    "  --diameter D           nominal diameter, mm, one of the material's listed diameters\n"
-    "  --inner                compute with the inner diameter (按内径计算)\n"
-    "  --slope S              pipe slope, ‰\n"
-    "  --fullness X           fullness h/D, above 0 up to 1 (default 1.0: running full)\n"
-    "  --F M2                 catchment area F, m²\n"
-    "  --psi X                runoff coefficient ψ\n"
-    "  --t MIN                rainfall duration t, minutes\n"
-    "  --P Y                  return period P, years (default 3)\n"
-    "  --json                 print one JSON object with every figure\n"
-    "%1\n\n"
+    "用法：rainledger-cli check-pipe --province 省份 --city 城市 --material 管材\n"
+    "                                --diameter 管径 --slope 千分数 --F 平方米\n"
+    "                                --psi 系数 --t 分钟 [选项]\n"
+    "校核已有管道：按曼宁公式（取管材的粗糙系数）求其过水能力和流速，按室外估算（模式 3）的算法求其汇水"
+    "面积在重现期 P 下的设计流量 Q = ψ·q·F/10000，给出结论“满足”或“不满足”及设计流量与过水能力之比，"
+    "以及这根管道能承担的最大重现期（0.25～1000 年）；并按设计校核规则（默认按 GB "
+    "50014-2021）校核其满流流速、"
+    "坡度和公式适用条件，--json 时列在 \"checks\" 中。\n\n"
+    "选项：\n"
+    "%1\n"
     "%2";
+
+QString OptionsHelp()
+{
+    return HelpOptionLines({
+               {QStringLiteral("--province 省份"), QStringLiteral("省份，与 provinces 列出的相同")},
+               {QStringLiteral("--city 城市"), QStringLiteral("城市，与 cities 列出的相同")},
+               {QStringLiteral("--formula 序号"), QStringLiteral("城市的第几个公式（从 1 起，默认 1）")},
+               {QStringLiteral("--material 管材"), QStringLiteral("管道材质，与 pipes 列出的相同")},
+               {QStringLiteral("--material-index 序号"), QStringLiteral("第几种管材，代替 --material")},
+               {QStringLiteral("--diameter 管径"), QStringLiteral("公称直径，mm，须为该管材列出的管径之一")},
+               {QStringLiteral("--inner"), QStringLiteral("按内径计算")},
+               {QStringLiteral("--slope 千分数"), QStringLiteral("管道坡度，‰")},
+               {QStringLiteral("--fullness 充满度"),
+                QStringLiteral("充满度 h/D，大于 0 且不大于 1（默认 1.0：满流）")},
+               {QStringLiteral("--F 平方米"), QStringLiteral("汇水面积 F，m²")},
+               {QStringLiteral("--psi 系数"), QStringLiteral("径流系数 ψ")},
+               {QStringLiteral("--t 分钟"), QStringLiteral("降雨历时 t，分钟")},
+               {QStringLiteral("--P 年"), QStringLiteral("重现期 P，年（默认 3）")},
+               {QStringLiteral("--json"), QStringLiteral("打印一个含全部数值的 JSON 对象")},
+           }) +
+           CliCatalogue::OptionsHelp();
+}
 
 void WriteRaw(FILE *f, const QString &text)
 {
@@ -136,7 +147,7 @@ int RunCheckPipe(const QStringList &args)
     if (!opts.parse(args))
         return cliUsageError(cmd, opts.error());
     if (opts.helpRequested()) {
-        cliOut(QString::fromUtf8(kHelp).arg(CliCatalogue::OptionsHelp(), ExitCodesHelp()));
+        cliOut(HelpText(QString::fromUtf8(kHelp)).arg(OptionsHelp(), ExitCodesHelp()));
         return CliExit::Done;
     }
     if (!opts.positional().isEmpty())
@@ -201,9 +212,8 @@ int RunCheckPipe(const QStringList &args)
     return CliExit::Done;
 }
 
-const CliRegistrar reg{
-    {QStringLiteral("check-pipe"),
-     QStringLiteral("an existing pipe against the design flow; the largest return period it carries"),
-     RunCheckPipe}};
+const CliRegistrar reg{{QStringLiteral("check-pipe"),
+                        QStringLiteral("校核已有管道能否排除设计流量，及其能承担的最大重现期"),
+                        RunCheckPipe}};
 
 } // namespace

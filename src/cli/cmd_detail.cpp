@@ -3,6 +3,7 @@
 #include "CliBatchScope.h"
 #include "CliCatalogue.h"
 #include "CliCommand.h"
+#include "CliHelp.h"
 #include "CliPeriodComparison.h"
 #include "CliSheet.h"
 #include "ExitCodes.h"
@@ -31,37 +32,45 @@ namespace
 {
 
 const char *kHelp =
-    "Usage: rainledger-cli detail INPUT --province NAME --city NAME [OPTIONS]\n"
-    "Detailed storm-sewer calculation (室外详算) over the segments of INPUT, in flow order.\n\n"
-    "INPUT is a segment data file (as the program saves it), or a .csv file (UTF-8, one header\n"
-    "line) with the columns 管段长度m, 本段面积ha, 重现期Y, 径流系数, 管道材质, 管道坡度‰ in any\n"
-    "order; each row is entered as the segment dialog enters it (metres, hectares). An empty\n"
-    "material takes the default material, an empty slope the default slope. An optional column\n"
-    "下端地面标高m (or 地面标高m) gives the ground at each segment's downstream end.\n\n"
-    "Elevations: with ground elevations (from the CSV column or the segment data file) and the\n"
-    "line's start, the table gets ground, invert (管内底), crown, cover (覆土) and burial depth\n"
-    "(埋深) at both ends of every segment, and covers below the minimum are reported.\n\n"
-    "Options:\n"
-    "  --province NAME       province of the storm-intensity formula\n"
-    "  --city NAME           city of the storm-intensity formula\n"
-    "  --formula N           the city's N-th formula (1 = first; default 1)\n"
-    "  --t1 MIN              ground collection time t1 in minutes (default 10)\n"
-    "  --slope PERMILLE      default slope in per mille (default 3.0)\n"
-    "  --material NAME       default pipe material (default: the 8th of the catalogue)\n"
-    "  --material-index I    default pipe material by its position in the catalogue (1 = first)\n"
-    "  --inner               size pipes by their inner diameter (按内径计算)\n"
-    "  --out FILE            write the segment data file (extension .txt)\n"
-    "  --xlsx FILE           write the workbook (extension .xlsx)\n"
-    "  --json                print one JSON object instead of the table; it holds \"checks\"\n"
-    "                        when the line breaks a design rule (defaults of GB 50014-2021)\n"
-    "  --start-ground M      ground elevation at the line's start, m (起点地面标高)\n"
-    "  --start-depth M       invert depth at the line's start, m (起点埋深)\n"
-    "  --connection RULE     crown (管顶平接, default) or water (水面平接)\n"
-    "  --min-cover M         minimum cover, m (default 0.7, under a road; 0.6 under a walkway)\n"
-    "%3"
-    "%4"
-    "%1\n\n"
+    "用法：rainledger-cli detail 输入文件 --province 省份 --city 城市 [选项]\n"
+    "对输入文件中的管段按水流顺序进行室外详算。\n\n"
+    "输入文件是程序保存的室外详算数据文件，或带一行表头的 .csv 文件，列为 管段长度m、本段面积ha、"
+    "重现期Y、径流系数、管道材质、管道坡度‰，顺序不限；每行按管段对话框的方式录入（米、公顷）。"
+    "管道材质为空时取默认管材，坡度为空时取默认坡度。可选的“下端地面标高m”（或“地面标高m”）列给出每个管段下游"
+    "端的地面标高。\n\n"
+    "标高：给出地面标高（CSV "
+    "列或数据文件）和管线起点后，管段表在每个管段上、下端加上地面标高、管内底标高、管顶标高、覆土和埋深，"
+    "覆土小于最小覆土时列入校核结果。\n\n"
+    "选项：\n"
+    "%1\n"
     "%2";
+
+QString OptionsHelp()
+{
+    return HelpOptionLines({
+               {QStringLiteral("--province 省份"), QStringLiteral("暴雨强度公式的省份")},
+               {QStringLiteral("--city 城市"), QStringLiteral("暴雨强度公式的城市")},
+               {QStringLiteral("--formula 序号"), QStringLiteral("城市的第几个公式（从 1 起，默认 1）")},
+               {QStringLiteral("--t1 分钟"), QStringLiteral("地面集水时间 t1，分钟（默认 10）")},
+               {QStringLiteral("--slope 千分数"), QStringLiteral("默认坡度，‰（默认 3.0）")},
+               {QStringLiteral("--material 管材"), QStringLiteral("默认管道材质（默认：数据库中的第 8 种）")},
+               {QStringLiteral("--material-index 序号"),
+                QStringLiteral("按数据库中的位置给出默认管道材质（从 1 起）")},
+               {QStringLiteral("--inner"), QStringLiteral("按内径计算管径")},
+               {QStringLiteral("--out 文件"), QStringLiteral("写出室外详算数据文件（扩展名 .txt）")},
+               {QStringLiteral("--xlsx 文件"), QStringLiteral("写出工作簿（扩展名 .xlsx）")},
+               {QStringLiteral("--json"),
+                QStringLiteral("打印一个 JSON 对象代替表格；管线违反设计规定时含 \"checks\"（默认按 "
+                               "GB 50014-2021）")},
+               {QStringLiteral("--start-ground 米"), QStringLiteral("管线起点的地面标高，m")},
+               {QStringLiteral("--start-depth 米"), QStringLiteral("管线起点的埋深（地面至管内底），m")},
+               {QStringLiteral("--connection 方式"),
+                QStringLiteral("crown（管顶平接，默认）或 water（水面平接）")},
+               {QStringLiteral("--min-cover 米"),
+                QStringLiteral("最小覆土，m（默认 0.7，车行道下；人行道下 0.6）")},
+           }) +
+           PeriodListOptionHelp() + CliSheet::OptionsHelp() + CliCatalogue::OptionsHelp();
+}
 
 QString cliError(const QString &message)
 {
@@ -285,8 +294,7 @@ int runDetail(const QStringList &argsIn)
     if (!args.parse(argsIn))
         return cliUsageError(cmd, args.error());
     if (args.helpRequested()) {
-        cliOut(QString::fromUtf8(kHelp).arg(CliCatalogue::OptionsHelp(), ExitCodesHelp(),
-                                            CliSheet::OptionsHelp(24), PeriodListOptionHelp()));
+        cliOut(HelpText(QString::fromUtf8(kHelp)).arg(OptionsHelp(), ExitCodesHelp()));
         return CliExit::Done;
     }
     if (args.positional().size() != 1)
@@ -322,7 +330,6 @@ int runDetail(const QStringList &argsIn)
     return calculate(args, target);
 }
 
-CliRegistrar reg{{QStringLiteral("detail"),
-                  QStringLiteral("detailed storm-sewer calculation over a segment file"), runDetail}};
+CliRegistrar reg{{QStringLiteral("detail"), QStringLiteral("按管段文件进行室外详算"), runDetail}};
 
 } // namespace

@@ -1,6 +1,7 @@
 // rainledger-cli eval: evaluates an expression of the formula language.
 #include "CliArgs.h"
 #include "CliCommand.h"
+#include "CliHelp.h"
 #include "ExitCodes.h"
 #include "common/Error.h"
 #include "common/NumberText.h"
@@ -16,13 +17,13 @@ int RunEval(const QStringList &args)
         return cliUsageError(QStringLiteral("eval"), opts.error());
     if (opts.helpRequested()) {
         cliOut(
-            QStringLiteral(
-                "Usage: rainledger-cli eval EXPRESSION\n"
-                "Evaluates an expression of the formula language and prints its value.\n\n"
-                "The language: decimal numbers, the constants ∏ (3.1415926) and e (2.71828), parentheses\n"
-                "and the binary operators + - * / ^ and g (AgB: logarithm of B to the base A). There is no\n"
-                "unary minus; a division by zero gives 0.\n\n"
-                "Example: rainledger-cli eval '2011*(1+0.811*(10g5))/(5+8)^(0.711)'\n\n") +
+            HelpText(QStringLiteral(
+                "用法：rainledger-cli eval 表达式\n"
+                "计算公式语言的一个表达式并打印其值。\n\n"
+                "公式语言：十进制数，常数 ∏（3.1415926）和 e（2.71828），括号，以及二元运算符 + - * / ^ 和 g"
+                "（AgB：以 A 为底 B 的对数）。没有一元负号；除以零得 0。\n\n"
+                "示例：\n"
+                "  rainledger-cli eval '2011*(1+0.811*(10g5))/(5+8)^(0.711)'\n\n")) +
             ExitCodesHelp());
         return CliExit::Done;
     }
@@ -41,7 +42,6 @@ int RunEval(const QStringList &args)
     }
 }
 
-const CliRegistrar reg{
-    {QStringLiteral("eval"), QStringLiteral("evaluate an expression of the formula language"), RunEval}};
+const CliRegistrar reg{{QStringLiteral("eval"), QStringLiteral("计算公式语言的表达式"), RunEval}};
 
 } // namespace

@@ -1,6 +1,7 @@
 // rainledger-cli formula: builds the strings of a formula record and evaluates it for P and t.
 #include "CliArgs.h"
 #include "CliCommand.h"
+#include "CliHelp.h"
 #include "ExitCodes.h"
 #include "calc/Units.h"
 #include "common/Error.h"
@@ -20,27 +21,31 @@ int RunFormula(const QStringList &args)
     if (!opts.parse(args))
         return cliUsageError(kName, opts.error());
     if (opts.helpRequested()) {
-        cliOut(
-            QStringLiteral(
-                "Usage: rainledger-cli formula --type CODE --a1 TEXT [--c TEXT] [--a1c TEXT] [--b TEXT] [--n "
-                "TEXT]\n"
-                "                              --P YEARS --t MINUTES\n"
-                "Builds the display and calculation strings of a storm-intensity formula and evaluates "
-                "it.\n\n"
-                "  --type CODE   formula type code (decimal, or hexadecimal with 0x): symbol 1 q / 2 i,\n"
-                "                unit 0x10 L/s.ha / 0x20 mm/min / 0x30 mm/h, style 0x100 one / 0x200 two,\n"
-                "                logarithm 0x1000 lg / 0x2000 ln; e.g. 4369 = q, L/s.ha, style one, lg\n"
-                "  --a1 TEXT     style one: A1; style two: constant term; \"@\" for a free-form formula\n"
-                "  --c TEXT      style one: C; free form: the numerator\n"
-                "  --a1c TEXT    style two: coefficient of lgP/lnP; free form: the denominator\n"
-                "  --b TEXT      time offset b of (t+b)\n"
-                "  --n TEXT      exponent n\n"
-                "  --P YEARS     return period (greater than 0)\n"
-                "  --t MINUTES   rainfall duration\n\n"
-                "Prints: display, calc (with t and P put in), q_Lsha, i_mm_min, i_mm_h.\n"
-                "Example: rainledger-cli formula --type 4369 --a1 2011 --c 0.811 --b 8 --n 0.711 --P 5 --t "
-                "5\n\n") +
-            ExitCodesHelp());
+        cliOut(HelpText(QStringLiteral(
+                   "用法：rainledger-cli formula --type 代码 --a1 文字 [--c 文字] [--a1c 文字]\n"
+                   "                             [--b 文字] [--n 文字] --P 年 --t 分钟\n"
+                   "构建暴雨强度公式的显示文字和计算文字，并计算其值。\n\n")) +
+               HelpOptionLines({
+                   {QStringLiteral("--type 代码"),
+                    QStringLiteral(
+                        "公式类型代码（十进制，或以 0x 开头的十六进制），各部分相加：符号 q 为 1、i 为 2；"
+                        "单位 L/s.ha 为 0x10、mm/min 为 0x20、mm/h 为 0x30；样式一为 0x100、样式二为 0x200；"
+                        "对数 lg 为 0x1000、ln 为 0x2000。如 4369 = 0x1111：q、L/s.ha、样式一、lg")},
+                   {QStringLiteral("--a1 文字"),
+                    QStringLiteral("样式一：A1；样式二：常数项；自由格式的公式为 \"@\"")},
+                   {QStringLiteral("--c 文字"), QStringLiteral("样式一：C；自由格式：分子")},
+                   {QStringLiteral("--a1c 文字"), QStringLiteral("样式二：lgP/lnP 的系数；自由格式：分母")},
+                   {QStringLiteral("--b 文字"), QStringLiteral("(t+b) 中的时间修正值 b")},
+                   {QStringLiteral("--n 文字"), QStringLiteral("指数 n")},
+                   {QStringLiteral("--P 年"), QStringLiteral("重现期（大于 0）")},
+                   {QStringLiteral("--t 分钟"), QStringLiteral("降雨历时")},
+               }) +
+               HelpText(QStringLiteral(
+                   "\n打印：display、calc（代入 t 和 P 后）、q_Lsha、i_mm_min、i_mm_h。\n"
+                   "示例：\n"
+                   "  rainledger-cli formula --type 4369 --a1 2011 --c 0.811 --b 8 --n 0.711 \\\n"
+                   "      --P 5 --t 5\n\n")) +
+               ExitCodesHelp());
         return CliExit::Done;
     }
     if (!opts.positional().isEmpty())
@@ -87,6 +92,6 @@ int RunFormula(const QStringList &args)
     return CliExit::Done;
 }
 
-const CliRegistrar reg{{kName, QStringLiteral("storm intensity of one formula for P and t"), RunFormula}};
+const CliRegistrar reg{{kName, QStringLiteral("按一个公式计算给定 P 和 t 的暴雨强度"), RunFormula}};
 
 } // namespace

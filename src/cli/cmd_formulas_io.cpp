@@ -1,6 +1,7 @@
 // rainledger-cli formulas-import and formulas-export: own formulas to and from CSV.
 #include "CliArgs.h"
 #include "CliCommand.h"
+#include "CliHelp.h"
 #include "catalogue/FormulaExchange.h"
 #include "common/Error.h"
 #include "common/NumberText.h"
@@ -43,20 +44,22 @@ int RunImport(const QStringList &args)
     if (!opts.parse(args))
         return cliUsageError(kImport, opts.error());
     if (opts.helpRequested()) {
-        cliOut(QStringLiteral(
-            "Usage: rainledger-cli formulas-import FILE [--dry-run] [--user-file PATH]\n"
-            "Adds the formulas of FILE to the user formula file as own formulas with new ids.\n"
-            "FILE is a CSV with the header row province,city,unit,style,log,a1,c,a1c,b,n,source,note\n"
-            "(as formulas-export writes it), or the user formula file of another installation.\n"
-            "Rows that fail the checks (a missing or non-numeric parameter, a name the file cannot hold,\n"
-            "an unknown unit, style or logarithm, no positive q at P=2, t=10) and formulas the file\n"
-            "already holds are refused, each with its line.\n\n"
-            "  --dry-run         list what would be imported, change nothing\n"
-            "  --user-file PATH  the user formula file (default: the one beside the program)\n\n"
-            "Prints one line per imported row: line, province, city, q(P=2,t=10) in L/(s.ha), new id;\n"
-            "refused rows go to stderr.\n\n"
-            "Exit codes: 0 done, 1 some rows refused (the others imported), 2 bad usage,\n"
-            "5 a file cannot be read or written."));
+        cliOut(
+            HelpText(QStringLiteral(
+                "用法：rainledger-cli formulas-import 文件 [--dry-run] [--user-file 路径]\n"
+                "把文件中的公式作为自定义公式以新编号加入自定义公式文件。文件是表头行为 "
+                "province,city,unit,style,log,a1,c,a1c,b,n,source,note 的 CSV（formulas-export 写出的格式），"
+                "或另一份安装的自定义公式文件。未通过检查的行（参数缺失或不是数值、文件无法保存的名称、"
+                "未知的单位、样式或对数、P=2、t=10 时 q "
+                "不为正）和文件中已有的公式不导入，各附其行号。\n\n")) +
+            HelpOptionLines({
+                {QStringLiteral("--dry-run"), QStringLiteral("列出将导入的内容，不做任何更改")},
+                {QStringLiteral("--user-file 路径"), QStringLiteral("自定义公式文件（默认：程序旁的那份）")},
+            }) +
+            HelpText(QStringLiteral(
+                "\n每导入一行打印一行：行号、省份、城市、q(P=2,t=10)（L/(s.ha)）、新编号；不导入的行写到 "
+                "stderr。\n\n"
+                "退出码：0 完成，1 有行未导入（其余已导入），2 用法有误，5 文件无法读取或写入。")));
         return kDone;
     }
     if (opts.positional().size() != 1)
@@ -111,13 +114,15 @@ int RunExport(const QStringList &args)
     if (!opts.parse(args))
         return cliUsageError(kExport, opts.error());
     if (opts.helpRequested()) {
-        cliOut(QStringLiteral(
-            "Usage: rainledger-cli formulas-export [--user-file PATH] > formulas.csv\n"
-            "Writes the own formulas of the user formula file (and modified catalogue formulas) as\n"
-            "CSV to stdout: UTF-8 with BOM, CR LF, header row\n"
-            "province,city,unit,style,log,a1,c,a1c,b,n,source,note.\n\n"
-            "  --user-file PATH  the user formula file (default: the one beside the program)\n\n"
-            "Exit codes: 0 done, 2 bad usage, 5 the user formula file cannot be read."));
+        cliOut(
+            HelpText(QStringLiteral(
+                "用法：rainledger-cli formulas-export [--user-file 路径] > formulas.csv\n"
+                "把自定义公式文件中的自定义公式（及修改过的数据库公式）以 CSV 写到 stdout：带 BOM 的 "
+                "UTF-8，CR LF，表头行为 province,city,unit,style,log,a1,c,a1c,b,n,source,note。\n\n")) +
+            HelpOptionLines({
+                {QStringLiteral("--user-file 路径"), QStringLiteral("自定义公式文件（默认：程序旁的那份）")},
+            }) +
+            QStringLiteral("\n退出码：0 完成，2 用法有误，5 无法读取自定义公式文件。"));
         return kDone;
     }
     if (!opts.positional().isEmpty())
@@ -134,7 +139,7 @@ int RunExport(const QStringList &args)
 }
 
 const CliRegistrar regImport{
-    {kImport, QStringLiteral("add own formulas from a CSV or another user formula file"), RunImport}};
-const CliRegistrar regExport{{kExport, QStringLiteral("write own formulas as CSV"), RunExport}};
+    {kImport, QStringLiteral("从 CSV 或另一份自定义公式文件添加自定义公式"), RunImport}};
+const CliRegistrar regExport{{kExport, QStringLiteral("把自定义公式写成 CSV"), RunExport}};
 
 } // namespace

@@ -1,5 +1,8 @@
 // rainledger-cli paths: where this copy of the program keeps and finds its files.
+#include "CliArgs.h"
 #include "CliCommand.h"
+#include "CliHelp.h"
+#include "ExitCodes.h"
 #include "catalogue/UserFormulaFile.h"
 #include "common/ProgramFolders.h"
 
@@ -9,22 +12,23 @@
 namespace
 {
 const char *const kHelp =
-    "Usage: rainledger-cli paths\n"
-    "Prints where this copy of the program keeps the files the user changes (the user formula\n"
-    "file, the update work folder), and where it finds the manual and the area pictures.\n"
-    "A portable copy keeps everything beside the program; an installed copy keeps the user's files\n"
-    "in ~/.local/share/aqualune/RainLedger and reads the manual and pictures from its data folder.";
+    "用法：rainledger-cli paths\n"
+    "打印这份程序存放用户会更改的文件（自定义公式文件、在线更新的工作文件夹）的位置，以及查找说明书和"
+    "适用范围图的位置。便携版把一切都放在程序旁；安装版把用户的文件放在 "
+    "~/.local/share/aqualune/RainLedger，从其数据文件夹读取说明书和适用范围图。";
 
 int RunPaths(const QStringList &args)
 {
-    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
-        cliOut(QString::fromUtf8(kHelp));
-        return 0;
+    CliArgs opts({});
+    if (!opts.parse(args))
+        return cliUsageError(QStringLiteral("paths"), opts.error());
+    if (opts.helpRequested()) {
+        cliOut(HelpText(QString::fromUtf8(kHelp)));
+        return CliExit::Done;
     }
-    if (!args.isEmpty()) {
-        cliErr(QStringLiteral("多余的参数：%1").arg(args.first()));
-        return 2;
-    }
+    if (!opts.positional().isEmpty())
+        return cliUsageError(QStringLiteral("paths"),
+                             QStringLiteral("多余的参数：%1").arg(opts.positional().first()));
     const QString exePath = UserFilesFolder();
     const QStringList folders = ProgramDataFolders(exePath);
     QStringList pictures;
@@ -39,9 +43,9 @@ int RunPaths(const QStringList &args)
     cliOut(QStringLiteral("manual: ") +
            (manual.isEmpty() ? QStringLiteral("-") : QDir::toNativeSeparators(manual)));
     cliOut(QStringLiteral("pictures: ") + pictures.join(QStringLiteral("; ")));
-    return 0;
+    return CliExit::Done;
 }
 
 const CliRegistrar regPaths{
-    {QStringLiteral("paths"), QStringLiteral("where the program keeps and finds its files"), RunPaths}};
+    {QStringLiteral("paths"), QStringLiteral("程序存放和查找其文件的位置"), RunPaths}};
 } // namespace

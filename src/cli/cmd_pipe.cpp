@@ -1,6 +1,7 @@
 // rainledger-cli pipe: Manning's formula for one circular pipe.
 #include "CliArgs.h"
 #include "CliCommand.h"
+#include "CliHelp.h"
 #include "ExitCodes.h"
 #include "calc/PipeHydraulics.h"
 #include "common/NumberText.h"
@@ -17,15 +18,19 @@ int RunPipe(const QStringList &args)
     if (!opts.parse(args))
         return cliUsageError(kName, opts.error());
     if (opts.helpRequested()) {
-        cliOut(QStringLiteral(
-                   "Usage: rainledger-cli pipe --D MM --slope PERMILLE --n ROUGHNESS [--fullness H_OVER_D]\n"
-                   "Flow of a circular gravity pipe by Manning's formula.\n\n"
-                   "  --D MM                 diameter in mm\n"
-                   "  --slope PERMILLE       slope in per mille\n"
-                   "  --n ROUGHNESS          Manning roughness coefficient\n"
-                   "  --fullness H_OVER_D    filling ratio h/D, above 0 up to 1 (default 1, running full)\n\n"
-                   "Prints A (m2), chi (m), R (m), V (m/s) and Q (m3/s).\n"
-                   "Example: rainledger-cli pipe --D 100 --slope 10 --n 0.009\n\n") +
+        cliOut(HelpText(QStringLiteral("用法：rainledger-cli pipe --D 毫米 --slope 千分数 --n 粗糙系数\n"
+                                       "                          [--fullness 充满度]\n"
+                                       "按曼宁公式计算重力流圆管的流量。\n\n")) +
+               HelpOptionLines({
+                   {QStringLiteral("--D 毫米"), QStringLiteral("管径，mm")},
+                   {QStringLiteral("--slope 千分数"), QStringLiteral("坡度，‰")},
+                   {QStringLiteral("--n 粗糙系数"), QStringLiteral("曼宁粗糙系数")},
+                   {QStringLiteral("--fullness 充满度"),
+                    QStringLiteral("充满度 h/D，大于 0 且不大于 1（默认 1，满流）")},
+               }) +
+               QStringLiteral("\n打印 A（m2）、chi（m）、R（m）、V（m/s）和 Q（m3/s）。\n"
+                              "示例：\n"
+                              "  rainledger-cli pipe --D 100 --slope 10 --n 0.009\n\n") +
                ExitCodesHelp());
         return CliExit::Done;
     }
@@ -50,6 +55,6 @@ int RunPipe(const QStringList &args)
     return CliExit::Done;
 }
 
-const CliRegistrar reg{{kName, QStringLiteral("flow of a circular pipe by Manning's formula"), RunPipe}};
+const CliRegistrar reg{{kName, QStringLiteral("按曼宁公式计算圆管流量"), RunPipe}};
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "CliBatchScope.h"
 #include "CliCatalogue.h"
 #include "CliCommand.h"
+#include "CliHelp.h"
 #include "ExitCodes.h"
 #include "TerminalText.h"
 #include "calc/IntensitySolve.h"
@@ -18,25 +19,31 @@ namespace
 {
 
 const char *const kHelp =
-    "Usage: rainledger-cli solve --province NAME --city NAME [--formula N] --q Q (--t MIN | --P Y)\n"
-    "Solves the city's storm intensity backwards: with --t the return period P (0.25 to 1000\n"
-    "years) whose intensity at the duration t is q; with --P the duration t (1 to 1440 minutes)\n"
-    "whose intensity at the return period P is q. Automatic cities choose, interpolate and look\n"
-    "up as the calculation does. Where no single answer exists the command says why: q beyond\n"
-    "the intensities of the range, no formula where the answer would lie, a jump of the\n"
-    "intensity over q, or an intensity that rises and falls.\n\n"
-    "Options:\n"
-    "  --province NAME        province as listed by 'provinces'\n"
-    "  --city NAME            city as listed by 'cities'\n"
-    "  --formula N            the N-th formula of the city (1-based, default 1); automatic cities\n"
-    "                         choose their formula themselves\n"
-    "  --q Q                  the storm intensity, in the unit of --unit\n"
-    "  --unit ls|mmmin|mmh    unit of --q: q L/(s·ha) (default), i mm/min or i mm/h\n"
-    "  --t MIN                duration t, minutes: solve for the return period\n"
-    "  --P Y                  return period P, years: solve for the duration\n"
-    "  --json                 print one JSON object: inputs, status, value, q and message\n"
-    "%1\n\n"
+    "用法：rainledger-cli solve --province 省份 --city 城市 [--formula 序号] --q 强度\n"
+    "                           (--t 分钟 | --P 年) [选项]\n"
+    "反求城市的暴雨强度：给出 --t 时求在历时 t 下强度为 q 的重现期 P（0.25～1000 年）；给出 --P 时求在"
+    "重现期 P 下强度为 q 的降雨历时 t（1～1440 分钟）。自动选式的城市与计算时一样选择公式、插值和查表。"
+    "没有唯一解时说明原因：q 超出该范围内的强度、解所在处没有公式、强度在 q 处跳变，或强度先升后降。\n\n"
+    "选项：\n"
+    "%1\n"
     "%2";
+
+QString OptionsHelp()
+{
+    return HelpOptionLines({
+               {QStringLiteral("--province 省份"), QStringLiteral("省份，与 provinces 列出的相同")},
+               {QStringLiteral("--city 城市"), QStringLiteral("城市，与 cities 列出的相同")},
+               {QStringLiteral("--formula 序号"),
+                QStringLiteral("城市的第几个公式（从 1 起，默认 1）；自动选式的城市自行选择公式")},
+               {QStringLiteral("--q 强度"), QStringLiteral("暴雨强度，单位由 --unit 给出")},
+               {QStringLiteral("--unit ls|mmmin|mmh"),
+                QStringLiteral("--q 的单位：q L/(s·ha)（默认）、i mm/min 或 i mm/h")},
+               {QStringLiteral("--t 分钟"), QStringLiteral("降雨历时 t，分钟：求重现期")},
+               {QStringLiteral("--P 年"), QStringLiteral("重现期 P，年：求降雨历时")},
+               {QStringLiteral("--json"), QStringLiteral("打印一个 JSON 对象：输入、状态、结果值、q 和说明")},
+           }) +
+           CliCatalogue::OptionsHelp();
+}
 
 void WriteRaw(FILE *f, const QString &text)
 {
@@ -102,7 +109,7 @@ int RunSolve(const QStringList &args)
     if (!opts.parse(args))
         return cliUsageError(cmd, opts.error());
     if (opts.helpRequested()) {
-        cliOut(QString::fromUtf8(kHelp).arg(CliCatalogue::OptionsHelp(), ExitCodesHelp()));
+        cliOut(HelpText(QString::fromUtf8(kHelp)).arg(OptionsHelp(), ExitCodesHelp()));
         return CliExit::Done;
     }
     if (!opts.positional().isEmpty())
@@ -213,7 +220,6 @@ int RunSolve(const QStringList &args)
     return code;
 }
 
-const CliRegistrar reg{
-    {QStringLiteral("solve"), QStringLiteral("return period or duration for a storm intensity"), RunSolve}};
+const CliRegistrar reg{{QStringLiteral("solve"), QStringLiteral("由暴雨强度反求重现期或降雨历时"), RunSolve}};
 
 } // namespace

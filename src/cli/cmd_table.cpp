@@ -3,6 +3,7 @@
 #include "CliBatchScope.h"
 #include "CliCatalogue.h"
 #include "CliCommand.h"
+#include "CliHelp.h"
 #include "ExitCodes.h"
 #include "TerminalText.h"
 #include "calc/IntensityTable.h"
@@ -21,27 +22,34 @@ namespace
 const QString kName = QStringLiteral("table");
 
 const char *const kHelp =
-    "Usage: rainledger-cli table --province NAME --city NAME [OPTIONS]\n"
-    "Prints the storm intensities (暴雨强度) of a city for several durations t (rows) and return\n"
-    "periods P (columns), each computed as 'calc' computes it: automatic cities choose their\n"
-    "formula, interpolate or look the value up for every P and t. A P and t where no formula\n"
-    "applies stays empty and a note says why; no value is made up for it.\n\n"
-    "Options:\n"
-    "  --province NAME   province as listed by 'provinces'\n"
-    "  --city NAME       city as listed by 'cities'\n"
-    "  --formula N       the N-th formula of the city (1-based, default 1); automatic cities\n"
-    "                    choose their formula themselves\n"
-    "  --P LIST          return periods in years, e.g. 1,2,5 (default 1,2,3,5,10,20,30,50,100;\n"
-    "                    each 0.25 to 1000)\n"
-    "  --t LIST          durations in minutes (default 5,10,15,20,30,45,60,90,120,150,180;\n"
-    "                    each 1 to 1440)\n"
-    "  --unit ls|mmmin|mmh  q in L/(s·ha) (default), i in mm/min or i in mm/h\n"
-    "  --csv             print CSV (UTF-8 with BOM, CR LF) for a spreadsheet\n"
-    "  --json            print one JSON object: inputs, the values (null for a gap) and notes\n"
-    "%1\n\n"
-    "Values are printed with 2 decimals (JSON: unrounded). Notes of empty cells go to stderr\n"
-    "(JSON: \"notes\").\n\n"
+    "用法：rainledger-cli table --province 省份 --city 城市 [选项]\n"
+    "打印城市在若干降雨历时 t（行）和重现期 P（列）下的暴雨强度，每个值都按 calc 的算法计算：自动选式的"
+    "城市对每个 P 和 t 选择公式、插值或查表。没有适用公式的 P 和 t 留空，并附注说明原因，不编造数值。\n\n"
+    "选项：\n"
+    "%1\n"
+    "数值保留 2 位小数打印（JSON 不舍入）。空缺处的附注写到 stderr（JSON 中为 \"notes\"）。\n\n"
     "%2";
+
+QString OptionsHelp()
+{
+    return HelpOptionLines({
+               {QStringLiteral("--province 省份"), QStringLiteral("省份，与 provinces 列出的相同")},
+               {QStringLiteral("--city 城市"), QStringLiteral("城市，与 cities 列出的相同")},
+               {QStringLiteral("--formula 序号"),
+                QStringLiteral("城市的第几个公式（从 1 起，默认 1）；自动选式的城市自行选择公式")},
+               {QStringLiteral("--P 列表"),
+                QStringLiteral("重现期，年，如 1,2,5（默认 1,2,3,5,10,20,30,50,100；每个 0.25～1000）")},
+               {QStringLiteral("--t 列表"),
+                QStringLiteral("降雨历时，分钟（默认 5,10,15,20,30,45,60,90,120,150,180；每个 1～1440）")},
+               {QStringLiteral("--unit ls|mmmin|mmh"),
+                QStringLiteral("q 的单位 L/(s·ha)（默认），或 i 的单位 mm/min、mm/h")},
+               {QStringLiteral("--csv"),
+                QStringLiteral("打印供电子表格使用的 CSV（带 BOM 的 UTF-8，CR LF）")},
+               {QStringLiteral("--json"),
+                QStringLiteral("打印一个 JSON 对象：输入、数值（空缺为 null）和附注")},
+           }) +
+           CliCatalogue::OptionsHelp();
+}
 
 void writeBytes(const QByteArray &bytes)
 {
@@ -124,7 +132,7 @@ int RunTable(const QStringList &args)
     if (!opts.parse(args))
         return cliUsageError(kName, opts.error());
     if (opts.helpRequested()) {
-        cliOut(QString::fromUtf8(kHelp).arg(CliCatalogue::OptionsHelp(), ExitCodesHelp()));
+        cliOut(HelpText(QString::fromUtf8(kHelp)).arg(OptionsHelp(), ExitCodesHelp()));
         return CliExit::Done;
     }
     if (!opts.positional().isEmpty())
@@ -202,7 +210,6 @@ int RunTable(const QStringList &args)
     return CliExit::Done;
 }
 
-const CliRegistrar reg{
-    {kName, QStringLiteral("storm intensities over durations and return periods (table)"), RunTable}};
+const CliRegistrar reg{{kName, QStringLiteral("暴雨强度表（降雨历时 × 重现期）"), RunTable}};
 
 } // namespace

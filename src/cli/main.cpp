@@ -2,17 +2,20 @@
 #include "CliCommand.h"
 #include "ExitCodes.h"
 #include "TerminalText.h"
+#include "catalogue/FormulaCatalogue.h"
 #include "common/OrderlyEnd.h"
 #include "common/TempFiles.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QJsonDocument>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
 
 std::map<QString, CliCommand> &cliCommands()
 {
@@ -65,13 +68,24 @@ void cliErr(const QString &text)
 
 static void printUsage()
 {
-    cliOut(QStringLiteral("Usage: rainledger-cli COMMAND [OPTIONS]\n"
-                          "Storm intensity and rainwater pipe calculations without a window.\n\n"
-                          "Commands:"));
+    cliOut(QStringLiteral("用法：rainledger-cli 命令 [选项]\n"
+                          "      rainledger-cli help [命令]\n"
+                          "      rainledger-cli --version\n"
+                          "不开窗口计算暴雨强度、雨水流量和雨水管道。\n\n"
+                          "命令："));
+    qsizetype width = 0;
     for (const auto &[name, cmd] : cliCommands())
-        cliOut(QStringLiteral("  %1%2").arg(name, -10).arg(cmd.summary));
-    cliOut(QStringLiteral("\nRun 'rainledger-cli COMMAND --help' for the options of a command."));
+        width = std::max(width, name.size());
+    for (const auto &[name, cmd] : cliCommands())
+        cliOut(QStringLiteral("  %1  %2").arg(name, -int(width)).arg(cmd.summary));
+    cliOut(
+        QStringLiteral("\n运行 'rainledger-cli 命令 --help' 或 'rainledger-cli help 命令' 查看命令的选项。"));
 }
+
+// The catalogue's version is the program's (the window's caption and About show it); the build's
+// project version must say the same.
+static_assert(std::string_view(RAINLEDGER_PROJECT_VERSION) == std::string_view(ProgramVersion),
+              "the project version in CMakeLists.txt differs from ProgramVersion");
 
 // The calculation sheet is drawn with the system's fonts, which only a GUI application has. No
 // window is ever shown, so it runs offscreen unless the platform is chosen.
@@ -96,9 +110,27 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("RainLedger"));
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
-    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+    const bool help =
+        !args.isEmpty() && (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h") ||
+                            args.first() == QLatin1String("help"));
+    if (args.isEmpty() || (help && args.size() == 1)) {
         printUsage();
         return args.isEmpty() ? CliExit::Usage : CliExit::Done;
+    }
+    if (args.first() == QLatin1String("--version")) {
+        if (args.size() > 1) {
+            cliErr(QStringLiteral("多余的参数：%1").arg(args.at(1)));
+            return CliExit::Usage;
+        }
+        cliOut(QStringLiteral("rainledger-cli ") + QLatin1String(ProgramVersion));
+        return CliExit::Done;
+    }
+    if (help) { // "help COMMAND" is "COMMAND --help"
+        if (args.size() > 2) {
+            cliErr(QStringLiteral("多余的参数：%1").arg(args.at(2)));
+            return CliExit::Usage;
+        }
+        args = QStringList{args.at(1), QStringLiteral("--help")};
     }
     RemoveStaleTempFiles(); // left by runs that were killed
     // A signal ends a command without leaving its temporary files behind.
