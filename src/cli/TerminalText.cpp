@@ -1,7 +1,6 @@
 #include "TerminalText.h"
 
 #include <QJsonDocument>
-#include <algorithm>
 
 namespace
 {
@@ -25,22 +24,40 @@ QString TerminalSafeText(const QString &text)
     return out;
 }
 
-QString JsonOutputText(const QJsonDocument &doc, bool indented)
+QByteArray JsonOutputBytes(const QJsonDocument &doc, bool indented)
 {
-    // The writer escapes C0 controls itself; DEL and C1 controls would pass raw.
-    const QString json =
-        QString::fromUtf8(doc.toJson(indented ? QJsonDocument::Indented : QJsonDocument::Compact));
-    if (std::none_of(json.cbegin(), json.cend(),
-                     [](QChar c) { return c.unicode() >= 0x7F && c.unicode() <= 0x9F; }))
+    // The writer escapes C0 controls itself; DEL (0x7F) and the C1 controls (U+0080 to U+009F,
+    // in UTF-8 0xC2 0x80 to 0xC2 0x9F) would pass raw. Worked on the bytes: a batch writes
+    // thousands of these.
+    const QByteArray json = doc.toJson(indented ? QJsonDocument::Indented : QJsonDocument::Compact);
+    auto control = [&json](qsizetype i) {
+        const auto b = uchar(json.at(i));
+        return b == 0x7F || (b == 0xC2 && i + 1 < json.size() && uchar(json.at(i + 1)) >= 0x80 &&
+                             uchar(json.at(i + 1)) <= 0x9F);
+    };
+    qsizetype i = 0;
+    while (i < json.size() && !control(i))
+        ++i;
+    if (i == json.size())
         return json;
-    QString out;
-    out.reserve(json.size());
-    for (QChar c : json) {
-        const char16_t u = c.unicode();
-        if (u >= 0x7F && u <= 0x9F)
-            out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
-        else
-            out += c;
+    QByteArray out = json.left(i);
+    out.reserve(json.size() + 16);
+    static const char hex[] = "0123456789abcdef";
+    while (i < json.size()) {
+        if (!control(i)) {
+            out += json.at(i++);
+            continue;
+        }
+        const uint u = uchar(json.at(i)) == 0x7F ? 0x7F : uchar(json.at(i + 1));
+        out += "\\u00";
+        out += hex[u >> 4];
+        out += hex[u & 0xF];
+        i += u == 0x7F ? 1 : 2;
     }
     return out;
+}
+
+QString JsonOutputText(const QJsonDocument &doc, bool indented)
+{
+    return QString::fromUtf8(JsonOutputBytes(doc, indented));
 }

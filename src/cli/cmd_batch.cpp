@@ -255,7 +255,7 @@ QJsonObject runLine(const QByteArray &line, int lineNo, CliBatchScope &scope)
     scope.json = QJsonObject();
     const int exit = cliCommands().at(command).run(args);
     // The command's --json object, also after a segment that is too big (its table is printed).
-    QJsonObject result = scope.json;
+    QJsonObject result = std::move(scope.json);
     if ((exit == CliExit::Done || exit == CliExit::SegmentTooBig) && result.isEmpty())
         return failureObject(id, lineNo, QStringLiteral("命令没有给出JSON结果"), CliExit::Error);
     if (exit != CliExit::Done) {
@@ -327,7 +327,9 @@ int runBatch(const QStringList &argsIn)
         }
         if (result.value(QStringLiteral("exit")).toInt() != CliExit::Done)
             ++failed;
-        cliOut(JsonOutputText(QJsonDocument(result), false));
+        QByteArray text = JsonOutputBytes(QJsonDocument(result), false);
+        text += '\n';
+        fwrite(text.constData(), 1, size_t(text.size()), stdout);
     }
     fflush(stdout);
     if (failed > 0) {
