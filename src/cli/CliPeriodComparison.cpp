@@ -2,12 +2,15 @@
 
 #include "CliArgs.h"
 #include "CliCommand.h"
+#include "CliSheet.h"
 #include "ExitCodes.h"
 #include "calc/StormCalcEngine.h"
 #include "common/Error.h"
 #include "common/NumberText.h"
 #include "detail/MultiPeriod.h"
+#include "detail/MultiPeriodSheet.h"
 #include "detail/MultiPeriodXlsx.h"
+#include "detail/SegmentTable.h"
 #include "detail/XlsxExport.h"
 
 #include <QJsonArray>
@@ -19,7 +22,9 @@ QString PeriodListOptionHelp()
         "  --P-list P1,P2,...    compare the line at these return periods (e.g. 2,3,5,10): every\n"
         "                        segment takes each P in turn, the input file stays as it is; prints\n"
         "                        the design flow and diameter of each segment at each P (--xlsx\n"
-        "                        then writes the comparison workbook)\n");
+        "                        then writes the comparison workbook; --pdf the calculation sheet\n"
+        "                        of the line at its own P with the comparison after the segment\n"
+        "                        table)\n");
 }
 
 namespace
@@ -122,6 +127,25 @@ int RunPeriodComparison(const CliArgs &args, const SegmentTable &table, StormCal
             exit = CliExit::SegmentTooBig;
         else if (exit == CliExit::Done)
             exit = CliExit::Error;
+    }
+    if (args.has(QStringLiteral("pdf"))) {
+        // The sheet is the line's own (each segment at its own P), the comparison added as it ran.
+        SegmentTable line = table;
+        DetailTotals totals;
+        const DetailCalcOutcome own = MyCalcFuncDetail(line, totals, engine, request);
+        if (own.status != DetailCalcStatus::Ok) {
+            QString why = own.status == DetailCalcStatus::InputError ? own.balloonText : own.boxText();
+            why.replace(QLatin1String("\r\n"), QString());
+            cliErr(QStringLiteral("按各管段自身的重现期计算未完成，没有输出计算书：") + why);
+            return own.status == DetailCalcStatus::SegmentTooBig ? CliExit::SegmentTooBig : CliExit::Error;
+        }
+        const int written = CliSheet::Write(args, [&](const CalcSheetInfo &info) {
+            CalcSheet sheet = DetailCalcSheet(info, line, totals, engine, request);
+            sheet.extraTables.push_back(ComparisonSheetTable(r));
+            return sheet;
+        });
+        if (written != CliExit::Done)
+            return written;
     }
     return exit;
 }
