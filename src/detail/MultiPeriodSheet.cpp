@@ -1,6 +1,9 @@
 #include "detail/MultiPeriodSheet.h"
 
+#include "calc/InputRules.h"
+#include "calc/StormCalcEngine.h"
 #include "common/NumberText.h"
+#include "detail/SegmentTable.h"
 
 namespace
 {
@@ -46,4 +49,28 @@ CalcSheetTable ComparisonSheetTable(const MultiPeriodResult &result)
                 QStringLiteral("；灰底：设计管径与P=%1年的不同").arg(FormatGeneral(result.periods.first()));
     }
     return t;
+}
+
+bool SameComparedLine(const SegmentTable &a, const CalcRequest &ra, const SegmentTable &b,
+                      const CalcRequest &rb)
+{
+    if (ra.pipeMaterial != rb.pipeMaterial || ra.chk_CalcByInner != rb.chk_CalcByInner ||
+        ra.province != rb.province || ra.city != rb.city || ra.formulaIndex != rb.formulaIndex)
+        return false;
+    for (InputField f :
+         {InputField::RepeatYear, InputField::StormTime, InputField::FlowArea, InputField::RunoffCoefficient,
+          InputField::HengGuanPoDu, InputField::PipeNum, InputField::FlowK, InputField::XuanDiaoGuanPoDu}) {
+        const QString FieldTexts::*text = InputFieldOf(f).text;
+        if (FieldReadInMode(f, 4) && ra.fields.*text != rb.fields.*text)
+            return false;
+    }
+    if (a.isEmpty() || b.isEmpty() || a.rowCount() != b.rowCount())
+        return false;
+    static const int inputs[] = {SegmentColumn::Number, SegmentColumn::Length,   SegmentColumn::OwnArea,
+                                 SegmentColumn::Runoff, SegmentColumn::Material, SegmentColumn::Slope};
+    for (int r = 1; r < a.rowCount(); ++r)
+        for (int c : inputs)
+            if (a.cell(r, c) != b.cell(r, c))
+                return false;
+    return true;
 }

@@ -6,3 +6,13 @@
 #include "detail/MultiPeriod.h"
 
 CalcSheetTable ComparisonSheetTable(const MultiPeriodResult &result);
+
+class SegmentTable;
+struct CalcRequest;
+
+// Whether a comparison run on line a with request ra still stands for line b with request rb:
+// the same segments with the same inputs (length, area, runoff coefficient, material, slope;
+// the return periods are the comparison's own), the same city, formula, material, inner-diameter
+// choice and fields the detailed mode reads (t1, the default slope).
+bool SameComparedLine(const SegmentTable &a, const CalcRequest &ra, const SegmentTable &b,
+                      const CalcRequest &rb);
