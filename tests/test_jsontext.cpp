@@ -126,8 +126,10 @@ class TestJsonText : public QObject
                 break;
             }
             case 5: {
-                const QJsonValue v = QJsonValue(randomNumber(g));
-                text.insert(key, v); // a number handed over as a QJsonValue
+                // A number handed over as a QJsonValue, held as a double or as a 64-bit integer.
+                const QJsonValue v = g.bounded(2) ? QJsonValue(randomNumber(g))
+                                                  : QJsonValue(qint64(g.generate64()) >> g.bounded(64));
+                text.insert(key, v);
                 qt.insert(key, v);
                 break;
             }

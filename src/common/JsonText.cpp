@@ -4,80 +4,103 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
 constexpr char kHex[] = "0123456789abcdef";
 
+char *writeEscape(char *w, char16_t u)
+{
+    *w++ = '\\';
+    *w++ = 'u';
+    *w++ = kHex[(u >> 12) & 0xF];
+    *w++ = kHex[(u >> 8) & 0xF];
+    *w++ = kHex[(u >> 4) & 0xF];
+    *w++ = kHex[u & 0xF];
+    return w;
+}
+
 void appendEscape(QByteArray &out, char16_t u)
 {
-    out += "\\u";
-    out += kHex[(u >> 12) & 0xF];
-    out += kHex[(u >> 8) & 0xF];
-    out += kHex[(u >> 4) & 0xF];
-    out += kHex[u & 0xF];
+    char buffer[6];
+    out.append(buffer, writeEscape(buffer, u) - buffer);
 }
 
 // A string as the JSON writer writes it: quotes, backslash and C0 controls escaped (the usual
 // short forms where there are some), a lone surrogate as \uXXXX, the rest UTF-8; then DEL and
-// the C1 controls escaped as JsonControlsEscaped does.
+// the C1 controls escaped as JsonControlsEscaped does. Written through a pointer into room made
+// beforehand (six bytes a UTF-16 unit at most): this is where a batch spends its time.
 void appendString(QByteArray &out, QStringView s)
 {
-    out += '"';
+    const qsizetype start = out.size();
+    out.resize(start + 6 * s.size() + 2);
+    char *const begin = out.data();
+    char *w = begin + start;
+    *w++ = '"';
     const char16_t *p = s.utf16(), *const end = p + s.size();
     while (p != end) {
         const char16_t u = *p++;
         if (u < 0x80) {
+            if (u >= 0x20 && u != u'"' && u != u'\\' && u != 0x7F) {
+                *w++ = char(u);
+                continue;
+            }
+            char shortForm = 0;
             switch (u) {
             case u'"':
-                out += "\\\"";
+                shortForm = '"';
                 break;
             case u'\\':
-                out += "\\\\";
+                shortForm = '\\';
                 break;
             case 0x8:
-                out += "\\b";
+                shortForm = 'b';
                 break;
             case 0xC:
-                out += "\\f";
+                shortForm = 'f';
                 break;
             case 0xA:
-                out += "\\n";
+                shortForm = 'n';
                 break;
             case 0xD:
-                out += "\\r";
+                shortForm = 'r';
                 break;
             case 0x9:
-                out += "\\t";
+                shortForm = 't';
                 break;
             default:
-                if (u < 0x20 || u == 0x7F)
-                    appendEscape(out, u);
-                else
-                    out += char(u);
+                break;
+            }
+            if (shortForm) {
+                *w++ = '\\';
+                *w++ = shortForm;
+            } else {
+                w = writeEscape(w, u);
             }
         } else if (u < 0xA0) {
-            appendEscape(out, u);
+            w = writeEscape(w, u);
         } else if (u < 0x800) {
-            out += char(0xC0 | (u >> 6));
-            out += char(0x80 | (u & 0x3F));
+            *w++ = char(0xC0 | (u >> 6));
+            *w++ = char(0x80 | (u & 0x3F));
         } else if (u >= 0xD800 && u <= 0xDFFF) {
             if (u <= 0xDBFF && p != end && *p >= 0xDC00 && *p <= 0xDFFF) {
                 const char32_t c = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(*p++) - 0xDC00);
-                out += char(0xF0 | (c >> 18));
-                out += char(0x80 | ((c >> 12) & 0x3F));
-                out += char(0x80 | ((c >> 6) & 0x3F));
-                out += char(0x80 | (c & 0x3F));
+                *w++ = char(0xF0 | (c >> 18));
+                *w++ = char(0x80 | ((c >> 12) & 0x3F));
+                *w++ = char(0x80 | ((c >> 6) & 0x3F));
+                *w++ = char(0x80 | (c & 0x3F));
             } else {
-                appendEscape(out, u);
+                w = writeEscape(w, u);
             }
         } else {
-            out += char(0xE0 | (u >> 12));
-            out += char(0x80 | ((u >> 6) & 0x3F));
-            out += char(0x80 | (u & 0x3F));
+            *w++ = char(0xE0 | (u >> 12));
+            *w++ = char(0x80 | ((u >> 6) & 0x3F));
+            *w++ = char(0x80 | (u & 0x3F));
         }
     }
-    out += '"';
+    *w++ = '"';
+    out.resize(w - begin);
 }
 
 QByteArray stringText(QStringView s)
@@ -88,15 +111,26 @@ QByteArray stringText(QStringView s)
     return out;
 }
 
-// A number as QJsonValue holds it: whole numbers it keeps as integers are written as such.
+// A number as QJsonValue holds it: it keeps whole numbers up to 2^53 as integers (written as
+// such), others as doubles in their shortest form; beyond 2^53 only the value's own storage tells.
+QByteArray numberText(double d)
+{
+    if (!qIsFinite(d))
+        return QByteArrayLiteral("null");
+    if (d == std::trunc(d) && std::fabs(d) <= 9007199254740992.0)
+        return QByteArray::number(qint64(d));
+    return QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+}
+
 QByteArray numberText(const QJsonValue &v)
 {
-    const QCborValue c = QCborValue::fromJsonValue(v);
-    if (c.isInteger())
-        return QByteArray::number(c.toInteger());
-    const double d = c.toDouble();
-    return qIsFinite(d) ? QByteArray::number(d, 'g', QLocale::FloatingPointShortest)
-                        : QByteArrayLiteral("null");
+    const double d = v.toDouble();
+    if (qIsFinite(d) && d == std::trunc(d) && std::fabs(d) > 9007199254740992.0) {
+        const QCborValue c = QCborValue::fromJsonValue(v);
+        if (c.isInteger())
+            return QByteArray::number(c.toInteger());
+    }
+    return numberText(d);
 }
 } // namespace
 
@@ -144,7 +178,7 @@ void JsonObjectText::insert(const QString &key, const QString &value)
 
 void JsonObjectText::insert(const QString &key, double value)
 {
-    set(key, numberText(QJsonValue(value)));
+    set(key, numberText(value));
 }
 
 void JsonObjectText::insert(const QString &key, int value)
