@@ -3,6 +3,8 @@
 // wall time and the median, the process start and the catalogue opening included, and the CPU
 // time the batch used (on a busy machine the wall time waits for the processor).
 // Usage: bench_batch [path/to/rainledger-cli]   (default: the one of this build)
+//        bench_batch --write FILE [LINES]        writes the requests only (default 10,000 lines), e.g.
+//                                                for valgrind --tool=callgrind on a shorter batch
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -14,18 +16,14 @@
 #include <sys/resource.h>
 #include <vector>
 
-int main(int argc, char **argv)
+namespace
 {
-    QCoreApplication app(argc, argv);
-    const QString cli = argc > 1
-                            ? QString::fromLocal8Bit(argv[1])
-                            : QCoreApplication::applicationDirPath() + QStringLiteral("/../rainledger-cli");
-    QTemporaryDir dir;
-    const QString input = dir.filePath(QStringLiteral("requests.jsonl"));
-    QFile f(input);
+// The requests: one city throughout, P, F and ψ varying from line to line.
+bool writeRequests(const QString &path, int lines)
+{
+    QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
-        return 1;
-    const int lines = 10000;
+        return false;
     for (int i = 0; i < lines; ++i) {
         const QJsonObject o{{QStringLiteral("command"), QStringLiteral("calc")},
                             {QStringLiteral("id"), i},
@@ -37,7 +35,25 @@ int main(int argc, char **argv)
                             {QStringLiteral("psi"), 0.9}};
         f.write(QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
     }
-    f.close();
+    return f.flush();
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int lines = 10000;
+    if (argc > 2 && QByteArray(argv[1]) == "--write") {
+        const int n = argc > 3 ? QByteArray(argv[3]).toInt() : lines;
+        return n > 0 && writeRequests(QString::fromLocal8Bit(argv[2]), n) ? 0 : 1;
+    }
+    const QString cli = argc > 1
+                            ? QString::fromLocal8Bit(argv[1])
+                            : QCoreApplication::applicationDirPath() + QStringLiteral("/../rainledger-cli");
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("requests.jsonl"));
+    if (!writeRequests(input, lines))
+        return 1;
 
     std::vector<double> seconds, cpu;
     double cpuBefore = 0;

@@ -230,10 +230,12 @@ class TestCalcSheet : public QObject
     {
         const CalcResult res = m_engine.MyCalcFuncMain(request(QStringLiteral("平城"), 3));
         CalcSheet sheet = SimpleCalcSheet(m_info, 3, res, m_engine);
-        sheet.extraTables.push_back({QStringLiteral("多重现期对比"),
-                                     {QStringLiteral("重现期\n年"), QStringLiteral("设计流量\nL/s")},
-                                     {{QStringLiteral("2"), QStringLiteral("7.5")},
-                                      {QStringLiteral("10"), QStringLiteral("11.25")}}});
+        sheet.extraTables.push_back(
+            {QStringLiteral("多重现期对比"),
+             {QStringLiteral("重现期\n年"), QStringLiteral("设计流量\nL/s")},
+             {{QStringLiteral("2"), QStringLiteral("7.5")}, {QStringLiteral("10"), QStringLiteral("11.25")}},
+             QString(),
+             {}});
         const QString pdf = m_dir.filePath(QStringLiteral("extra.pdf"));
         WriteCalcSheetPdf(sheet, pdf);
         const QString text = pdfPages(pdf).join(QLatin1Char(' ')).simplified();

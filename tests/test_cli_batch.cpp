@@ -170,9 +170,12 @@ not json
         riser.insert("k", 1.5);
         detail.insert("t1", 12);
         detail.insert("slope", 3);
+        QJsonObject interp5 = interp;
+        interp5.insert("P", 5);
+        // Lines after one of the same city take its selection as kept: the same answers.
         const QList<Request> requests = {
-            {"calc", mode3, {}}, {"calc", interp, {}}, {"detail", detail, rows}, {"calc", table, {}},
-            {"calc", riser, {}}, {"calc", mode3, {}},  {"detail", detail, rows}};
+            {"calc", mode3, {}}, {"calc", interp, {}}, {"calc", interp5, {}}, {"detail", detail, rows},
+            {"calc", table, {}}, {"calc", riser, {}},  {"calc", mode3, {}},   {"detail", detail, rows}};
         QByteArray input;
         for (qsizetype i = 0; i < requests.size(); ++i) {
             QJsonObject line = requests.at(i).options;

@@ -154,6 +154,61 @@ class TestCliPeriods : public QObject
         }
     }
 
+    // --pdf: the line's own sheet with the comparison after it, each period's figures as --json
+    // gives them; a line that fails at its own periods gets no sheet.
+    void comparisonInTheSheet()
+    {
+        const QString line = writeLine(QStringLiteral("line.csv"), QStringLiteral("1"));
+        const QString list = QStringLiteral("2,3,5,10,100");
+        const Output json = detail(line, {QStringLiteral("--P-list"), list});
+        const QJsonArray segments =
+            QJsonDocument::fromJson(json.out).object().value(QStringLiteral("segments")).toArray();
+        QCOMPARE(segments.size(), 3);
+        const QString pdf = m_dir.filePath(QStringLiteral("cmp.pdf"));
+        const Output sheet = detail(line, {QStringLiteral("--P-list"), list, QStringLiteral("--pdf"), pdf,
+                                           QStringLiteral("--project"), QStringLiteral("滨河路")});
+        QCOMPARE(sheet.code, json.code); // 7: a segment too big at P = 100, the sheet written all the same
+        QCOMPARE(sheet.out, json.out);
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(60000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY(text.contains(QStringLiteral("管段计算表"))); // the line's own table comes first
+        const qsizetype at = text.indexOf(QStringLiteral("多重现期对比"));
+        QVERIFY2(at > text.indexOf(QStringLiteral("管段计算表")), qPrintable(text));
+        const QString comparison = text.mid(at);
+        QVERIFY(comparison.contains(QStringLiteral("重现期：2, 3, 5, 10, 100年")));
+        QVERIFY(comparison.contains(QStringLiteral("管段编号")));
+        for (const QString &period : list.split(QLatin1Char(',')))
+            QVERIFY(comparison.count(QStringLiteral("P=%1年").arg(period)) >= 2); // flow and diameter
+        // Each segment's row: its number, then flow and diameter (or why none) at each period.
+        QStringList rows;
+        for (const QString &l : comparison.split(QLatin1Char('\n')))
+            rows << l.simplified();
+        for (const QJsonValue &v : segments) {
+            const QJsonObject s = v.toObject();
+            QStringList expected{s.value(QStringLiteral("number")).toString()};
+            for (const QJsonValue &r : s.value(QStringLiteral("results")).toArray()) {
+                const QJsonObject o = r.toObject();
+                if (!o.value(QStringLiteral("Q")).toString().isEmpty())
+                    expected << o.value(QStringLiteral("Q")).toString();
+                expected << (o.contains(QStringLiteral("D")) ? o.value(QStringLiteral("D")).toString()
+                                                             : o.value(QStringLiteral("error")).toString());
+            }
+            QVERIFY2(rows.contains(expected.join(QLatin1Char(' '))),
+                     qPrintable(expected.join(QLatin1Char(' '))));
+        }
+
+        // The line itself too big at its own period: the comparison printed, no sheet.
+        const QString high = writeLine(QStringLiteral("high.csv"), QStringLiteral("100"));
+        const QString none = m_dir.filePath(QStringLiteral("none.pdf"));
+        const Output failed = detail(high, {QStringLiteral("--P-list"), list, QStringLiteral("--pdf"), none});
+        QCOMPARE(failed.code, 7);
+        QVERIFY(!failed.out.isEmpty());
+        QVERIFY2(failed.err.contains(QStringLiteral("没有输出计算书")), qPrintable(failed.err));
+        QVERIFY(!QFile::exists(none));
+    }
+
     void badListsAndOptions()
     {
         const QString line = writeLine(QStringLiteral("line.csv"), QStringLiteral("1"));

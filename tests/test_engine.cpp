@@ -412,6 +412,35 @@ class TestEngine : public QObject
         QVERIFY(res.errorField.isEmpty());
     }
 
+    // Selecting the city selected last again (a batch, line after line) gives its records as the
+    // catalogue and the user's lines give them: not as a run left them, not from lines since changed.
+    void reselectedCityIsAsRead()
+    {
+        m_engine.UserFile().SetLines({});
+        const CitySelection first = m_engine.SelectCity(QStringLiteral("测试省"), QStringLiteral("平城"));
+        QVERIFY(!m_engine.FormulaList.empty());
+        const size_t count = m_engine.FormulaList.size();
+        const TFormulaObject read = *m_engine.FormulaList[0].record;
+        m_engine.FormulaList[0].record->a1 = QStringLiteral("999");
+        m_engine.FormulaList[0].record->A_计算公式 = QStringLiteral("999");
+        const CitySelection again = m_engine.SelectCity(QStringLiteral("测试省"), QStringLiteral("平城"));
+        QCOMPARE(m_engine.CurFormula, nullptr);
+        QCOMPARE(m_engine.FormulaList.size(), count);
+        QCOMPARE(m_engine.FormulaList[0].record->a1, read.a1);
+        QCOMPARE(m_engine.FormulaList[0].record->A_计算公式, read.A_计算公式);
+        QCOMPARE(again.selectorItems, first.selectorItems);
+        QCOMPARE(again.notice, first.notice);
+        QVERIFY(again.FormulaList.empty());
+
+        m_engine.UserFile().SetLines({QStringLiteral("50001|测试省|平城|4369|2001|0.811||8|0.711")});
+        m_engine.SelectCity(QStringLiteral("测试省"), QStringLiteral("平城"));
+        QCOMPARE(m_engine.FormulaList.size(), count + 1);
+        QCOMPARE(m_engine.FormulaList.back().id, QStringLiteral("50001"));
+        m_engine.UserFile().SetLines({});
+        m_engine.SelectCity(QStringLiteral("测试省"), QStringLiteral("平城"));
+        QCOMPARE(m_engine.FormulaList.size(), count);
+    }
+
     void riserThresholdAtTwoDecimals_data()
     {
         QTest::addColumn<QString>("area");

@@ -1,6 +1,6 @@
 // "多重现期对比" offscreen: opened from the tools menu in the detailed mode only, the line
 // compared at each period without touching the user's table, differing diameters highlighted,
-// a bad period list told in the dialog, the workbook written.
+// a bad period list told in the dialog, the workbook and the line's calculation sheet written.
 #include "app/CataloguePanel.h"
 #include "app/DetailCalcController.h"
 #include "app/DetailCalcPanel.h"
@@ -10,15 +10,22 @@
 #include "detail/SegmentTable.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
 
 // Under RL_SCREENSHOT_DIR (set by hand), a picture of the dialog to look at.
 static void screenshot(QWidget *w, const QString &name)
@@ -28,11 +35,37 @@ static void screenshot(QWidget *w, const QString &name)
         w->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(name));
 }
 
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+  public:
+    QList<QUrl> opened;
+  public Q_SLOTS:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
 class TestGuiMultiPeriod : public QObject
 {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+
+    // Runs handler on the next modal window that opens (polling, as a modal exec() blocks).
+    static void onModal(std::function<void(QWidget *)> handler)
+    {
+        auto poll = std::make_shared<std::function<void()>>();
+        std::weak_ptr<std::function<void()>> weak = poll;
+        *poll = [handler, weak] {
+            const auto self = weak.lock();
+            if (!self)
+                return;
+            if (QWidget *m = QApplication::activeModalWidget())
+                handler(m);
+            else
+                QTimer::singleShot(20, [self] { (*self)(); });
+        };
+        QTimer::singleShot(20, [poll] { (*poll)(); });
+    }
 
   private Q_SLOTS:
     void initTestCase()
@@ -107,6 +140,43 @@ class TestGuiMultiPeriod : public QObject
         QCOMPARE(m->item(1, 6)->text(), QStringLiteral("超出管径上限")); // 2-3 at P = 5
         QVERIFY(dialog->lbl_Status->text().contains(QStringLiteral("P=5年：管段\"2-3\"")));
         screenshot(dialog, QStringLiteral("multiperiod.png"));
+
+        // The line calculated at its own P, its sheet holds the comparison shown, as shown.
+        w.DetailControl()->MyCalcFuncDetail();
+        QVERIFY(dialog->holdsFor(table, w.DetailControl()->request()));
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        const QString pdf = m_dir.filePath(QStringLiteral("line.pdf"));
+        onModal([&pdf](QWidget *m) {
+            if (auto *d = qobject_cast<QFileDialog *>(m)) {
+                d->selectFile(pdf);
+                static_cast<QDialog *>(d)->accept();
+            } else {
+                static_cast<QDialog *>(m)->reject();
+            }
+        });
+        QVERIFY(dialog->btn_ExportPdf->isEnabled());
+        QTest::mouseClick(dialog->btn_ExportPdf, Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(pdf)});
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000));
+        const QString sheet = QString::fromUtf8(text.readAllStandardOutput());
+        const qsizetype at = sheet.indexOf(QStringLiteral("多重现期对比"));
+        QVERIFY2(at > sheet.indexOf(QStringLiteral("管段计算表")), qPrintable(sheet));
+        QStringList shown;
+        for (int c = 0; c < m->columnCount(); ++c)
+            shown << m->item(1, c)->text();
+        QVERIFY2(sheet.mid(at).simplified().contains(shown.join(QLatin1Char(' '))),
+                 qPrintable(shown.join(QLatin1Char(' '))));
+
+        // A changed line: the comparison no longer stands for it.
+        SegmentEntry changed;
+        QVERIFY(table.entryForModify(1, changed));
+        changed.length = QStringLiteral("45");
+        QVERIFY(table.acceptEntry(SegmentEntryMode::Modify, 1, changed).accepted());
+        QVERIFY(!dialog->holdsFor(table, w.DetailControl()->request()));
 
         // A bad list is told in the dialog; the comparison shown stays.
         dialog->edt_PeriodList->setText(QStringLiteral("2, 2.55"));

@@ -6,6 +6,7 @@
 #include "app/UnitStormCalc.h"
 #include "common/Error.h"
 #include "common/NumberText.h"
+#include "detail/MultiPeriodSheet.h"
 #include "detail/MultiPeriodXlsx.h"
 #include "detail/SegmentTable.h"
 #include "detail/XlsxExport.h"
@@ -45,6 +46,11 @@ MultiPeriodDialog::MultiPeriodDialog(QWidget *parent, StormCalcEngine &engine,
     btn_ExportXlsx->setObjectName(QStringLiteral("btn_ExportXlsx"));
     btn_ExportXlsx->setAccessibleName(btn_ExportXlsx->text());
     btn_ExportXlsx->setEnabled(false);
+    btn_ExportPdf = new QPushButton(QStringLiteral("导出计算书(PDF)…"), this);
+    btn_ExportPdf->setObjectName(QStringLiteral("btn_ExportPdf"));
+    btn_ExportPdf->setAccessibleName(btn_ExportPdf->text());
+    btn_ExportPdf->setToolTip(QStringLiteral("管段表的计算书，对比表列在管段计算表之后"));
+    btn_ExportPdf->setEnabled(false);
     auto *close = new QPushButton(QStringLiteral("关闭"), this);
     close->setAccessibleName(close->text());
 
@@ -67,6 +73,7 @@ MultiPeriodDialog::MultiPeriodDialog(QWidget *parent, StormCalcEngine &engine,
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QStringLiteral("黄色：设计管径与第一个重现期的不同"), this), 1);
     bottom->addWidget(btn_ExportXlsx);
+    bottom->addWidget(btn_ExportPdf);
     bottom->addWidget(close);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -112,6 +119,8 @@ bool MultiPeriodDialog::compare()
         return fail(o.status == DetailCalcStatus::InputError ? o.balloonText : o.boxText());
     }
     m_lastRequest = request;
+    m_lastTable = std::make_unique<SegmentTable>(table);
+    m_lastUserLines = m_engine.UserFormulaLines();
     m_result = std::move(result);
     lbl_Status->setStyleSheet(QString());
     showResult();
@@ -154,6 +163,13 @@ void MultiPeriodDialog::showResult()
                             ? QStringLiteral("各重现期下所有管段均已选定管径。")
                             : notes.join(QLatin1Char('\n')));
     btn_ExportXlsx->setEnabled(!m_result.segments.isEmpty());
+    btn_ExportPdf->setEnabled(!m_result.segments.isEmpty());
+}
+
+bool MultiPeriodDialog::holdsFor(const SegmentTable &table, const CalcRequest &request) const
+{
+    return m_lastTable && !m_result.segments.isEmpty() && m_lastUserLines == m_engine.UserFormulaLines() &&
+           SameComparedLine(*m_lastTable, m_lastRequest, table, request);
 }
 
 bool MultiPeriodDialog::exportXlsx(const QString &path)
@@ -189,7 +205,8 @@ void WireMultiPeriodEntry(TFormStormCalc &window)
                 &window, window.Engine(),
                 [detail]() -> const SegmentTable & { return detail->panel()->segments(); },
                 [detail] { return detail->request(); });
-            (**dialog).setAttribute(Qt::WA_DeleteOnClose);
+            QObject::connect((**dialog).btn_ExportPdf, &QPushButton::clicked, window.menu_ExportSheetPdf,
+                             &QAction::trigger);
         }
         (**dialog).show();
         (**dialog).raise();

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -27,6 +28,7 @@ class MultiPeriodDialog : public QDialog
     QLineEdit *edt_PeriodList = nullptr;
     QPushButton *btn_Compare = nullptr;
     QPushButton *btn_ExportXlsx = nullptr;
+    QPushButton *btn_ExportPdf = nullptr; // the window's calculation sheet, the comparison in it
     QTableView *grid_Comparison = nullptr;
     QLabel *lbl_Status = nullptr;
 
@@ -38,6 +40,9 @@ class MultiPeriodDialog : public QDialog
     bool compare();
     // Writes the workbook to path; false with the message shown.
     bool exportXlsx(const QString &path);
+    // The comparison shown was run on this line with these inputs (and the same own formulas):
+    // it belongs in the line's calculation sheet.
+    bool holdsFor(const SegmentTable &table, const CalcRequest &request) const;
 
   private:
     void showResult();
@@ -45,9 +50,12 @@ class MultiPeriodDialog : public QDialog
     std::function<const SegmentTable &()> m_table;
     std::function<CalcRequest()> m_request;
     CalcRequest m_lastRequest;
+    std::unique_ptr<SegmentTable> m_lastTable; // the line as compared
+    QStringList m_lastUserLines;
     MultiPeriodResult m_result;
     QStandardItemModel *m_model = nullptr;
 };
 
-// Enables menu_MultiPeriod in the detailed mode and opens the dialog from it.
+// Enables menu_MultiPeriod in the detailed mode and opens the dialog from it. The dialog is kept
+// when closed: the comparison last run stays for the line's calculation sheet.
 void WireMultiPeriodEntry(TFormStormCalc &window);

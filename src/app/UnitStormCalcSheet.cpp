@@ -4,10 +4,12 @@
 #include "app/DetailCalcController.h"
 #include "app/DetailCalcPanel.h"
 #include "app/InputPanel.h"
+#include "app/MultiPeriodDialog.h"
 #include "app/SheetInfoDialog.h"
 #include "app/UnitStormCalc.h"
 #include "common/Error.h"
 #include "detail/CalcSheet.h"
+#include "detail/MultiPeriodSheet.h"
 
 #include <QAction>
 #include <QDate>
@@ -64,7 +66,19 @@ void TFormStormCalc::wireSheetEntries()
                     return std::nullopt;
                 }
                 const DetailTotals totals{panel->totalPipeLength()->text(), panel->totalArea()->text()};
-                return DetailCalcSheet(info, panel->segments(), totals, m_engine, request);
+                CalcSheet sheet = DetailCalcSheet(info, panel->segments(), totals, m_engine, request);
+                // The comparison of return periods run for this line goes in after the segment
+                // table, as it ran; one of an earlier state of the line is left out.
+                const auto *comparison = findChild<MultiPeriodDialog *>();
+                if (comparison && !comparison->result().segments.isEmpty()) {
+                    if (comparison->holdsFor(panel->segments(), request))
+                        sheet.extraTables.push_back(ComparisonSheetTable(comparison->result()));
+                    else if (comparison->isVisible())
+                        notice(this,
+                               QStringLiteral("管段或输入在多重现期对比之后有改动，计算书中不列入对比表。"
+                                              "如需列入，请在“多重现期对比”中重新对比。"));
+                }
+                return sheet;
             }
             // The report is made anew from the fields as they stand: the same run that filled the
             // report box, so the sheet shows exactly what the window shows.

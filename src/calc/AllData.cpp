@@ -1,6 +1,9 @@
 #include "calc/AllData.h"
 
+#include "common/JsonText.h"
+
 #include <QJsonValue>
+#include <array>
 
 namespace
 {
@@ -72,5 +75,20 @@ QJsonObject AllDataToJson(const TAllData &d, const AllDataFieldSet &which)
     for (int i = 0; i < AllDataField::Count; ++i)
         if (which.test(size_t(i)))
             o.insert(QString::fromUtf8(kFields[i].name), kFields[i].get(d));
+    return o;
+}
+
+JsonObjectText AllDataJsonText(const TAllData &d, const AllDataFieldSet &which)
+{
+    static const auto keys = [] {
+        std::array<QString, AllDataField::Count> k;
+        for (int i = 0; i < AllDataField::Count; ++i)
+            k[size_t(i)] = QString::fromUtf8(kFields[i].name);
+        return k;
+    }();
+    JsonObjectText o;
+    for (int i = 0; i < AllDataField::Count; ++i)
+        if (which.test(size_t(i)))
+            o.insert(keys[size_t(i)], kFields[i].get(d));
     return o;
 }

@@ -114,3 +114,6 @@ const char *AllDataFieldName(int id);
 // The given fields as a JSON object keyed by field name (texts as strings, flags as booleans,
 // doubles as numbers).
 QJsonObject AllDataToJson(const TAllData &d, const AllDataFieldSet &which);
+// The same written straight to text (a batch writes thousands).
+class JsonObjectText;
+JsonObjectText AllDataJsonText(const TAllData &d, const AllDataFieldSet &which);

@@ -93,6 +93,7 @@ CatalogueOpenResult StormCalcEngine::OpenCatalogue(const QString &catalogueFile,
 {
     m_autoCity = {};
     m_risers = {};
+    m_keptCity = {};
     CurFormula = nullptr;
     FormulaList.clear();
     if (m_db == m_ownDb.get())
@@ -116,6 +117,7 @@ void StormCalcEngine::AttachCatalogue(FormulaCatalogue *db)
 {
     m_autoCity = {};
     m_risers = {};
+    m_keptCity = {};
     CurFormula = nullptr;
     FormulaList.clear();
     m_db = db;
@@ -145,9 +147,21 @@ QStringList StormCalcEngine::CitiesOf(const QString &province) const
 
 CitySelection StormCalcEngine::SelectCity(const QString &province, const QString &city)
 {
-    CitySelection sel = SelectCityInFile(OpenDb(m_db), m_userFile, province, city);
+    const FormulaCatalogue &db = OpenDb(m_db);
+    KeptCity &kept = m_keptCity;
+    if (!kept.valid || kept.db != &db || kept.province != province || kept.city != city ||
+        kept.userLines != m_userFile.Lines()) {
+        kept = {};
+        m_compiled.clear();
+        kept.selection = SelectCityInFile(db, m_userFile, province, city);
+        kept.db = &db;
+        kept.province = province;
+        kept.city = city;
+        kept.userLines = m_userFile.Lines();
+        kept.valid = true;
+    }
+    CitySelection sel = kept.selection.clone();
     CurFormula = nullptr;
-    m_compiled.clear();
     FormulaList = std::move(sel.FormulaList);
     sel.FormulaList.clear();
     return sel;

@@ -119,6 +119,8 @@ class StormCalcEngine
     QStringList CitiesOf(const QString &province) const; // ListBoxCity for a province
     // The city selection: rebuilds FormulaList (CurFormula is cleared first) and returns what the
     // window shows; the returned selection's own FormulaList is empty (the records live here).
+    // Selecting the city selected last again, on the same catalogue and user lines, copies the
+    // records as the catalogue gave them instead of reading it anew (a batch, line after line).
     CitySelection SelectCity(const QString &province, const QString &city);
     QStringList PipeNames() const; // cbb_Pipe entries, stored order
 
@@ -158,8 +160,17 @@ class StormCalcEngine
         bool hasPipe = false;
         std::vector<RiserRow> risers;
     };
+    // The last city selection, its records as read (runs change the records they use).
+    struct KeptCity {
+        bool valid = false;
+        const FormulaCatalogue *db = nullptr;
+        QString province, city;
+        QStringList userLines;
+        CitySelection selection;
+    };
     AutoCity m_autoCity;
     MaterialRisers m_risers;
+    KeptCity m_keptCity;
     // Calculation strings parsed once: a city's formulas are parsed at their first calculation
     // and then only evaluated. Derived formulas (interval coefficients, interpolation) bring new
     // strings as P changes, so the collection is emptied when it grows large.

@@ -132,6 +132,22 @@ static QStringList SelectProvinceNamed(const FormulaCatalogue &db, const QString
     return list.names();
 }
 
+CitySelection CitySelection::clone() const
+{
+    CitySelection c;
+    c.FormulaList.reserve(FormulaList.size());
+    for (const FormulaEntry &e : FormulaList)
+        c.FormulaList.push_back({e.id, e.record ? std::make_unique<TFormulaObject>(*e.record) : nullptr});
+    c.selectorItems = selectorItems;
+    c.notice = notice;
+    c.isAuto = isAuto;
+    c.calc_type = calc_type;
+    c.autocityid = autocityid;
+    c.repeatYears = repeatYears;
+    c.showRepeatYearSelector = showRepeatYearSelector;
+    return c;
+}
+
 static CitySelection SelectCityNamed(const FormulaCatalogue &db, const QStringList &userLines,
                                      const QString &province, const QString &city, const QString &fileName)
 {

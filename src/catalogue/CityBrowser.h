@@ -38,6 +38,8 @@ struct CitySelection {
     bool showRepeatYearSelector = false; // calc type 4: ComboBoxRepeatYear replaces EditRepeatYear
     // Formula selector, ButtonModify, menu_modify and menu_Del are enabled exactly when !isAuto.
     bool formulaControlsEnabled() const { return !isAuto; }
+    // A copy with copies of the records (the records are owned, so the struct cannot be copied).
+    CitySelection clone() const;
 };
 
 // The province list: distinct provinces of the listed catalogue rows merged with the provinces

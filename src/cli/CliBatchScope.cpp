@@ -1,6 +1,7 @@
 #include "CliBatchScope.h"
 
 #include "CliCatalogue.h"
+#include "CliCommand.h"
 #include "calc/StormCalcEngine.h"
 
 namespace
@@ -42,4 +43,12 @@ bool CliEngineSource::open(const CliArgs &args, int &exitCode)
     m_catalogue = m_ownCatalogue.get();
     m_engine = m_ownEngine.get();
     return true;
+}
+
+void cliJsonText(const JsonObjectText &object, bool indented)
+{
+    if (CliBatchScope *batch = CliBatchScope::Current())
+        batch->jsonText = object;
+    else
+        cliJson(object.toObject(), indented);
 }

@@ -2,9 +2,12 @@
 // One process, many commands: while a CliBatchScope lives, the commands a batch calls run on the
 // batch's catalogue and engine (opened once, the engine's lookups kept from line to line), and
 // what they print goes into the scope's buffers instead of stdout and stderr.
+#include "common/JsonText.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class CliArgs;
 class CliCatalogue;
@@ -24,7 +27,12 @@ class CliBatchScope
     StormCalcEngine &engine;
     QString out, err; // what the command printed; the caller empties them between commands
     QJsonObject json; // the command's --json object, handed over as it is (cliJson)
+    std::optional<JsonObjectText> jsonText; // or as text already (cliJsonText)
 };
+
+// Prints a --json object given as text: in a batch it is handed over as it is; otherwise it is
+// printed as cliJson prints it.
+void cliJsonText(const JsonObjectText &object, bool indented);
 
 // The catalogue and the engine a calculation command works with: the running batch's, or its
 // own, opened from the command's --catalogue and --user-file.

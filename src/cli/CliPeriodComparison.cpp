@@ -3,12 +3,15 @@
 #include "CliArgs.h"
 #include "CliCommand.h"
 #include "CliHelp.h"
+#include "CliSheet.h"
 #include "ExitCodes.h"
 #include "calc/StormCalcEngine.h"
 #include "common/Error.h"
 #include "common/NumberText.h"
 #include "detail/MultiPeriod.h"
+#include "detail/MultiPeriodSheet.h"
 #include "detail/MultiPeriodXlsx.h"
+#include "detail/SegmentTable.h"
 #include "detail/XlsxExport.h"
 
 #include <QJsonArray>
@@ -19,7 +22,8 @@ QString PeriodListOptionHelp()
     return HelpOptionLines(
         {{QStringLiteral("--P-list P1,P2,..."),
           QStringLiteral("按这些重现期（如 2,3,5,10）比较整条管线：各管段依次取每个 P，输入文件不变；"
-                         "打印各管段在每个 P 下的设计流量和管径（同时给出 --xlsx 时写出比较工作簿）")}});
+                         "打印各管段在每个 P 下的设计流量和管径（同时给出 --xlsx 时写出比较工作簿；给出 "
+                         "--pdf 时写出各管段按其自身 P 计算的计算书，管段表后附多重现期对比）")}});
 }
 
 namespace
@@ -122,6 +126,25 @@ int RunPeriodComparison(const CliArgs &args, const SegmentTable &table, StormCal
             exit = CliExit::SegmentTooBig;
         else if (exit == CliExit::Done)
             exit = CliExit::Error;
+    }
+    if (args.has(QStringLiteral("pdf"))) {
+        // The sheet is the line's own (each segment at its own P), the comparison added as it ran.
+        SegmentTable line = table;
+        DetailTotals totals;
+        const DetailCalcOutcome own = MyCalcFuncDetail(line, totals, engine, request);
+        if (own.status != DetailCalcStatus::Ok) {
+            QString why = own.status == DetailCalcStatus::InputError ? own.balloonText : own.boxText();
+            why.replace(QLatin1String("\r\n"), QString());
+            cliErr(QStringLiteral("按各管段自身的重现期计算未完成，没有输出计算书：") + why);
+            return own.status == DetailCalcStatus::SegmentTooBig ? CliExit::SegmentTooBig : CliExit::Error;
+        }
+        const int written = CliSheet::Write(args, [&](const CalcSheetInfo &info) {
+            CalcSheet sheet = DetailCalcSheet(info, line, totals, engine, request);
+            sheet.extraTables.push_back(ComparisonSheetTable(r));
+            return sheet;
+        });
+        if (written != CliExit::Done)
+            return written;
     }
     return exit;
 }

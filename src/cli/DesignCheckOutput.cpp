@@ -1,5 +1,7 @@
 #include "cli/DesignCheckOutput.h"
 
+#include "common/JsonText.h"
+
 QJsonArray DesignChecksJson(const DesignCheckFindings &findings)
 {
     QJsonArray a;
@@ -19,4 +21,10 @@ void InsertDesignChecks(QJsonObject &o, const DesignCheckFindings &findings)
 {
     if (!findings.empty())
         o.insert(QStringLiteral("checks"), DesignChecksJson(findings));
+}
+
+void InsertDesignChecks(JsonObjectText &o, const DesignCheckFindings &findings)
+{
+    if (!findings.empty())
+        o.insert(QStringLiteral("checks"), QJsonValue(DesignChecksJson(findings)));
 }

@@ -11,3 +11,5 @@ QJsonArray DesignChecksJson(const DesignCheckFindings &findings);
 
 // Inserts "checks" into o when there are findings (outputs without a breach stay as they were).
 void InsertDesignChecks(QJsonObject &o, const DesignCheckFindings &findings);
+class JsonObjectText;
+void InsertDesignChecks(JsonObjectText &o, const DesignCheckFindings &findings);

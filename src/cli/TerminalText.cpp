@@ -1,7 +1,8 @@
 #include "TerminalText.h"
 
+#include "common/JsonText.h"
+
 #include <QJsonDocument>
-#include <algorithm>
 
 namespace
 {
@@ -25,22 +26,13 @@ QString TerminalSafeText(const QString &text)
     return out;
 }
 
-QString JsonOutputText(const QJsonDocument &doc, bool indented)
+QByteArray JsonOutputBytes(const QJsonDocument &doc, bool indented)
 {
     // The writer escapes C0 controls itself; DEL and C1 controls would pass raw.
-    const QString json =
-        QString::fromUtf8(doc.toJson(indented ? QJsonDocument::Indented : QJsonDocument::Compact));
-    if (std::none_of(json.cbegin(), json.cend(),
-                     [](QChar c) { return c.unicode() >= 0x7F && c.unicode() <= 0x9F; }))
-        return json;
-    QString out;
-    out.reserve(json.size());
-    for (QChar c : json) {
-        const char16_t u = c.unicode();
-        if (u >= 0x7F && u <= 0x9F)
-            out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    return out;
+    return JsonControlsEscaped(doc.toJson(indented ? QJsonDocument::Indented : QJsonDocument::Compact));
+}
+
+QString JsonOutputText(const QJsonDocument &doc, bool indented)
+{
+    return QString::fromUtf8(JsonOutputBytes(doc, indented));
 }

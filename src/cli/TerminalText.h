@@ -2,6 +2,7 @@
 // Text from files (segment numbers, materials, formula texts) may hold control characters; an
 // escape sequence printed raw retitles, clears or reprograms the user's terminal. Text output
 // shows them as U+FFFD; JSON output carries them escaped.
+#include <QByteArray>
 #include <QString>
 
 class QJsonDocument;
@@ -12,3 +13,5 @@ QString TerminalSafeText(const QString &text);
 
 // The document as JSON text with every control character escaped (\u00XX), DEL and C1 too.
 QString JsonOutputText(const QJsonDocument &doc, bool indented);
+// The same text as UTF-8, ready to be written: nothing in it a terminal would act on.
+QByteArray JsonOutputBytes(const QJsonDocument &doc, bool indented);

@@ -9,6 +9,7 @@
 #include "TerminalText.h"
 #include "calc/StormCalcEngine.h"
 #include "common/FileChecks.h"
+#include "common/JsonText.h"
 #include "common/TempFiles.h"
 
 #include <QFile>
@@ -200,12 +201,21 @@ QByteArray readLine(QFile &input, bool &tooLong)
     return line;
 }
 
-QJsonObject failureObject(const QJsonValue &id, int line, const QString &message, int exit)
+// A line's result, written as text, and its exit code.
+struct LineResult {
+    JsonObjectText json;
+    int exit = CliExit::Done;
+};
+
+LineResult failureObject(const QJsonValue &id, int line, const QString &message, int exit)
 {
-    return QJsonObject{{QStringLiteral("id"), id},
-                       {QStringLiteral("line"), line},
-                       {QStringLiteral("error"), message},
-                       {QStringLiteral("exit"), exit}};
+    LineResult r;
+    r.json.insert(QStringLiteral("id"), id);
+    r.json.insert(QStringLiteral("line"), line);
+    r.json.insert(QStringLiteral("error"), message);
+    r.json.insert(QStringLiteral("exit"), exit);
+    r.exit = exit;
+    return r;
 }
 
 // What a command printed for its failure: stderr, or stdout where it reports there (no formula).
@@ -216,7 +226,7 @@ QString failureText(const CliBatchScope &scope)
 }
 
 // Runs one request line; the result object.
-QJsonObject runLine(const QByteArray &line, int lineNo, CliBatchScope &scope)
+LineResult runLine(const QByteArray &line, int lineNo, CliBatchScope &scope)
 {
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(line, &parseError);
@@ -251,19 +261,27 @@ QJsonObject runLine(const QByteArray &line, int lineNo, CliBatchScope &scope)
     scope.out.clear();
     scope.err.clear();
     scope.json = QJsonObject();
+    scope.jsonText.reset();
     const int exit = cliCommands().at(command).run(args);
     // The command's --json object, also after a segment that is too big (its table is printed).
-    QJsonObject result = scope.json;
-    if ((exit == CliExit::Done || exit == CliExit::SegmentTooBig) && result.isEmpty())
+    LineResult result;
+    result.exit = exit;
+    if (scope.jsonText) {
+        result.json = std::move(*scope.jsonText);
+    } else {
+        for (auto it = scope.json.constBegin(); it != scope.json.constEnd(); ++it)
+            result.json.insert(it.key(), it.value());
+    }
+    if ((exit == CliExit::Done || exit == CliExit::SegmentTooBig) && result.json.isEmpty())
         return failureObject(id, lineNo, QStringLiteral("命令没有给出JSON结果"), CliExit::Error);
     if (exit != CliExit::Done) {
-        if (result.isEmpty())
+        if (result.json.isEmpty())
             return failureObject(id, lineNo, failureText(scope), exit);
-        result.insert(QStringLiteral("line"), lineNo);
-        result.insert(QStringLiteral("error"), failureText(scope));
+        result.json.insert(QStringLiteral("line"), lineNo);
+        result.json.insert(QStringLiteral("error"), failureText(scope));
     }
-    result.insert(QStringLiteral("id"), id);
-    result.insert(QStringLiteral("exit"), exit);
+    result.json.insert(QStringLiteral("id"), id);
+    result.json.insert(QStringLiteral("exit"), exit);
     return result;
 }
 
@@ -314,7 +332,7 @@ int runBatch(const QStringList &argsIn)
         if (!tooLong && line.trimmed().isEmpty())
             continue;
         ++requests;
-        QJsonObject result;
+        LineResult result;
         if (tooLong) {
             result = failureObject(QJsonValue(), lineNo,
                                    QStringLiteral("第%1行超过%2 MB").arg(lineNo).arg(kMaxLineBytes >> 20),
@@ -323,9 +341,11 @@ int runBatch(const QStringList &argsIn)
             CliBatchScope scope(*catalogue, engine);
             result = runLine(line, lineNo, scope);
         }
-        if (result.value(QStringLiteral("exit")).toInt() != CliExit::Done)
+        if (result.exit != CliExit::Done)
             ++failed;
-        cliOut(JsonOutputText(QJsonDocument(result), false));
+        QByteArray text = result.json.toJson();
+        text += '\n';
+        fwrite(text.constData(), 1, size_t(text.size()), stdout);
     }
     fflush(stdout);
     if (failed > 0) {

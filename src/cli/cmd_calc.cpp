@@ -12,6 +12,7 @@
 #include "calc/StormCalcEngine.h"
 #include "cli/DesignCheckOutput.h"
 #include "common/Error.h"
+#include "common/JsonText.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -83,24 +84,25 @@ QString &FieldText(FieldTexts &fields, const FieldOption &o)
 }
 
 // The JSON object of a run: its inputs (the fields the mode reads), the record fields it set,
-// the formula's display string and the report.
-QJsonObject ResultJson(const CliCalcTarget &target, int mode, const CalcRequest &r, const CalcResult &res,
-                       const TAllData &d)
+// the formula's display string and the report. Written as text: a batch writes thousands.
+JsonObjectText ResultJson(const CliCalcTarget &target, int mode, const CalcRequest &r, const CalcResult &res,
+                          const TAllData &d)
 {
-    QJsonObject inputs{
-        {QStringLiteral("province"), target.province}, {QStringLiteral("city"), target.city},
-        {QStringLiteral("formula"), target.formulaNo}, {QStringLiteral("mode"), mode},
-        {QStringLiteral("material"), r.pipeMaterial},  {QStringLiteral("inner"), r.chk_CalcByInner},
-    };
+    JsonObjectText inputs;
+    inputs.insert(QStringLiteral("province"), target.province);
+    inputs.insert(QStringLiteral("city"), target.city);
+    inputs.insert(QStringLiteral("formula"), target.formulaNo);
+    inputs.insert(QStringLiteral("mode"), mode);
+    inputs.insert(QStringLiteral("material"), r.pipeMaterial);
+    inputs.insert(QStringLiteral("inner"), r.chk_CalcByInner);
     for (const FieldOption &o : kFieldOptions)
         if (FieldReadInMode(o.field, mode))
             inputs.insert(QString::fromLatin1(o.option), r.fields.*InputFieldOf(o.field).text);
-    QJsonObject o{
-        {QStringLiteral("inputs"), inputs},
-        {QStringLiteral("AllData"), AllDataToJson(d, res.written)},
-        {QStringLiteral("formula"), res.displayString},
-        {QStringLiteral("report"), res.report},
-    };
+    JsonObjectText o;
+    o.insert(QStringLiteral("inputs"), inputs);
+    o.insert(QStringLiteral("AllData"), AllDataJsonText(d, res.written));
+    o.insert(QStringLiteral("formula"), res.displayString);
+    o.insert(QStringLiteral("report"), res.report);
     InsertDesignChecks(o, res.checks);
     if (res.placeholderText)
         o.insert(QStringLiteral("selector"), *res.placeholderText);
@@ -132,7 +134,7 @@ int PrintResult(const CliArgs &opts, const CliCalcTarget &target, int mode, cons
         break;
     }
     if (opts.has(QStringLiteral("json"))) {
-        cliJson(ResultJson(target, mode, r, res, d), true);
+        cliJsonText(ResultJson(target, mode, r, res, d), true);
         return CliExit::Done;
     }
     // The report's CR LF line ends become the terminal's.

@@ -107,6 +107,7 @@ struct Table {
     QVector<QStringList> rows;
     QVector<qreal> widths;         // column widths, summing to the table's width
     QVector<Qt::Alignment> aligns; // per column; default centred
+    QVector<QVector<bool>> shaded; // per row and column: on a grey ground
     QFont font = SheetFont(9);
     QFont headFont = SheetFont(9, true);
     bool repeatHeader = true; // on every page the table runs onto
@@ -152,7 +153,8 @@ qreal RowHeight(const QStringList &cells, const QVector<qreal> &widths, const QF
     return h + 2 * kCellPad;
 }
 
-void DrawRow(Layout &l, const QStringList &cells, const Table &t, const QFont &f, qreal h, bool header)
+void DrawRow(Layout &l, const QStringList &cells, const Table &t, const QFont &f, qreal h, bool header,
+             const QVector<bool> &shade = {})
 {
     const qreal y = l.y;
     QVector<qreal> widths = t.widths;
@@ -164,6 +166,8 @@ void DrawRow(Layout &l, const QStringList &cells, const Table &t, const QFont &f
             const QRectF cell(x, y, widths.at(c), h);
             if (header)
                 p.fillRect(cell, QColor(0xEE, 0xEE, 0xEE));
+            else if (shade.value(c))
+                p.fillRect(cell, QColor(0xD6, 0xD6, 0xD6));
             p.drawRect(cell);
             const Qt::Alignment a = header || c >= aligns.size() ? Qt::AlignHCenter : aligns.at(c);
             p.drawText(cell.adjusted(kCellPad, kCellPad, -kCellPad, -kCellPad),
@@ -185,16 +189,34 @@ void PlaceTable(Layout &l, const Table &t)
     const qreal firstH = t.rows.isEmpty() ? 0 : RowHeight(t.rows.first(), t.widths, t.font);
     l.need(headH + firstH);
     header();
-    for (const QStringList &row : t.rows) {
+    for (qsizetype i = 0; i < t.rows.size(); ++i) {
+        const QStringList &row = t.rows.at(i);
         const qreal h = RowHeight(row, t.widths, t.font);
         if (l.y + h > l.bottom) {
             l.newPage();
             if (t.repeatHeader)
                 header();
         }
-        DrawRow(l, row, t, t.font, h, false);
+        DrawRow(l, row, t, t.font, h, false, t.shaded.value(i));
     }
     l.y += 4 * kPt;
+}
+
+// The largest type from 8 points down to 5 that lets every column stand side by side at its
+// natural width; then the widths fill the page.
+void FitColumns(Table &t, qreal width)
+{
+    for (qreal pt = 8; pt >= 5; pt -= 0.5) {
+        t.font = SheetFont(pt);
+        t.headFont = SheetFont(pt, true);
+        t.widths = NaturalWidths(t);
+        qreal sum = 0;
+        for (qreal w : t.widths)
+            sum += w;
+        if (sum <= width)
+            break;
+    }
+    t.widths = FillWidths(t.widths, width);
 }
 
 // Header "管段长度m" → "管段长度\nm": the name, and its unit on a line of its own.
@@ -402,12 +424,13 @@ void ExtraTables(Layout &l, const std::vector<CalcSheetTable> &extra, int &secti
     for (const CalcSheetTable &x : extra) {
         Heading(l, numbers.value(section, QString::number(section + 1)) + QStringLiteral("、") + x.title);
         ++section;
+        if (!x.note.isEmpty())
+            Paragraph(l, x.note, SheetFont(9), 0, 2 * kPt);
         Table t;
         t.headers = x.headers;
         t.rows = x.rows;
-        t.font = SheetFont(8);
-        t.headFont = SheetFont(8, true);
-        t.widths = FillWidths(NaturalWidths(t), l.width);
+        t.shaded = x.shaded;
+        FitColumns(t, l.width);
         PlaceTable(l, t);
     }
 }
@@ -455,18 +478,7 @@ void LayOutDetail(Layout &l, const CalcSheet &s)
     for (int c :
          {int(SegmentColumn::Number), int(SegmentColumn::Material), int(SegmentColumn::DesignDiameter)})
         t.aligns[c] = Qt::AlignHCenter;
-    // The largest type that lets all nineteen columns stand side by side.
-    for (qreal pt = 8; pt >= 5; pt -= 0.5) {
-        t.font = SheetFont(pt);
-        t.headFont = SheetFont(pt, true);
-        t.widths = NaturalWidths(t);
-        qreal sum = 0;
-        for (qreal w : t.widths)
-            sum += w;
-        if (sum <= l.width)
-            break;
-    }
-    t.widths = FillWidths(t.widths, l.width);
+    FitColumns(t, l.width); // all nineteen columns side by side
     PlaceTable(l, t);
     Paragraph(l,
               QStringLiteral("管段总长度：%1 m        区域总面积：%2 ha")

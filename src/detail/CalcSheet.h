@@ -32,6 +32,8 @@ struct CalcSheetTable {
     QString title;
     QStringList headers;
     QVector<QStringList> rows;
+    QString note;                  // a line under the title, e.g. what the shading means
+    QVector<QVector<bool>> shaded; // per row and column: the cell on a grey ground
 };
 
 // The formula block: the fraction as the formula picture draws it, or a line of text where the
