@@ -7,6 +7,7 @@
 #include "common/NumberText.h"
 #include "detail/CalcSheet.h"
 #include "detail/DetailCalc.h"
+#include "detail/Elevations.h"
 #include "detail/SegmentTable.h"
 
 #include <QFile>
@@ -223,6 +224,49 @@ class TestCalcSheet : public QObject
         QVERIFY(pages.last().simplified().contains(QStringLiteral("管段总长度：%1 m 区域总面积：%2 ha")
                                                        .arg(totals.totalPipeLength, totals.totalArea)));
         QVERIFY(pages.first().contains(QStringLiteral("公式出处：测试手册")));
+    }
+
+    // A line with elevations and findings: the elevation table and the findings follow the
+    // segment table, numbered on, before any extra section.
+    void detailSheetWithElevationsAndChecks()
+    {
+        SegmentTable table;
+        for (const char *ground : {"99.8", "99.7"}) {
+            SegmentEntry e;
+            e.length = QStringLiteral("40");
+            e.area = QStringLiteral("500");
+            e.material = QStringLiteral("测试塑料管");
+            e.slope = QStringLiteral("3");
+            e.groundElevation = QString::fromLatin1(ground);
+            QVERIFY(table.acceptEntry(SegmentEntryMode::Add, -1, e).accepted());
+        }
+        table.setLineElevation({QStringLiteral("100"), QStringLiteral("0.5"), PipeConnection::Crown});
+        const CalcRequest r = request(QStringLiteral("平城"), 4);
+        DetailTotals totals;
+        const DetailCalcOutcome outcome = MyCalcFuncDetail(table, totals, m_engine, r);
+        QCOMPARE(int(outcome.status), int(DetailCalcStatus::Ok));
+        QVERIFY(!outcome.checks.empty());
+        CalcSheet sheet = DetailCalcSheet(m_info, table, totals, m_engine, r, outcome.checks);
+        sheet.extraTables.push_back(
+            {QStringLiteral("多重现期对比"), {QStringLiteral("管段编号")}, {}, {}, {}});
+        const QString pdf = m_dir.filePath(QStringLiteral("elevations.pdf"));
+        WriteCalcSheetPdf(sheet, pdf);
+        const QString all = pdfPages(pdf).join(QLatin1Char(' ')).simplified();
+
+        qsizetype at = 0;
+        for (const QString &part : {QStringLiteral("三、管段计算表"), QStringLiteral("四、管线标高"),
+                                    QStringLiteral("起点地面标高 100 m，起点埋深 0.5 m，管顶平接"),
+                                    QStringLiteral("五、设计校核"), QStringLiteral("六、多重现期对比")}) {
+            at = all.indexOf(part, at);
+            QVERIFY2(at >= 0, qPrintable(part));
+        }
+        for (int row : {1, 2}) {
+            const QString cells =
+                (QStringList{table.cell(row, SegmentColumn::Number)} + table.elevationCells(row)).join(u' ');
+            QVERIFY2(all.contains(cells), qPrintable(cells));
+        }
+        for (const DesignCheckFinding &f : outcome.checks)
+            QVERIFY2(all.contains(f.message), qPrintable(f.message));
     }
 
     // An extra section (the comparison of return periods) follows the sheet's own.

@@ -112,7 +112,6 @@ class DetailCalcController : public QObject
     bool m_dialogPlaced = false;
     QString m_folder; // where the file dialogs open: the folder last used
     AppSettings *m_settings = nullptr;
-    DesignCheckFindings m_findings;
     // The encoding the loaded segment file was read in, which saving writes back (GBK for a new one).
     TextEncoding m_fileEncoding = TextEncoding::Gbk;
 };

@@ -5,6 +5,7 @@
 #include "app/DetailCalcPanel.h"
 #include "app/InputPanel.h"
 #include "app/MultiPeriodDialog.h"
+#include "app/SegmentTableModel.h"
 #include "app/SheetInfoDialog.h"
 #include "app/UnitStormCalc.h"
 #include "common/Error.h"
@@ -66,7 +67,8 @@ void TFormStormCalc::wireSheetEntries()
                     return std::nullopt;
                 }
                 const DetailTotals totals{panel->totalPipeLength()->text(), panel->totalArea()->text()};
-                CalcSheet sheet = DetailCalcSheet(info, panel->segments(), totals, m_engine, request);
+                CalcSheet sheet = DetailCalcSheet(info, panel->segments(), totals, m_engine, request,
+                                                  panel->model()->checks());
                 // The comparison of return periods run for this line goes in after the segment
                 // table, as it ran; one of an earlier state of the line is left out.
                 const auto *comparison = findChild<MultiPeriodDialog *>();

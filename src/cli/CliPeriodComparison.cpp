@@ -139,7 +139,7 @@ int RunPeriodComparison(const CliArgs &args, const SegmentTable &table, StormCal
             return own.status == DetailCalcStatus::SegmentTooBig ? CliExit::SegmentTooBig : CliExit::Error;
         }
         const int written = CliSheet::Write(args, [&](const CalcSheetInfo &info) {
-            CalcSheet sheet = DetailCalcSheet(info, line, totals, engine, request);
+            CalcSheet sheet = DetailCalcSheet(info, line, totals, engine, request, own.checks);
             sheet.extraTables.push_back(ComparisonSheetTable(r));
             return sheet;
         });

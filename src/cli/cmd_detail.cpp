@@ -193,7 +193,7 @@ int finish(const CliArgs &args, const SegmentTable &table, const DetailTotals &t
     }
     if (args.has(QStringLiteral("pdf")))
         return CliSheet::Write(args, [&](const CalcSheetInfo &info) {
-            return DetailCalcSheet(info, table, totals, engine, request);
+            return DetailCalcSheet(info, table, totals, engine, request, outcome.checks);
         });
     return CliExit::Done;
 }

@@ -1,10 +1,12 @@
 #include "detail/CalcSheet.h"
 
+#include "calc/DesignChecks.h"
 #include "calc/ModeDefaults.h"
 #include "calc/StormCalcEngine.h"
 #include "common/Error.h"
 #include "common/FileChecks.h"
 #include "common/NumberText.h"
+#include "detail/Elevations.h"
 #include "detail/SegmentTable.h"
 #include "formula/FormulaStrings.h"
 
@@ -416,14 +418,20 @@ Table PipesTable(const CalcSheet &s, qreal width)
     return t;
 }
 
-void ExtraTables(Layout &l, const std::vector<CalcSheetTable> &extra, int &section)
+// The heading of the next section ("四、…"); section counts the sections before it.
+void NumberedHeading(Layout &l, int &section, const QString &title)
 {
     static const QStringList numbers = {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),
                                         QStringLiteral("四"), QStringLiteral("五"), QStringLiteral("六"),
                                         QStringLiteral("七"), QStringLiteral("八"), QStringLiteral("九")};
+    Heading(l, numbers.value(section, QString::number(section + 1)) + QStringLiteral("、") + title);
+    ++section;
+}
+
+void ExtraTables(Layout &l, const std::vector<CalcSheetTable> &extra, int &section)
+{
     for (const CalcSheetTable &x : extra) {
-        Heading(l, numbers.value(section, QString::number(section + 1)) + QStringLiteral("、") + x.title);
-        ++section;
+        NumberedHeading(l, section, x.title);
         if (!x.note.isEmpty())
             Paragraph(l, x.note, SheetFont(9), 0, 2 * kPt);
         Table t;
@@ -484,7 +492,15 @@ void LayOutDetail(Layout &l, const CalcSheet &s)
               QStringLiteral("管段总长度：%1 m        区域总面积：%2 ha")
                   .arg(s.totals.totalPipeLength, s.totals.totalArea),
               SheetFont(10), 0, 4 * kPt);
-    int section = 4;
+    int section = 3;
+    if (!s.elevations.headers.isEmpty())
+        ExtraTables(l, {s.elevations}, section);
+    if (!s.checks.isEmpty()) {
+        NumberedHeading(l, section, QStringLiteral("设计校核"));
+        for (const QString &line : s.checks)
+            Paragraph(l, line, SheetFont(9), 4 * kMm, 1 * kPt);
+        l.y += 3 * kPt;
+    }
     ExtraTables(l, s.extraTables, section);
 }
 
@@ -547,7 +563,8 @@ bool SegmentTableCalculated(const SegmentTable &table)
 }
 
 CalcSheet DetailCalcSheet(const CalcSheetInfo &info, const SegmentTable &table, const DetailTotals &totals,
-                          const StormCalcEngine &engine, const CalcRequest &request)
+                          const StormCalcEngine &engine, const CalcRequest &request,
+                          const DesignCheckFindings &checks)
 {
     if (!SegmentTableCalculated(table))
         throw RlError(QStringLiteral("管段表还没有计算结果，请先计算"));
@@ -572,6 +589,21 @@ CalcSheet DetailCalcSheet(const CalcSheetInfo &info, const SegmentTable &table, 
     for (int r = 1; r < table.rowCount(); ++r)
         s.segments.append(table.rowCells(r));
     s.totals = totals;
+    if (table.hasElevations()) {
+        const LineElevation &line = table.lineElevation();
+        s.elevations.title = QStringLiteral("管线标高");
+        s.elevations.note = QStringLiteral("起点地面标高 %1 m，起点埋深 %2 m，%3")
+                                .arg(line.startGround.trimmed(), line.startDepth.trimmed(),
+                                     PipeConnectionName(line.connection));
+        s.elevations.headers << SegmentTable::headers().at(SegmentColumn::Number);
+        for (const QString &h : SegmentTable::elevationHeaders())
+            s.elevations.headers << SplitUnit(h);
+        for (int r = 1; r < table.rowCount(); ++r)
+            s.elevations.rows.append(QStringList{table.cell(r, SegmentColumn::Number)} +
+                                     table.elevationCells(r));
+    }
+    for (const DesignCheckFinding &f : checks)
+        s.checks << DesignCheckLine(f);
     return s;
 }
 

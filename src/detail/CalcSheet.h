@@ -61,6 +61,11 @@ struct CalcSheet {
     bool byInner = false;
     QVector<QStringList> segments;
     DetailTotals totals;
+    // A line with elevations: its ground, invert, crown, cover and depth columns per segment
+    // (empty headers: none), the line's start and connection rule in its note.
+    CalcSheetTable elevations;
+    // The design checks' findings, a line each ("× message（clause）"); none: no section.
+    QStringList checks;
     std::vector<CalcSheetTable> extraTables;
 };
 
@@ -77,10 +82,11 @@ CalcSheet SimpleCalcSheet(const CalcSheetInfo &info, int mode, const CalcResult 
 bool SegmentTableCalculated(const SegmentTable &table);
 
 // The sheet of a calculated segment table; request is the one the calculation ran with (t1,
-// default slope, material, inner diameter). Throws RlError when the table is empty or not
-// calculated.
+// default slope, material, inner diameter), checks the findings of that calculation. Throws
+// RlError when the table is empty or not calculated.
 CalcSheet DetailCalcSheet(const CalcSheetInfo &info, const SegmentTable &table, const DetailTotals &totals,
-                          const StormCalcEngine &engine, const CalcRequest &request);
+                          const StormCalcEngine &engine, const CalcRequest &request,
+                          const DesignCheckFindings &checks = {});
 
 // Lays the sheet out on A4 (landscape for the detailed mode) and paints it on the device, page
 // by page: a PDF writer or a printer. Returns the number of pages.
