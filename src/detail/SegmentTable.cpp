@@ -2,6 +2,9 @@
 
 #include "common/NumberText.h"
 
+#include <charconv>
+#include <cmath>
+
 const QStringList &SegmentTable::headers()
 {
     static const QStringList h = {
@@ -59,106 +62,266 @@ QString SegmentFieldMessage(SegmentField field)
     return QStringLiteral("出错：") + SegmentFieldName(field) + QStringLiteral("数值有误，请检查！");
 }
 
-static QStringList blankRow()
+namespace
 {
-    QStringList row;
-    row.reserve(SegmentColumn::Count);
-    for (int c = 0; c < SegmentColumn::Count; ++c)
-        row.append(QString());
+
+using Row = QSharedDataPointer<SegmentRowData>;
+
+// The header row, shared by every table.
+const Row &headerRow()
+{
+    static const Row row = [] {
+        Row r(new SegmentRowData);
+        for (int c = 0; c < SegmentColumn::Count; ++c)
+            r->cells[size_t(c)].text = SegmentTable::headers().at(c);
+        return r;
+    }();
     return row;
 }
 
-static QStringList blankLevels()
+// A blank row: shared until a cell is written.
+const Row &blankRow()
 {
-    return QStringList(SegmentColumn::AllCount - SegmentColumn::Count, QString());
+    static const Row row(new SegmentRowData);
+    return row;
 }
+
+double powerOfTen(std::uint8_t n)
+{
+    static const std::array<double, 23> powers = [] {
+        std::array<double, 23> p{};
+        double v = 1;
+        for (double &x : p) {
+            x = v;
+            v *= 10; // exact up to 10^22
+        }
+        return p;
+    }();
+    return powers[n];
+}
+
+QString cellText(const SegmentCell &c, int row)
+{
+    switch (c.kind) {
+    case SegmentCell::Text:
+        break;
+    case SegmentCell::Fixed: {
+        // The value is already rounded: written as FloatToFixedStr writes it.
+        char buf[640];
+        const auto res =
+            std::to_chars(buf, buf + sizeof buf, c.value, std::chars_format::fixed, int(c.decimals));
+        return QString::fromLatin1(buf, qsizetype(res.ptr - buf));
+    }
+    case SegmentCell::General:
+        return FormatGeneral(c.value);
+    case SegmentCell::Prefixed:
+        return c.text + FormatGeneral(c.value);
+    case SegmentCell::Positional:
+        return QStringLiteral("%1-%2").arg(row).arg(row + 1);
+    }
+    return c.text;
+}
+
+// The plain decimal texts the table writes ("-12.345"), read without the general parser's cost;
+// the conversion is correctly rounded like the general parser's, so the value is the same.
+bool plainDecimal(const QString &text, double &v)
+{
+    char buf[32];
+    const qsizetype n = text.size();
+    if (n == 0 || n >= qsizetype(sizeof buf))
+        return false;
+    int digits = 0, points = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '.')
+            ++points;
+        else if (!(c == '-' && i == 0))
+            return false;
+        buf[i] = char(c);
+    }
+    if (digits == 0 || points > 1)
+        return false;
+    const auto [end, ec] = std::from_chars(buf, buf + n, v);
+    return ec == std::errc() && end == buf + n;
+}
+
+bool isBlankText(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
+} // namespace
 
 SegmentTable::SegmentTable()
 {
-    m_rows.append(headers());
+    m_rows.append(headerRow());
     m_rows.append(blankRow());
-    m_levels.resize(2);
 }
 
 void SegmentTable::setRowCount(int rows)
 {
     if (rows < 1)
         rows = 1;
-    while (m_rows.size() > rows)
-        m_rows.removeLast();
+    if (m_rows.size() > rows)
+        m_rows.resize(rows);
     forgetNumbersFrom(rows);
     m_rows.reserve(rows);
     while (m_rows.size() < rows)
         m_rows.append(blankRow());
-    m_levels.resize(rows);
+}
+
+const SegmentCell *SegmentTable::cellAt(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= SegmentColumn::AllCount)
+        return nullptr;
+    const SegmentRowData *d = m_rows.at(row).constData();
+    if (column < SegmentColumn::Count)
+        return &d->cells[size_t(column)];
+    return d->levels.empty() ? nullptr : &d->levels[size_t(column - SegmentColumn::Count)];
+}
+
+SegmentCell *SegmentTable::writableCell(int row, int column)
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= SegmentColumn::AllCount)
+        return nullptr;
+    if (column >= SegmentColumn::Count && row == 0)
+        return nullptr; // the header row's elevation names are fixed
+    if (column == SegmentColumn::Number)
+        forgetNumbersFrom(row);
+    SegmentRowData *d = m_rows[row].data();
+    if (column < SegmentColumn::Count)
+        return &d->cells[size_t(column)];
+    if (d->levels.empty())
+        d->levels.resize(size_t(SegmentColumn::AllCount - SegmentColumn::Count));
+    return &d->levels[size_t(column - SegmentColumn::Count)];
 }
 
 QString SegmentTable::cell(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= SegmentColumn::AllCount)
-        return {};
-    if (column < SegmentColumn::Count)
-        return m_rows.at(row).at(column);
-    if (row == 0)
+    if (row == 0 && column >= SegmentColumn::Count && column < SegmentColumn::AllCount)
         return elevationHeaders().at(column - SegmentColumn::Count);
-    const QStringList &levels = m_levels.at(row);
-    return levels.isEmpty() ? QString() : levels.at(column - SegmentColumn::Count);
+    const SegmentCell *c = cellAt(row, column);
+    return c ? cellText(*c, row) : QString();
 }
 
 void SegmentTable::setCell(int row, int column, const QString &text)
 {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= SegmentColumn::AllCount)
+    // A blank elevation cell of a row without any elevations stays unwritten.
+    if (column >= SegmentColumn::Count && text.isEmpty() && row >= 0 && row < m_rows.size() &&
+        m_rows.at(row).constData()->levels.empty())
         return;
-    if (column == SegmentColumn::Number)
-        forgetNumbersFrom(row);
-    if (column < SegmentColumn::Count) {
-        m_rows[row][column] = text;
+    if (SegmentCell *c = writableCell(row, column))
+        *c = SegmentCell{text, 0, SegmentCell::Text, 0};
+}
+
+void SegmentTable::setNumber(int row, int column, std::uint8_t n, double x)
+{
+    const double rounded = RoundHalfUp(n, x);
+    if (!std::isfinite(rounded)) {
+        setCell(row, column, FloatToFixedStr(n, x));
         return;
     }
-    if (row == 0)
-        return; // the header row's elevation names are fixed
-    QStringList &levels = m_levels[row];
-    if (levels.isEmpty()) {
-        if (text.isEmpty())
-            return;
-        levels = blankLevels();
+    if (SegmentCell *c = writableCell(row, column))
+        *c = SegmentCell{QString(), rounded, SegmentCell::Fixed, n};
+}
+
+void SegmentTable::setGeneral(int row, int column, double x, const QString &prefix)
+{
+    if (!std::isfinite(x)) {
+        setCell(row, column, prefix + FormatGeneral(x));
+        return;
     }
-    levels[column - SegmentColumn::Count] = text;
+    if (SegmentCell *c = writableCell(row, column))
+        *c = SegmentCell{prefix, x, prefix.isEmpty() ? SegmentCell::General : SegmentCell::Prefixed, 0};
+}
+
+bool SegmentTable::number(int row, int column, double &value) const
+{
+    const SegmentCell *c = cellAt(row, column);
+    if (!c)
+        return false;
+    // Below 2^51 a value rounded to n decimals is written with those digits, and reading them
+    // gives the value back; a whole number is written as it is.
+    if (c->kind == SegmentCell::Fixed && c->decimals <= 22 &&
+        std::fabs(c->value) * powerOfTen(c->decimals) < 2251799813685248.0) {
+        value = c->value;
+        return true;
+    }
+    if (c->kind == SegmentCell::General && std::fabs(c->value) < 1e15 && std::trunc(c->value) == c->value) {
+        value = c->value;
+        return true;
+    }
+    const QString text = cellText(*c, row);
+    return plainDecimal(text, value) || ParseNumber(text, &value);
+}
+
+bool SegmentTable::isBlank(int row, int column) const
+{
+    if (row == 0 && column >= SegmentColumn::Count && column < SegmentColumn::AllCount)
+        return false;
+    const SegmentCell *c = cellAt(row, column);
+    return !c || (c->kind == SegmentCell::Text && isBlankText(c->text));
+}
+
+QStringList SegmentTable::rowCells(int row) const
+{
+    QStringList cells;
+    cells.reserve(SegmentColumn::Count);
+    for (int c = 0; c < SegmentColumn::Count; ++c)
+        cells.append(cell(row, c));
+    return cells;
+}
+
+bool SegmentTable::sameRowCells(int row, const SegmentTable &other, int otherRow) const
+{
+    if (m_rows.at(row).constData() == other.m_rows.at(otherRow).constData() && row == otherRow)
+        return true;
+    for (int c = 0; c < SegmentColumn::Count; ++c)
+        if (cell(row, c) != other.cell(otherRow, c))
+            return false;
+    return true;
+}
+
+bool SegmentTable::sameElevationCells(int row, const SegmentTable &other, int otherRow) const
+{
+    if (m_rows.at(row).constData() == other.m_rows.at(otherRow).constData())
+        return true;
+    return elevationCells(row) == other.elevationCells(otherRow);
 }
 
 bool SegmentTable::hasElevations() const
 {
     if (m_line.isSet())
         return true;
-    for (int r = 1; r < m_levels.size(); ++r) {
-        const QStringList &levels = m_levels.at(r);
-        if (!levels.isEmpty() &&
-            !levels.at(SegmentColumn::DownGround - SegmentColumn::Count).trimmed().isEmpty())
+    for (int r = 1; r < m_rows.size(); ++r)
+        if (!m_rows.at(r).constData()->levels.empty() && !isBlank(r, SegmentColumn::DownGround))
             return true;
-    }
     return false;
 }
 
 QStringList SegmentTable::elevationCells(int row) const
 {
-    if (row == 0)
-        return elevationHeaders();
-    if (row < 0 || row >= m_levels.size() || m_levels.at(row).isEmpty())
-        return blankLevels();
-    return m_levels.at(row);
+    QStringList cells;
+    cells.reserve(SegmentColumn::AllCount - SegmentColumn::Count);
+    for (int c = SegmentColumn::Count; c < SegmentColumn::AllCount; ++c)
+        cells.append(cell(row, c));
+    return cells;
 }
 
 bool SegmentTable::isEmpty() const
 {
     if (m_rows.size() < 2)
         return true;
-    return m_rows.size() == 2 && m_rows.at(1).at(SegmentColumn::Number).trimmed().isEmpty();
+    return m_rows.size() == 2 && isBlank(1, SegmentColumn::Number);
 }
 
 void SegmentTable::renumber()
 {
     for (int r = std::max(1, m_numbered + 1); r < m_rows.size(); ++r)
-        m_rows[r][SegmentColumn::Number] = QStringLiteral("%1-%2").arg(r).arg(r + 1);
+        if (m_rows.at(r).constData()->cells[SegmentColumn::Number].kind != SegmentCell::Positional)
+            m_rows[r]->cells[SegmentColumn::Number] = SegmentCell{QString(), 0, SegmentCell::Positional, 0};
     m_numbered = int(m_rows.size()) - 1;
 }
 
@@ -203,48 +366,39 @@ SegmentEntryResult SegmentTable::acceptEntry(SegmentEntryMode mode, int selected
     QString keptMaterial;
     switch (mode) {
     case SegmentEntryMode::Add:
-        if (!m_rows.constLast().at(SegmentColumn::Number).trimmed().isEmpty()) {
+        if (!isBlank(rowCount() - 1, SegmentColumn::Number))
             m_rows.append(blankRow());
-            m_levels.append(QStringList());
-        }
         target = rowCount() - 1;
         break;
     case SegmentEntryMode::Modify:
         if (!hasSelection)
             return result; // nothing selected: nothing changes
         target = selectedRow;
-        keptMaterial = m_rows.at(target).at(SegmentColumn::Material);
+        keptMaterial = cell(target, SegmentColumn::Material);
         break;
     case SegmentEntryMode::Insert:
         target = selectedRow;
         m_rows.append(blankRow());
-        m_levels.append(QStringList());
-        for (int r = rowCount() - 1; r > target; --r) {
-            for (int c = 1; c < SegmentColumn::Count; ++c)
-                m_rows[r][c] = m_rows.at(r - 1).at(c);
-            m_levels[r] = m_levels.at(r - 1);
-        }
+        for (int r = rowCount() - 1; r > target; --r)
+            copyInputsAndResults(r - 1, r);
         break;
     }
 
     m_rows[target] = blankRow();
-    m_levels[target].clear();
     forgetNumbersFrom(target);
     renumber();
 
-    QStringList &row = m_rows[target];
-    row[SegmentColumn::Length] =
-        FloatToFixedStr(2, entry.lengthUnit == QLatin1String("km") ? length * 1000 : length);
-    row[SegmentColumn::OwnArea] =
-        FloatToFixedStr(4, entry.areaUnit == QLatin1String("m2") ? area / 10000 : area);
-    row[SegmentColumn::ReturnPeriod] = FloatToFixedStr(1, period);
-    row[SegmentColumn::Runoff] = FloatToFixedStr(3, runoff);
+    setNumber(target, SegmentColumn::Length, 2,
+              entry.lengthUnit == QLatin1String("km") ? length * 1000 : length);
+    setNumber(target, SegmentColumn::OwnArea, 4, entry.areaUnit == QLatin1String("m2") ? area / 10000 : area);
+    setNumber(target, SegmentColumn::ReturnPeriod, 1, period);
+    setNumber(target, SegmentColumn::Runoff, 3, runoff);
     // A loaded segment whose material is not among the catalogue's names keeps it when modified
     // without choosing another one.
-    row[SegmentColumn::Material] = entry.material.isEmpty() ? keptMaterial : entry.material;
-    row[SegmentColumn::Slope] = FloatToFixedStr(1, slope);
+    setCell(target, SegmentColumn::Material, entry.material.isEmpty() ? keptMaterial : entry.material);
+    setNumber(target, SegmentColumn::Slope, 1, slope);
     if (hasGround)
-        setCell(target, SegmentColumn::DownGround, FloatToFixedStr(3, ground));
+        setNumber(target, SegmentColumn::DownGround, 3, ground);
     result.row = target;
     return result;
 }
@@ -253,7 +407,7 @@ bool SegmentTable::entryForModify(int row, SegmentEntry &entry) const
 {
     if (row < 1 || row >= rowCount() || isEmpty())
         return false;
-    const QStringList &cells = m_rows.at(row);
+    const QStringList cells = rowCells(row);
     double v = 0;
     if (entry.lengthUnit == QLatin1String("km") && ParseNumber(cells.at(SegmentColumn::Length), &v))
         entry.length = FormatGeneral(v / 1000);
@@ -280,22 +434,44 @@ bool SegmentTable::deleteRow(int row)
         clearAll();
         return true;
     }
-    for (int r = row; r < rowCount() - 1; ++r) {
-        for (int c = 1; c < SegmentColumn::Count; ++c)
-            m_rows[r][c] = m_rows.at(r + 1).at(c);
-        m_levels[r] = m_levels.at(r + 1);
-    }
+    for (int r = row; r < rowCount() - 1; ++r)
+        copyInputsAndResults(r + 1, r);
     m_rows.removeLast();
-    m_levels.removeLast();
     forgetNumbersFrom(rowCount());
     return true;
 }
 
+// Whether a row's number cell is its positional number: the row can then take another row's
+// cells by sharing them.
+static bool numberedByPosition(const SegmentRowData *d)
+{
+    return d->cells[SegmentColumn::Number].kind == SegmentCell::Positional;
+}
+
+void SegmentTable::copyInputsAndResults(int from, int to)
+{
+    if (numberedByPosition(m_rows.at(from).constData()) && numberedByPosition(m_rows.at(to).constData())) {
+        m_rows[to] = m_rows.at(from);
+        return;
+    }
+    SegmentRowData *d = m_rows[to].data();
+    const SegmentRowData *s = m_rows.at(from).constData();
+    for (int c = 1; c < SegmentColumn::Count; ++c)
+        d->cells[size_t(c)] = s->cells[size_t(c)];
+    d->levels = s->levels;
+}
+
 void SegmentTable::swapInputsAndResults(int a, int b)
 {
+    if (numberedByPosition(m_rows.at(a).constData()) && numberedByPosition(m_rows.at(b).constData())) {
+        std::swap(m_rows[a], m_rows[b]);
+        return;
+    }
+    SegmentRowData *x = m_rows[a].data();
+    SegmentRowData *y = m_rows[b].data();
     for (int c = 1; c < SegmentColumn::Count; ++c)
-        std::swap(m_rows[a][c], m_rows[b][c]);
-    std::swap(m_levels[a], m_levels[b]);
+        std::swap(x->cells[size_t(c)], y->cells[size_t(c)]);
+    std::swap(x->levels, y->levels);
 }
 
 int SegmentTable::moveRowUp(int row)
@@ -318,8 +494,6 @@ void SegmentTable::clearAll()
 {
     m_rows.resize(1);
     m_rows.append(blankRow());
-    m_levels.clear();
-    m_levels.resize(2);
     m_line = LineElevation();
     m_numbered = 0;
 }
