@@ -203,7 +203,9 @@ DetailCalcOutcome calcSegment(SegmentTable &table, int row, StormCalcEngine &eng
         throw RlError(
             QStringLiteral("管段\"%1\"：%2").arg(segmentName(table, row).trimmed(), run.errorMessage), row);
     }
-    formulas << FormulaUsedBy(run);
+    // Neighbouring segments mostly use the same formula: they share its text.
+    const QString used = FormulaUsedBy(run);
+    formulas << (!formulas.isEmpty() && formulas.constLast() == used ? formulas.constLast() : used);
     if (!std::isfinite(d.A_暴雨强度_LSha) || !std::isfinite(d.A_总雨水流量_m3s))
         throw RlError(
             QStringLiteral("管段\"%1\"：暴雨强度计算结果无效").arg(segmentName(table, row).trimmed()), row,

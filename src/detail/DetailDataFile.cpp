@@ -117,30 +117,27 @@ void SaveDetailData(const SegmentTable &table, const QString &path, TextEncoding
 {
     if (table.isEmpty())
         throw RlError(QStringLiteral("没有数据可以保存！"));
-    QStringList lines;
-    lines.reserve(SegmentColumn::Count + 1);
-    lines.append(DetailDataFileHeader());
-    QStringList items;
-    for (int c = 0; c < SegmentColumn::Count; ++c) {
-        items.clear();
-        items.reserve(table.rowCount());
-        for (int r = 0; r < table.rowCount(); ++r)
-            items.append(table.cell(r, c));
-        lines.append(JoinDetailLine(items));
-    }
-    if (table.hasElevations()) {
-        for (int c = SegmentColumn::Count; c < SegmentColumn::AllCount; ++c) {
-            items.clear();
+    // The header, a line per column, and for a line with elevations its setting; each line is
+    // made when it is written.
+    const int columns = table.hasElevations() ? SegmentColumn::AllCount : SegmentColumn::Count;
+    const bool levels = columns == SegmentColumn::AllCount;
+    const qsizetype count = 1 + columns + (levels ? 1 : 0);
+    auto line = [&table, columns](qsizetype k) {
+        if (k == 0)
+            return DetailDataFileHeader();
+        if (k <= columns) {
+            QStringList items;
+            items.reserve(table.rowCount());
             for (int r = 0; r < table.rowCount(); ++r)
-                items.append(table.cell(r, c));
-            lines.append(JoinDetailLine(items));
+                items.append(table.cell(r, int(k - 1)));
+            return JoinDetailLine(items);
         }
         const LineElevation &line = table.lineElevation();
-        lines.append(JoinDetailLine(
-            {lineElevationKey(), line.startGround, line.startDepth, PipeConnectionName(line.connection)}));
-    }
+        return JoinDetailLine(
+            {lineElevationKey(), line.startGround, line.startDepth, PipeConnectionName(line.connection)});
+    };
     // A link is written through to its file (as the workbook is); a link to nothing is refused.
-    WriteTextFile(ResolveOutputFile(path), lines, encoding);
+    WriteTextFile(ResolveOutputFile(path), count, line, encoding);
 }
 
 bool LoadWouldReplaceSegments(const SegmentTable &table)

@@ -2,6 +2,7 @@
 
 #include "common/NumberText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -62,18 +63,47 @@ QString SegmentFieldMessage(SegmentField field)
     return QStringLiteral("出错：") + SegmentFieldName(field) + QStringLiteral("数值有误，请检查！");
 }
 
+const QString &SegmentRowData::textOf(int column) const
+{
+    static const QString none;
+    for (const auto &[c, text] : texts)
+        if (c == column)
+            return text;
+    return none;
+}
+
+void SegmentRowData::setText(int column, const QString &text)
+{
+    for (auto &[c, t] : texts)
+        if (c == column) {
+            t = text;
+            return;
+        }
+    texts.emplace_back(column, text);
+}
+
+void SegmentRowData::dropText(int column)
+{
+    texts.erase(
+        std::remove_if(texts.begin(), texts.end(), [column](const auto &t) { return t.first == column; }),
+        texts.end());
+}
+
 namespace
 {
 
 using Row = QSharedDataPointer<SegmentRowData>;
+using Kind = SegmentRowData::Kind;
 
 // The header row, shared by every table.
 const Row &headerRow()
 {
     static const Row row = [] {
         Row r(new SegmentRowData);
-        for (int c = 0; c < SegmentColumn::Count; ++c)
-            r->cells[size_t(c)].text = SegmentTable::headers().at(c);
+        for (int c = 0; c < SegmentColumn::Count; ++c) {
+            r->kinds[size_t(c)] = SegmentRowData::Text;
+            r->setText(c, SegmentTable::headers().at(c));
+        }
         return r;
     }();
     return row;
@@ -100,26 +130,29 @@ double powerOfTen(std::uint8_t n)
     return powers[n];
 }
 
-QString cellText(const SegmentCell &c, int row)
+QString cellText(const SegmentRowData &d, int column, int row)
 {
-    switch (c.kind) {
-    case SegmentCell::Text:
-        break;
-    case SegmentCell::Fixed: {
+    const double value = d.values[size_t(column)];
+    switch (d.kinds[size_t(column)]) {
+    case SegmentRowData::Blank:
+        return {};
+    case SegmentRowData::Text:
+        return d.textOf(column);
+    case SegmentRowData::Fixed: {
         // The value is already rounded: written as FloatToFixedStr writes it.
         char buf[640];
-        const auto res =
-            std::to_chars(buf, buf + sizeof buf, c.value, std::chars_format::fixed, int(c.decimals));
+        const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed,
+                                       int(d.decimals[size_t(column)]));
         return QString::fromLatin1(buf, qsizetype(res.ptr - buf));
     }
-    case SegmentCell::General:
-        return FormatGeneral(c.value);
-    case SegmentCell::Prefixed:
-        return c.text + FormatGeneral(c.value);
-    case SegmentCell::Positional:
+    case SegmentRowData::General:
+        return FormatGeneral(value);
+    case SegmentRowData::Prefixed:
+        return d.textOf(column) + FormatGeneral(value);
+    case SegmentRowData::Positional:
         return QStringLiteral("%1-%2").arg(row).arg(row + 1);
     }
-    return c.text;
+    return {};
 }
 
 // The plain decimal texts the table writes ("-12.345"), read without the general parser's cost;
@@ -147,9 +180,47 @@ bool plainDecimal(const QString &text, double &v)
     return ec == std::errc() && end == buf + n;
 }
 
+// A text that a number writes exactly with n decimals ("12.50", "-3", "0.000"): the number.
+bool fixedNumberText(const QString &text, double &v, std::uint8_t &n)
+{
+    if (!plainDecimal(text, v))
+        return false;
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    const qsizetype decimals = point < 0 ? 0 : text.size() - point - 1;
+    if (decimals > 22)
+        return false;
+    char buf[640];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, int(decimals));
+    if (res.ec != std::errc() || text != QLatin1String(buf, qsizetype(res.ptr - buf)))
+        return false;
+    n = std::uint8_t(decimals);
+    return true;
+}
+
 bool isBlankText(const QString &text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
+// Whether a row's number cell is its positional number: the row can then take another row's
+// cells by sharing them.
+bool numberedByPosition(const SegmentRowData *d)
+{
+    return d->kinds[SegmentColumn::Number] == SegmentRowData::Positional;
+}
+
+// Copies (or swaps) every cell after the number cell.
+void copyCells(SegmentRowData &to, const SegmentRowData &from)
+{
+    std::copy(from.values.begin() + 1, from.values.end(), to.values.begin() + 1);
+    std::copy(from.kinds.begin() + 1, from.kinds.end(), to.kinds.begin() + 1);
+    std::copy(from.decimals.begin() + 1, from.decimals.end(), to.decimals.begin() + 1);
+    const QString number = to.textOf(SegmentColumn::Number);
+    const bool hasNumber = to.kinds[SegmentColumn::Number] == SegmentRowData::Text;
+    to.texts = from.texts;
+    to.dropText(SegmentColumn::Number);
+    if (hasNumber)
+        to.setText(SegmentColumn::Number, number);
 }
 
 } // namespace
@@ -172,48 +243,63 @@ void SegmentTable::setRowCount(int rows)
         m_rows.append(blankRow());
 }
 
-const SegmentCell *SegmentTable::cellAt(int row, int column) const
+const SegmentRowData *SegmentTable::rowData(int row, int column) const
 {
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= SegmentColumn::AllCount)
         return nullptr;
-    const SegmentRowData *d = m_rows.at(row).constData();
-    if (column < SegmentColumn::Count)
-        return &d->cells[size_t(column)];
-    return d->levels.empty() ? nullptr : &d->levels[size_t(column - SegmentColumn::Count)];
+    return m_rows.at(row).constData();
 }
 
-SegmentCell *SegmentTable::writableCell(int row, int column)
+SegmentRowData *SegmentTable::writableRow(int row, int column)
 {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= SegmentColumn::AllCount)
+    if (!rowData(row, column))
         return nullptr;
     if (column >= SegmentColumn::Count && row == 0)
         return nullptr; // the header row's elevation names are fixed
     if (column == SegmentColumn::Number)
         forgetNumbersFrom(row);
-    SegmentRowData *d = m_rows[row].data();
-    if (column < SegmentColumn::Count)
-        return &d->cells[size_t(column)];
-    if (d->levels.empty())
-        d->levels.resize(size_t(SegmentColumn::AllCount - SegmentColumn::Count));
-    return &d->levels[size_t(column - SegmentColumn::Count)];
+    return m_rows[row].data();
 }
 
 QString SegmentTable::cell(int row, int column) const
 {
     if (row == 0 && column >= SegmentColumn::Count && column < SegmentColumn::AllCount)
         return elevationHeaders().at(column - SegmentColumn::Count);
-    const SegmentCell *c = cellAt(row, column);
-    return c ? cellText(*c, row) : QString();
+    const SegmentRowData *d = rowData(row, column);
+    return d ? cellText(*d, column, row) : QString();
 }
 
 void SegmentTable::setCell(int row, int column, const QString &text)
 {
-    // A blank elevation cell of a row without any elevations stays unwritten.
-    if (column >= SegmentColumn::Count && text.isEmpty() && row >= 0 && row < m_rows.size() &&
-        m_rows.at(row).constData()->levels.empty())
+    const SegmentRowData *now = rowData(row, column);
+    // A blank stays unwritten (an elevation cell is blank when empty).
+    const bool blank = text.isNull() || (column >= SegmentColumn::Count && text.isEmpty());
+    if (!now || (blank && now->kinds[size_t(column)] == SegmentRowData::Blank))
         return;
-    if (SegmentCell *c = writableCell(row, column))
-        *c = SegmentCell{text, 0, SegmentCell::Text, 0};
+    SegmentRowData *d = writableRow(row, column);
+    if (!d)
+        return;
+    d->values[size_t(column)] = 0;
+    d->decimals[size_t(column)] = 0;
+    // A text a number writes exactly, or the row's own segment number, is kept as what writes it.
+    double v = 0;
+    std::uint8_t n = 0;
+    if (blank) {
+        d->kinds[size_t(column)] = SegmentRowData::Blank;
+        d->dropText(column);
+    } else if (row > 0 && fixedNumberText(text, v, n)) {
+        d->kinds[size_t(column)] = SegmentRowData::Fixed;
+        d->values[size_t(column)] = v;
+        d->decimals[size_t(column)] = n;
+        d->dropText(column);
+    } else if (row > 0 && column == SegmentColumn::Number &&
+               text == QStringLiteral("%1-%2").arg(row).arg(row + 1)) {
+        d->kinds[size_t(column)] = SegmentRowData::Positional;
+        d->dropText(column);
+    } else {
+        d->kinds[size_t(column)] = SegmentRowData::Text;
+        d->setText(column, text);
+    }
 }
 
 void SegmentTable::setNumber(int row, int column, std::uint8_t n, double x)
@@ -223,8 +309,12 @@ void SegmentTable::setNumber(int row, int column, std::uint8_t n, double x)
         setCell(row, column, FloatToFixedStr(n, x));
         return;
     }
-    if (SegmentCell *c = writableCell(row, column))
-        *c = SegmentCell{QString(), rounded, SegmentCell::Fixed, n};
+    if (SegmentRowData *d = writableRow(row, column)) {
+        d->kinds[size_t(column)] = SegmentRowData::Fixed;
+        d->values[size_t(column)] = rounded;
+        d->decimals[size_t(column)] = n;
+        d->dropText(column);
+    }
 }
 
 void SegmentTable::setGeneral(int row, int column, double x, const QString &prefix)
@@ -233,27 +323,48 @@ void SegmentTable::setGeneral(int row, int column, double x, const QString &pref
         setCell(row, column, prefix + FormatGeneral(x));
         return;
     }
-    if (SegmentCell *c = writableCell(row, column))
-        *c = SegmentCell{prefix, x, prefix.isEmpty() ? SegmentCell::General : SegmentCell::Prefixed, 0};
+    if (SegmentRowData *d = writableRow(row, column)) {
+        d->values[size_t(column)] = x;
+        d->decimals[size_t(column)] = 0;
+        if (prefix.isEmpty()) {
+            d->kinds[size_t(column)] = SegmentRowData::General;
+            d->dropText(column);
+        } else {
+            d->kinds[size_t(column)] = SegmentRowData::Prefixed;
+            d->setText(column, prefix);
+        }
+    }
 }
 
 bool SegmentTable::number(int row, int column, double &value) const
 {
-    const SegmentCell *c = cellAt(row, column);
-    if (!c)
+    const SegmentRowData *d = rowData(row, column);
+    if (!d || (row == 0 && column >= SegmentColumn::Count))
         return false;
-    // Below 2^51 a value rounded to n decimals is written with those digits, and reading them
-    // gives the value back; a whole number is written as it is.
-    if (c->kind == SegmentCell::Fixed && c->decimals <= 22 &&
-        std::fabs(c->value) * powerOfTen(c->decimals) < 2251799813685248.0) {
-        value = c->value;
-        return true;
+    const double v = d->values[size_t(column)];
+    switch (d->kinds[size_t(column)]) {
+    case SegmentRowData::Blank:
+        return false;
+    case SegmentRowData::Fixed: {
+        // Below 2^51 a value rounded to n decimals is written with those digits, and reading
+        // them gives the value back.
+        const std::uint8_t n = d->decimals[size_t(column)];
+        if (n <= 22 && std::fabs(v) * powerOfTen(n) < 2251799813685248.0) {
+            value = v;
+            return true;
+        }
+        break;
     }
-    if (c->kind == SegmentCell::General && std::fabs(c->value) < 1e15 && std::trunc(c->value) == c->value) {
-        value = c->value;
-        return true;
+    case SegmentRowData::General:
+        if (std::fabs(v) < 1e15 && std::trunc(v) == v) { // a whole number is written as it is
+            value = v;
+            return true;
+        }
+        break;
+    default:
+        break;
     }
-    const QString text = cellText(*c, row);
+    const QString text = cellText(*d, column, row);
     return plainDecimal(text, value) || ParseNumber(text, &value);
 }
 
@@ -261,8 +372,11 @@ bool SegmentTable::isBlank(int row, int column) const
 {
     if (row == 0 && column >= SegmentColumn::Count && column < SegmentColumn::AllCount)
         return false;
-    const SegmentCell *c = cellAt(row, column);
-    return !c || (c->kind == SegmentCell::Text && isBlankText(c->text));
+    const SegmentRowData *d = rowData(row, column);
+    if (!d)
+        return true;
+    const Kind kind = d->kinds[size_t(column)];
+    return kind == SegmentRowData::Blank || (kind == SegmentRowData::Text && isBlankText(d->textOf(column)));
 }
 
 QStringList SegmentTable::rowCells(int row) const
@@ -296,7 +410,7 @@ bool SegmentTable::hasElevations() const
     if (m_line.isSet())
         return true;
     for (int r = 1; r < m_rows.size(); ++r)
-        if (!m_rows.at(r).constData()->levels.empty() && !isBlank(r, SegmentColumn::DownGround))
+        if (!isBlank(r, SegmentColumn::DownGround))
             return true;
     return false;
 }
@@ -320,8 +434,11 @@ bool SegmentTable::isEmpty() const
 void SegmentTable::renumber()
 {
     for (int r = std::max(1, m_numbered + 1); r < m_rows.size(); ++r)
-        if (m_rows.at(r).constData()->cells[SegmentColumn::Number].kind != SegmentCell::Positional)
-            m_rows[r]->cells[SegmentColumn::Number] = SegmentCell{QString(), 0, SegmentCell::Positional, 0};
+        if (!numberedByPosition(m_rows.at(r).constData())) {
+            SegmentRowData *d = m_rows[r].data();
+            d->kinds[SegmentColumn::Number] = SegmentRowData::Positional;
+            d->dropText(SegmentColumn::Number);
+        }
     m_numbered = int(m_rows.size()) - 1;
 }
 
@@ -441,24 +558,14 @@ bool SegmentTable::deleteRow(int row)
     return true;
 }
 
-// Whether a row's number cell is its positional number: the row can then take another row's
-// cells by sharing them.
-static bool numberedByPosition(const SegmentRowData *d)
-{
-    return d->cells[SegmentColumn::Number].kind == SegmentCell::Positional;
-}
-
 void SegmentTable::copyInputsAndResults(int from, int to)
 {
     if (numberedByPosition(m_rows.at(from).constData()) && numberedByPosition(m_rows.at(to).constData())) {
         m_rows[to] = m_rows.at(from);
         return;
     }
-    SegmentRowData *d = m_rows[to].data();
-    const SegmentRowData *s = m_rows.at(from).constData();
-    for (int c = 1; c < SegmentColumn::Count; ++c)
-        d->cells[size_t(c)] = s->cells[size_t(c)];
-    d->levels = s->levels;
+    const Row source = m_rows.at(from); // kept while the target detaches
+    copyCells(*m_rows[to].data(), *source.constData());
 }
 
 void SegmentTable::swapInputsAndResults(int a, int b)
@@ -467,11 +574,9 @@ void SegmentTable::swapInputsAndResults(int a, int b)
         std::swap(m_rows[a], m_rows[b]);
         return;
     }
-    SegmentRowData *x = m_rows[a].data();
-    SegmentRowData *y = m_rows[b].data();
-    for (int c = 1; c < SegmentColumn::Count; ++c)
-        std::swap(x->cells[size_t(c)], y->cells[size_t(c)]);
-    std::swap(x->levels, y->levels);
+    const Row first = m_rows.at(a);
+    copyCells(*m_rows[a].data(), *m_rows.at(b).constData());
+    copyCells(*m_rows[b].data(), *first.constData());
 }
 
 int SegmentTable::moveRowUp(int row)

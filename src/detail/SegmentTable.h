@@ -83,22 +83,22 @@ struct SegmentEntryResult {
     bool accepted() const { return failedField == SegmentField::None && row >= 1; }
 };
 
-// One cell. Its text: Text the text itself (null: blank); Fixed the value with `decimals`
-// decimals, already rounded half up (FloatToFixedStr); General the value in general form
-// (FormatGeneral); Prefixed the text, then the value in general form; Positional the segment
+// The cells of a row, shared between copies of a table until one of them changes the row. A cell
+// is a kind and a number; the few texts of a row (a material, a diameter's prefix, what a file
+// brought) are kept aside. The text of a cell: Blank none; Text its text; Fixed the value with
+// `decimals` decimals, already rounded half up (FloatToFixedStr); General the value in general
+// form (FormatGeneral); Prefixed its text, then the value in general form; Positional the segment
 // number of the row the cell is in, "k-(k+1)".
-struct SegmentCell {
-    enum Kind : std::uint8_t { Text, Fixed, General, Prefixed, Positional };
-    QString text;
-    double value = 0;
-    Kind kind = Text;
-    std::uint8_t decimals = 0;
-};
-
-// The cells of a row, shared between copies of a table until one of them changes the row.
 struct SegmentRowData : QSharedData {
-    std::array<SegmentCell, SegmentColumn::Count> cells;
-    std::vector<SegmentCell> levels; // the elevation cells; empty for a row without any
+    enum Kind : std::uint8_t { Blank, Text, Fixed, General, Prefixed, Positional };
+    std::array<double, SegmentColumn::AllCount> values{};
+    std::array<Kind, SegmentColumn::AllCount> kinds{};
+    std::array<std::uint8_t, SegmentColumn::AllCount> decimals{};
+    std::vector<std::pair<int, QString>> texts; // (column, text) of the Text and Prefixed cells
+
+    const QString &textOf(int column) const; // a null text when the cell has none
+    void setText(int column, const QString &text);
+    void dropText(int column);
 };
 
 class SegmentTable
@@ -166,8 +166,9 @@ class SegmentTable
 
   private:
     using Row = QSharedDataPointer<SegmentRowData>;
-    const SegmentCell *cellAt(int row, int column) const; // null: no such cell, or a blank one
-    SegmentCell *writableCell(int row, int column);       // null: no such cell
+    const SegmentRowData *rowData(int row, int column) const; // null: no such cell
+    // The row to write the cell into (detached from other tables), null when it cannot be written.
+    SegmentRowData *writableRow(int row, int column);
     void swapInputsAndResults(int a, int b);
     void copyInputsAndResults(int from, int to);
     void forgetNumbersFrom(int row) { m_numbered = std::min(m_numbered, row - 1); }
