@@ -11,7 +11,7 @@
 class TestSegmentCells : public QObject
 {
     Q_OBJECT
-  private slots:
+  private Q_SLOTS:
     void numbersWriteTheTextTheyAlwaysWrote_data();
     void numbersWriteTheTextTheyAlwaysWrote();
     void generalFormReadsBackAsItsText();
@@ -29,6 +29,8 @@ void TestSegmentCells::numbersWriteTheTextTheyAlwaysWrote_data()
     QTest::newRow("negative hair") << 3 << -0.0004;
     QTest::newRow("negative three") << 3 << -1.2395;
     QTest::newRow("zero decimals") << 0 << 12.5;
+    QTest::newRow("small") << 3 << 0.0049999;
+    QTest::newRow("long") << 2 << 123456789.125;
     QTest::newRow("four decimals") << 4 << 1.0 / 3;
     QTest::newRow("beyond 2^52 scaled") << 3 << 4503599627370.4966;
     QTest::newRow("huge") << 2 << 1.7e300;
@@ -80,6 +82,8 @@ void TestSegmentCells::typedTextsStayByteForByte_data()
     QTest::newRow("trailing point") << 1 << int(SegmentColumn::Slope) << "4.";
     QTest::newRow("plus") << 1 << int(SegmentColumn::ReturnPeriod) << "+5";
     QTest::newRow("minus zero") << 1 << int(SegmentColumn::DownGround) << "-0";
+    QTest::newRow("minus zero decimals") << 1 << int(SegmentColumn::DownCover) << "-0.000";
+    QTest::newRow("leading point") << 1 << int(SegmentColumn::Runoff) << ".650";
     QTest::newRow("blanks") << 1 << int(SegmentColumn::ReturnPeriod) << "  3 ";
     QTest::newRow("word") << 1 << int(SegmentColumn::DesignFlow) << "abc";
     QTest::newRow("empty") << 1 << int(SegmentColumn::Runoff) << "";
@@ -115,7 +119,7 @@ void TestSegmentCells::copiesStayApart()
         QVERIFY(t.acceptEntry(SegmentEntryMode::Add, -1, e).accepted());
     }
     t.setCell(3, SegmentColumn::Number, QStringLiteral("A-3")); // a name of the user's own
-    const SegmentTable kept = t; // as an undo step keeps it
+    const SegmentTable kept = t;                                // as an undo step keeps it
     QVERIFY(t.sameRowCells(2, kept, 2));
 
     auto column = [&t](int c) {

@@ -9,8 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <vector>
-
 QString DetailDataFileHeader()
 {
     return QStringLiteral("室外详细计算文件，版本号1.00，") + QString::fromUtf8(RAINLEDGER_SITE_NAME);
@@ -150,21 +148,19 @@ void LoadDetailLines(SegmentTable &table, const QStringList &lines)
     if (lines.isEmpty() || lines.first() != DetailDataFileHeader())
         throw RlError(QStringLiteral("该文件不是室外详细计算数据文件！！"), 1);
     const QStringList &headers = SegmentTable::allHeaders();
-    // Checked before anything changes, so a refused file leaves the table as it was.
-    std::vector<QStringList> split;
-    split.reserve(size_t(lines.size()));
-    for (qsizetype k = 0; k < lines.size(); ++k) {
-        split.push_back(SplitDetailLine(lines.at(k)));
-        if (split.back().size() > MaxSegmentCount + 1)
+    // Checked before anything changes, so a refused file leaves the table as it was. The lines
+    // are split again as they are taken, so that only one line's items are held at a time.
+    for (qsizetype k = 0; k < lines.size(); ++k)
+        if (SplitDetailLine(lines.at(k), MaxSegmentCount + 1).size() > MaxSegmentCount + 1)
             throw RlError(QStringLiteral("第%1行的管段超过了%2段，无法载入").arg(k + 1).arg(MaxSegmentCount),
                           int(k + 1));
-    }
     // The elevations are the file's alone: a file without them leaves none behind.
     table.setLineElevation(LineElevation());
     for (int r = 1; r < table.rowCount(); ++r)
         for (int c = SegmentColumn::Count; c < SegmentColumn::AllCount; ++c)
             table.setCell(r, c, QString());
-    for (const QStringList &items : split) {
+    for (const QString &text : lines) {
+        const QStringList items = SplitDetailLine(text);
         if (items.isEmpty())
             continue;
         if (items.first() == lineElevationKey()) {

@@ -130,6 +130,34 @@ double powerOfTen(std::uint8_t n)
     return powers[n];
 }
 
+// A value with n decimals as std::to_chars writes it: by whole-number arithmetic where the value
+// scaled by 10^n lies within 0.2 of a whole number below 2^51 (every rounded value of the table
+// does: the digits are then that number's); else by std::to_chars. Returns the length.
+int fixedChars(double value, std::uint8_t n, char *out, std::size_t size)
+{
+    const double scaled = n <= 18 ? std::fabs(value) * powerOfTen(n) : -1;
+    const double whole = std::nearbyint(scaled);
+    if (!(scaled >= 0 && scaled < 2251799813685248.0 && std::fabs(scaled - whole) <= 0.2)) {
+        const auto res = std::to_chars(out, out + size, value, std::chars_format::fixed, int(n));
+        return res.ec == std::errc() ? int(res.ptr - out) : 0;
+    }
+    char reversed[24];
+    int len = 0;
+    for (auto k = std::uint64_t(whole); k > 0 || len == 0; k /= 10)
+        reversed[len++] = char('0' + k % 10);
+    while (len < n + 1)
+        reversed[len++] = '0';
+    int pos = 0;
+    if (std::signbit(value))
+        out[pos++] = '-';
+    for (int i = len - 1; i >= 0; --i) {
+        out[pos++] = reversed[i];
+        if (i == n && n > 0)
+            out[pos++] = '.';
+    }
+    return pos;
+}
+
 QString cellText(const SegmentRowData &d, int column, int row)
 {
     const double value = d.values[size_t(column)];
@@ -141,9 +169,7 @@ QString cellText(const SegmentRowData &d, int column, int row)
     case SegmentRowData::Fixed: {
         // The value is already rounded: written as FloatToFixedStr writes it.
         char buf[640];
-        const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed,
-                                       int(d.decimals[size_t(column)]));
-        return QString::fromLatin1(buf, qsizetype(res.ptr - buf));
+        return QString::fromLatin1(buf, fixedChars(value, d.decimals[size_t(column)], buf, sizeof buf));
     }
     case SegmentRowData::General:
         return FormatGeneral(value);
@@ -190,8 +216,7 @@ bool fixedNumberText(const QString &text, double &v, std::uint8_t &n)
     if (decimals > 22)
         return false;
     char buf[640];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, int(decimals));
-    if (res.ec != std::errc() || text != QLatin1String(buf, qsizetype(res.ptr - buf)))
+    if (text != QLatin1String(buf, fixedChars(v, std::uint8_t(decimals), buf, sizeof buf)))
         return false;
     n = std::uint8_t(decimals);
     return true;
