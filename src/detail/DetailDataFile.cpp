@@ -148,19 +148,20 @@ void LoadDetailLines(SegmentTable &table, const QStringList &lines)
     if (lines.isEmpty() || lines.first() != DetailDataFileHeader())
         throw RlError(QStringLiteral("该文件不是室外详细计算数据文件！！"), 1);
     const QStringList &headers = SegmentTable::allHeaders();
-    // Checked before anything changes, so a refused file leaves the table as it was. The lines
-    // are split again as they are taken, so that only one line's items are held at a time.
-    for (qsizetype k = 0; k < lines.size(); ++k)
-        if (SplitDetailLine(lines.at(k), MaxSegmentCount + 1).size() > MaxSegmentCount + 1)
+    // The file goes into a copy, which replaces the table once the whole file is taken: a refused
+    // file leaves the table as it was. The copy shares the table's rows until it writes them, and
+    // each line is split when it is taken, so only one line's items are held at a time.
+    SegmentTable loaded = table;
+    // The elevations are the file's alone: a file without them leaves none behind.
+    loaded.setLineElevation(LineElevation());
+    for (int r = 1; r < loaded.rowCount(); ++r)
+        for (int c = SegmentColumn::Count; c < SegmentColumn::AllCount; ++c)
+            loaded.setCell(r, c, QString());
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        const QStringList items = SplitDetailLine(lines.at(k));
+        if (items.size() > MaxSegmentCount + 1)
             throw RlError(QStringLiteral("第%1行的管段超过了%2段，无法载入").arg(k + 1).arg(MaxSegmentCount),
                           int(k + 1));
-    // The elevations are the file's alone: a file without them leaves none behind.
-    table.setLineElevation(LineElevation());
-    for (int r = 1; r < table.rowCount(); ++r)
-        for (int c = SegmentColumn::Count; c < SegmentColumn::AllCount; ++c)
-            table.setCell(r, c, QString());
-    for (const QString &text : lines) {
-        const QStringList items = SplitDetailLine(text);
         if (items.isEmpty())
             continue;
         if (items.first() == lineElevationKey()) {
@@ -169,16 +170,17 @@ void LoadDetailLines(SegmentTable &table, const QStringList &lines)
             line.startDepth = items.value(2);
             // An unknown rule keeps the default one rather than refusing the whole file.
             PipeConnectionFromName(items.value(3), line.connection);
-            table.setLineElevation(line);
+            loaded.setLineElevation(line);
             continue;
         }
         const int column = int(headers.indexOf(items.first()));
         if (column < 0)
             continue;
-        table.setRowCount(int(items.size()));
-        for (int k = 0; k < items.size(); ++k)
-            table.setCell(k, column, items.at(k));
+        loaded.setRowCount(int(items.size()));
+        for (int i = 0; i < items.size(); ++i)
+            loaded.setCell(i, column, items.at(i));
     }
+    table = loaded;
 }
 
 void LoadDetailData(SegmentTable &table, const QString &path, TextEncoding *encoding)

@@ -109,6 +109,17 @@ const Row &headerRow()
     return row;
 }
 
+// A row whose number cell is its positional number.
+const SegmentRowData &positional()
+{
+    static const SegmentRowData row = [] {
+        SegmentRowData d;
+        d.kinds[SegmentColumn::Number] = SegmentRowData::Positional;
+        return d;
+    }();
+    return row;
+}
+
 // A blank row: shared until a cell is written.
 const Row &blankRow()
 {
@@ -175,8 +186,14 @@ QString cellText(const SegmentRowData &d, int column, int row)
         return FormatGeneral(value);
     case SegmentRowData::Prefixed:
         return d.textOf(column) + FormatGeneral(value);
-    case SegmentRowData::Positional:
-        return QStringLiteral("%1-%2").arg(row).arg(row + 1);
+    case SegmentRowData::Positional: {
+        // "k-(k+1)"
+        char buf[32];
+        auto res = std::to_chars(buf, buf + 12, row);
+        *res.ptr = '-';
+        res = std::to_chars(res.ptr + 1, buf + sizeof buf, row + 1);
+        return QString::fromLatin1(buf, qsizetype(res.ptr - buf));
+    }
     }
     return {};
 }
@@ -317,8 +334,7 @@ void SegmentTable::setCell(int row, int column, const QString &text)
         d->values[size_t(column)] = v;
         d->decimals[size_t(column)] = n;
         d->dropText(column);
-    } else if (row > 0 && column == SegmentColumn::Number &&
-               text == QStringLiteral("%1-%2").arg(row).arg(row + 1)) {
+    } else if (row > 0 && column == SegmentColumn::Number && text == cellText(positional(), column, row)) {
         d->kinds[size_t(column)] = SegmentRowData::Positional;
         d->dropText(column);
     } else {
