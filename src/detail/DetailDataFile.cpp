@@ -124,11 +124,16 @@ void SaveDetailData(const SegmentTable &table, const QString &path, TextEncoding
         if (k == 0)
             return DetailDataFileHeader();
         if (k <= columns) {
-            QStringList items;
-            items.reserve(table.rowCount());
-            for (int r = 0; r < table.rowCount(); ++r)
-                items.append(table.cell(r, int(k - 1)));
-            return JoinDetailLine(items);
+            // A number's text needs no quotes: it goes in as it is; a typed text as JoinDetailLine
+            // writes it.
+            QString text;
+            for (int r = 0; r < table.rowCount(); ++r) {
+                if (r > 0)
+                    text += QLatin1Char(',');
+                if (!table.appendNumberText(text, r, int(k - 1)))
+                    text += JoinDetailLine({table.cell(r, int(k - 1))});
+            }
+            return text;
         }
         const LineElevation &line = table.lineElevation();
         return JoinDetailLine(

@@ -409,6 +409,26 @@ bool SegmentTable::number(int row, int column, double &value) const
     return plainDecimal(text, value) || ParseNumber(text, &value);
 }
 
+bool SegmentTable::appendNumberText(QString &out, int row, int column) const
+{
+    const SegmentRowData *d = rowData(row, column);
+    if (!d || (row == 0 && column >= SegmentColumn::Count))
+        return false;
+    const double value = d->values[size_t(column)];
+    char buf[640];
+    switch (d->kinds[size_t(column)]) {
+    case SegmentRowData::Fixed:
+        out += QLatin1String(buf, fixedChars(value, d->decimals[size_t(column)], buf, sizeof buf));
+        return true;
+    case SegmentRowData::General:
+    case SegmentRowData::Positional:
+        out += cellText(*d, column, row);
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool SegmentTable::isBlank(int row, int column) const
 {
     if (row == 0 && column >= SegmentColumn::Count && column < SegmentColumn::AllCount)

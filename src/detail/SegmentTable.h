@@ -121,6 +121,9 @@ class SegmentTable
     void setGeneral(int row, int column, double x, const QString &prefix = {});
     // The cell read as a number, as ParseNumber reads its text; false when it is none.
     bool number(int row, int column, double &value) const;
+    // Appends the cell's text to out when a number writes it (no quote or separator in it);
+    // false, nothing appended, for a cell of typed text.
+    bool appendNumberText(QString &out, int row, int column) const;
     // Whether the cell's text is blank (empty or blanks only).
     bool isBlank(int row, int column) const;
     QStringList rowCells(int row) const; // the 19 data columns
