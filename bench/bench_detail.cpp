@@ -1,5 +1,8 @@
-// Detailed calculation and workbook export of a 10,000-segment line on the built-in catalogue.
-// Prints the times and the peak memory; run by hand (bench/run.sh), never by CTest.
+// Detailed calculation and workbook export of a line on the built-in catalogue: 10,000 segments
+// unless a count is given, each segment with a ground elevation when "levels" follows it.
+// Prints the times, the table's memory per segment and the peak memory of every step (the peak
+// is reset before each step); run by hand (bench/run.sh), never by CTest.
+//   bench_detail [SEGMENTS] [levels]
 #include "calc/ModeDefaults.h"
 #include "calc/StormCalcEngine.h"
 #include "catalogue/FormulaCatalogue.h"
@@ -11,11 +14,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -27,17 +32,39 @@ static double cpuMs()
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-static long peakKiB()
+// A field of /proc/self/status in KiB (VmRSS now, VmHWM the peak since the last reset).
+static long statusKiB(const char *field)
 {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// Bytes the heap holds for the program now.
+static double heapBytes()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd);
+}
+
+// Starts a new peak: the kernel sets VmHWM back to the resident size.
+static void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
 }
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int segments = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
+    const bool levels = argc > 2 && QByteArray(argv[2]) == "levels";
     try {
         QTemporaryDir dir;
         const QString db = ExtractCatalogueResource();
@@ -54,6 +81,9 @@ int main(int argc, char **argv)
         const ModeDefaults &mode = DefaultsOfMode(4);
         const QString material = pipes.at(mode.pipeMaterialPosition - 1);
 
+        const long processPeak = statusKiB("VmHWM");
+        const double heapBefore = heapBytes();
+        resetPeak();
         QElapsedTimer timer;
         timer.start();
         double cpu = cpuMs();
@@ -64,6 +94,10 @@ int main(int argc, char **argv)
             return lap;
         };
         SegmentTable table;
+        // A falling ground, 0.15 m per segment like the pipe's fall, ending at 100 m.
+        if (levels)
+            table.setLineElevation({QString::number(100 + 0.15 * segments, 'f', 2), QStringLiteral("1.5"),
+                                    PipeConnection::Crown});
         for (int k = 0; k < segments; ++k) {
             SegmentEntry e{QStringLiteral("30"),
                            QStringLiteral("m"),
@@ -72,12 +106,15 @@ int main(int argc, char **argv)
                            QStringLiteral("3"),
                            QStringLiteral("0.65"),
                            material,
-                           QStringLiteral("5")};
+                           QStringLiteral("5"),
+                           levels ? QString::number(100 + 0.15 * (segments - k - 1), 'f', 2) : QString()};
             if (!table.acceptEntry(SegmentEntryMode::Add, -1, e).accepted())
                 throw RlError(QStringLiteral("entry refused"));
         }
         const qint64 entryMs = timer.restart();
         const double entryCpu = cpuLap();
+        const long entryPeak = statusKiB("VmHWM");
+        resetPeak();
 
         CalcRequest request;
         request.mode = 4;
@@ -92,6 +129,8 @@ int main(int argc, char **argv)
         const DetailCalcOutcome outcome = MyCalcFuncDetail(table, totals, engine, request);
         const qint64 calcMs = timer.restart();
         const double calcCpu = cpuLap();
+        const long calcPeak = statusKiB("VmHWM");
+        const double tableBytes = heapBytes() - heapBefore;
         if (outcome.status != DetailCalcStatus::Ok) {
             std::fprintf(stderr, "calculation stopped: %s\n",
                          qPrintable(outcome.boxText() + outcome.balloonText));
@@ -104,17 +143,31 @@ int main(int argc, char **argv)
         info.formulaText = engine.CurFormula ? engine.CurFormula->A_显示公式 : QString();
         info.returnPeriod = engine.AllData.A_重现期;
         info.defaultMaterial = material;
+        info.segmentFormulas = outcome.segmentFormulas;
+        info.checks = outcome.checks;
+        timer.restart();
+        cpuLap();
+        resetPeak();
         const QString xlsx = ExportDetailXlsx(table, info, dir.filePath(QStringLiteral("bench.xlsx")));
         const qint64 exportMs = timer.restart();
         const double exportCpu = cpuLap();
+        const long exportPeak = statusKiB("VmHWM");
+        resetPeak();
         SaveDetailData(table, dir.filePath(QStringLiteral("bench.txt")));
         const qint64 saveMs = timer.restart();
-        SegmentTable loaded;
-        LoadDetailData(loaded, dir.filePath(QStringLiteral("bench.txt")));
-        const qint64 loadMs = timer.restart();
+        const long savePeak = statusKiB("VmHWM");
+        resetPeak();
+        // A file of more segments than a file may hold is refused: the step is then skipped.
+        qint64 loadMs = -1;
+        if (segments <= MaxSegmentCount) {
+            SegmentTable loaded;
+            LoadDetailData(loaded, dir.filePath(QStringLiteral("bench.txt")));
+            loadMs = timer.restart();
+        }
+        const long loadPeak = statusKiB("VmHWM");
 
-        std::printf("segments            %d (%s %s, %s)\n", segments, qPrintable(province), qPrintable(city),
-                    qPrintable(material));
+        std::printf("segments            %d%s (%s %s, %s)\n", segments, levels ? " with elevations" : "",
+                    qPrintable(province), qPrintable(city), qPrintable(material));
         std::printf("entry (添加)        %lld ms (processor %.0f ms)\n", static_cast<long long>(entryMs),
                     entryCpu);
         std::printf("calculation         %lld ms (processor %.0f ms)\n", static_cast<long long>(calcMs),
@@ -124,7 +177,13 @@ int main(int argc, char **argv)
                     static_cast<long long>(QFileInfo(xlsx).size()));
         std::printf("segment file save   %lld ms, load %lld ms\n", static_cast<long long>(saveMs),
                     static_cast<long long>(loadMs));
-        std::printf("peak memory         %ld KiB\n", peakKiB());
+        std::printf("table after calc    %.0f KiB of heap, %.0f bytes per segment\n", tableBytes / 1024,
+                    tableBytes / std::max(1, segments));
+        std::printf(
+            "peak memory KiB     start %ld, entry %ld, calculation %ld, export %ld, save %ld, load %ld\n",
+            processPeak, entryPeak, calcPeak, exportPeak, savePeak, loadPeak);
+        std::printf("peak memory         %ld KiB\n",
+                    std::max({processPeak, entryPeak, calcPeak, exportPeak, savePeak, loadPeak}));
         std::printf("last segment        %s t=%s q=%s Q=%s %s\n", qPrintable(table.cell(segments, 0)),
                     qPrintable(table.cell(segments, 5)), qPrintable(table.cell(segments, 7)),
                     qPrintable(table.cell(segments, 11)), qPrintable(table.cell(segments, 13)));

@@ -1,6 +1,9 @@
 // Speed of the main window: process start → first painted window → started (catalogue open,
-// first report), and a key press in EditRepeatYear → updated report. With "--shots DIR" it also
-// saves a picture of the window in each mode (and of each help picture) into DIR.
+// first report), and a key press in EditRepeatYear → updated report. Each point of the start is
+// given as wall time since the process started and as the processor time the process had used
+// by then (the steadier figure on a busy machine). With "--start-only" it ends once started (for
+// counting the start's instructions under callgrind). With "--shots DIR" it also saves a picture
+// of the window in each mode (and of each help picture) into DIR.
 // Run under a display, e.g.  xvfb-run -a -s "-screen 0 1024x768x24" build/bench/bench_gui_window
 #include "app/HelpPictures.h"
 #include "app/InputPanel.h"
@@ -49,10 +52,19 @@ double msSinceProcessStart()
     return now - startTicks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
+// Processor time this process has used, in ms.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
 class FirstPaint : public QObject
 {
   public:
     double atMs = -1;
+    double cpuAtMs = -1;
     bool eventFilter(QObject *o, QEvent *e) override
     {
         // The window's first update request paints and flushes every widget of the window.
@@ -60,6 +72,7 @@ class FirstPaint : public QObject
             o->removeEventFilter(this);
             QCoreApplication::sendEvent(o, e);
             atMs = msSinceProcessStart();
+            cpuAtMs = cpuMs();
             return true;
         }
         return false;
@@ -76,27 +89,41 @@ double median(std::vector<double> v)
 int main(int argc, char *argv[])
 {
     const double atMain = msSinceProcessStart();
+    const double cpuAtMain = cpuMs();
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
     QApplication app(argc, argv);
     QString shots;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (QString::fromLocal8Bit(argv[i]) == QLatin1String("--shots"))
+    bool startOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (QString::fromLocal8Bit(argv[i]) == QLatin1String("--shots") && i + 1 < argc)
             shots = QString::fromLocal8Bit(argv[i + 1]);
+        startOnly = startOnly || QString::fromLocal8Bit(argv[i]) == QLatin1String("--start-only");
+    }
 
     FirstPaint firstPaint;
     TFormStormCalc w;
     w.installEventFilter(&firstPaint);
-    double startedAt = -1;
-    QObject::connect(&w, &TFormStormCalc::started, &w, [&] { startedAt = msSinceProcessStart(); });
+    double startedAt = -1, cpuAtStart = -1;
+    QObject::connect(&w, &TFormStormCalc::started, &w, [&] {
+        startedAt = msSinceProcessStart();
+        cpuAtStart = cpuMs();
+    });
     w.show();
     QElapsedTimer guard;
     guard.start();
     while ((startedAt < 0 || firstPaint.atMs < 0) && guard.elapsed() < 10000)
         app.processEvents(QEventLoop::AllEvents, 5);
-    std::printf("main() entered:               %7.1f ms after process start\n", atMain);
-    std::printf("first painted window:         %7.1f ms after process start\n", firstPaint.atMs);
-    std::printf("started (catalogue, report):  %7.1f ms after process start\n", startedAt);
+    std::printf("main() entered:               %7.1f ms after process start (processor %6.1f ms)\n", atMain,
+                cpuAtMain);
+    std::printf("first painted window:         %7.1f ms after process start (processor %6.1f ms)\n",
+                firstPaint.atMs, firstPaint.cpuAtMs);
+    std::printf("started (catalogue, report):  %7.1f ms after process start (processor %6.1f ms)\n",
+                startedAt, cpuAtStart);
+    if (startOnly) {
+        w.close();
+        return 0;
+    }
 
     InputPanel *in = w.BottomGroup();
     QLineEdit *p = in->EditRepeatYear;

@@ -43,8 +43,7 @@ struct DetailCalcController::TableState {
             table.rowCount() != o.table.rowCount() || !(table.lineElevation() == o.table.lineElevation()))
             return false;
         for (int r = 0; r < table.rowCount(); ++r)
-            if (table.rowCells(r) != o.table.rowCells(r) ||
-                table.elevationCells(r) != o.table.elevationCells(r))
+            if (!table.sameRowCells(r, o.table, r) || !table.sameElevationCells(r, o.table, r))
                 return false;
         return true;
     }

@@ -128,7 +128,7 @@ bool SegmentTableModel::sameAsChecked() const
     if (m_table->rowCount() != m_checked.rowCount())
         return false;
     for (int r = 0; r < m_table->rowCount(); ++r)
-        if (m_table->rowCells(r) != m_checked.rowCells(r))
+        if (!m_table->sameRowCells(r, m_checked, r))
             return false;
     return true;
 }

@@ -222,13 +222,20 @@ TextFileData ReadTextFile(const QString &path, qint64 maxBytes)
 
 void WriteTextFile(const QString &path, const QStringList &lines, TextEncoding encoding)
 {
+    WriteTextFile(
+        path, lines.size(), [&lines](qsizetype k) { return lines.at(k); }, encoding);
+}
+
+void WriteTextFile(const QString &path, qsizetype count, const std::function<QString(qsizetype)> &line,
+                   TextEncoding encoding)
+{
     // Everything is encoded before the file is touched, so refused text changes nothing.
     QByteArray bytes;
     switch (encoding) {
     case TextEncoding::Gbk:
-        for (qsizetype i = 0; i < lines.size(); ++i) {
+        for (qsizetype i = 0; i < count; ++i) {
             try {
-                bytes += ToGbk(lines.at(i));
+                bytes += ToGbk(line(i));
             } catch (const RlError &e) {
                 throw RlError(QStringLiteral("第 %1 行的%2，文件“%3”未保存")
                                   .arg(i + 1)
@@ -249,11 +256,12 @@ void WriteTextFile(const QString &path, const QStringList &lines, TextEncoding e
                 : encoding == TextEncoding::Utf16LeBom ? QByteArray("\xFF\xFE")
                 : encoding == TextEncoding::Utf16BeBom ? QByteArray("\xFE\xFF")
                                                        : QByteArray();
+        // Line by line: a stateless encoder gives the bytes it would give the whole text.
         QStringEncoder encoder(enc, QStringConverter::Flag::Stateless);
-        QString text;
-        for (const QString &line : lines)
-            text += line + QLatin1String("\r\n");
-        bytes += encoder.encode(text);
+        for (qsizetype i = 0; i < count; ++i) {
+            bytes += encoder.encode(line(i));
+            bytes += encoder.encode(QStringView(u"\r\n"));
+        }
         if (encoder.hasError()) // a lone surrogate
             throw RlError(
                 QStringLiteral("文本含有无效的字符，文件“%1”未保存").arg(QDir::toNativeSeparators(path)));

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 enum class TextEncoding { Gbk, Utf8Bom, Utf16LeBom, Utf16BeBom, Utf8 /* without BOM */ };
 
 struct TextFileData {
@@ -24,6 +26,10 @@ TextFileData DecodeTextBytes(const QByteArray &bytes);
 // file stays intact when anything fails. Text that GBK cannot hold is refused (RlError naming the
 // line), never replaced.
 void WriteTextFile(const QString &path, const QStringList &lines, TextEncoding encoding = TextEncoding::Gbk);
+// The same for count lines made one at a time by line(k), so that a long file is never held as
+// text whole (only its encoded bytes are).
+void WriteTextFile(const QString &path, qsizetype count, const std::function<QString(qsizetype)> &line,
+                   TextEncoding encoding = TextEncoding::Gbk);
 
 // GBK conversions (glibc iconv). ToGbk throws RlError when a character has no GBK form.
 QByteArray ToGbk(const QString &text);

@@ -168,15 +168,15 @@ QByteArray PackFolder(const QString &folder)
         names.append(root.relativeFilePath(it.next()));
     names.sort();
 
-    // The contents must live until zip_close, which is when libzip reads them.
-    QList<QByteArray> contents;
-    contents.reserve(names.size());
+    // libzip reads the files at zip_close, a piece at a time: a large sheet is never held whole.
+    QList<QByteArray> paths;
+    paths.reserve(names.size());
     for (const QString &name : names) {
         QFile in(root.filePath(name));
         if (!in.open(QIODevice::ReadOnly))
             throw RlError(QStringLiteral("无法读取文件：%1（%2）")
                               .arg(QDir::toNativeSeparators(in.fileName()), in.errorString()));
-        contents.append(in.readAll());
+        paths.append(QFile::encodeName(in.fileName()));
     }
 
     zip_error_t error;
@@ -201,8 +201,7 @@ QByteArray PackFolder(const QString &folder)
     };
     for (qsizetype k = 0; k < names.size(); ++k) {
         const QByteArray name = names.at(k).toUtf8(); // QDir gives forward slashes on every system
-        zip_source_t *src =
-            zip_source_buffer(za, contents.at(k).constData(), zip_uint64_t(contents.at(k).size()), 0);
+        zip_source_t *src = zip_source_file(za, paths.at(k).constData(), 0, -1);
         const zip_int64_t index = src ? zip_file_add(za, name.constData(), src, ZIP_FL_ENC_UTF_8) : -1;
         if (index < 0) {
             if (src)

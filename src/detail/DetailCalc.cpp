@@ -11,7 +11,6 @@
 #include "detail/SegmentTable.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 QString SegmentTooBigMessage(const QString &segmentNumber)
@@ -23,44 +22,17 @@ QString SegmentTooBigMessage(const QString &segmentNumber)
 namespace
 {
 
-// The plain decimal texts the table writes ("-12.345"), read without the general parser's cost;
-// the conversion is correctly rounded like the general parser's, so the value is the same.
-bool plainDecimal(const QString &text, double &v)
-{
-    char buf[32];
-    const qsizetype n = text.size();
-    if (n == 0 || n >= qsizetype(sizeof buf))
-        return false;
-    int digits = 0, points = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c >= '0' && c <= '9')
-            ++digits;
-        else if (c == '.')
-            ++points;
-        else if (!(c == '-' && i == 0))
-            return false;
-        buf[i] = char(c);
-    }
-    if (digits == 0 || points > 1)
-        return false;
-    const auto [end, ec] = std::from_chars(buf, buf + n, v);
-    return ec == std::errc() && end == buf + n;
-}
-
 // Reads a cell as a number; a cell that is none fails naming the segment and the column.
 double cellValue(const SegmentTable &table, int row, int column)
 {
     double v = 0;
-    const QString text = table.cell(row, column);
-    if (plainDecimal(text, v))
+    if (table.number(row, column, v))
         return v;
-    if (!ParseNumber(text, &v))
-        throw RlError(QStringLiteral("管段\"%1\"的[%2]数值有误：\"%3\"")
-                          .arg(table.cell(row, SegmentColumn::Number).trimmed(),
-                               SegmentTable::headers().at(column), text),
-                      row, column);
-    return v;
+    const QString text = table.cell(row, column);
+    throw RlError(
+        QStringLiteral("管段\"%1\"的[%2]数值有误：\"%3\"")
+            .arg(table.cell(row, SegmentColumn::Number).trimmed(), SegmentTable::headers().at(column), text),
+        row, column);
 }
 
 QString segmentName(const SegmentTable &table, int row)
@@ -70,14 +42,14 @@ QString segmentName(const SegmentTable &table, int row)
 
 // A result written to n decimals; a value beyond the range of a double (huge lengths or areas
 // from a hand-edited file) stops the calculation instead of reaching a cell as "INF".
-QString fixedResult(std::uint8_t n, double x, const SegmentTable &table, int row, int column)
+void setResult(SegmentTable &table, int row, int column, std::uint8_t n, double x)
 {
     if (!std::isfinite(x))
         throw RlError(
             QStringLiteral("管段\"%1\"的[%2]计算结果超出数值范围")
                 .arg(table.cell(row, SegmentColumn::Number).trimmed(), SegmentTable::headers().at(column)),
             row, column);
-    return FloatToFixedStr(n, x);
+    table.setNumber(row, column, n, x);
 }
 
 // The totals and the columns every segment needs before the first intensity: total length,
@@ -96,13 +68,11 @@ void prepareSegments(SegmentTable &table, DetailTotals &totals, double defaultSl
 
     // Transferred areas, each step reading the cell just written.
     row = 1;
-    table.setCell(1, SegmentColumn::TransferredArea, FloatToFixedStr(4, 0));
+    table.setNumber(1, SegmentColumn::TransferredArea, 4, 0);
     for (row = 2; row <= n; ++row)
-        table.setCell(row, SegmentColumn::TransferredArea,
-                      fixedResult(4,
-                                  cellValue(table, row - 1, SegmentColumn::TransferredArea) +
-                                      cellValue(table, row - 1, SegmentColumn::OwnArea),
-                                  table, row, SegmentColumn::TransferredArea));
+        setResult(table, row, SegmentColumn::TransferredArea, 4,
+                  cellValue(table, row - 1, SegmentColumn::TransferredArea) +
+                      cellValue(table, row - 1, SegmentColumn::OwnArea));
     row = n;
     const double totalArea =
         cellValue(table, n, SegmentColumn::TransferredArea) + cellValue(table, n, SegmentColumn::OwnArea);
@@ -112,21 +82,18 @@ void prepareSegments(SegmentTable &table, DetailTotals &totals, double defaultSl
 
     // Blank slopes take the default slope.
     for (row = 1; row <= n; ++row)
-        if (table.cell(row, SegmentColumn::Slope).trimmed().isEmpty())
-            table.setCell(row, SegmentColumn::Slope, FloatToFixedStr(1, defaultSlope));
+        if (table.isBlank(row, SegmentColumn::Slope))
+            table.setNumber(row, SegmentColumn::Slope, 1, defaultSlope);
 
     // Falls.
     for (row = 1; row <= n; ++row)
-        table.setCell(row, SegmentColumn::Fall,
-                      fixedResult(3,
-                                  cellValue(table, row, SegmentColumn::Length) *
-                                      cellValue(table, row, SegmentColumn::Slope) / 1000,
-                                  table, row, SegmentColumn::Fall));
+        setResult(table, row, SegmentColumn::Fall, 3,
+                  cellValue(table, row, SegmentColumn::Length) * cellValue(table, row, SegmentColumn::Slope) /
+                      1000);
 
     // Mean runoff coefficients, area-weighted down the line.
     row = 1;
-    table.setCell(1, SegmentColumn::MeanRunoff,
-                  FloatToFixedStr(3, cellValue(table, 1, SegmentColumn::Runoff)));
+    table.setNumber(1, SegmentColumn::MeanRunoff, 3, cellValue(table, 1, SegmentColumn::Runoff));
     for (row = 2; row <= n; ++row) {
         const double a = cellValue(table, row, SegmentColumn::OwnArea);
         const double t = cellValue(table, row, SegmentColumn::TransferredArea);
@@ -136,9 +103,7 @@ void prepareSegments(SegmentTable &table, DetailTotals &totals, double defaultSl
             throw RlError(QStringLiteral("管段\"%1\"的本段面积与转输面积之和为0，无法计算平均径流系数")
                               .arg(segmentName(table, row).trimmed()),
                           row, SegmentColumn::OwnArea);
-        table.setCell(
-            row, SegmentColumn::MeanRunoff,
-            fixedResult(3, psi * a / (a + t) + above * t / (a + t), table, row, SegmentColumn::MeanRunoff));
+        setResult(table, row, SegmentColumn::MeanRunoff, 3, psi * a / (a + t) + above * t / (a + t));
     }
 }
 
@@ -238,17 +203,18 @@ DetailCalcOutcome calcSegment(SegmentTable &table, int row, StormCalcEngine &eng
         throw RlError(
             QStringLiteral("管段\"%1\"：%2").arg(segmentName(table, row).trimmed(), run.errorMessage), row);
     }
-    formulas << FormulaUsedBy(run);
+    // Neighbouring segments mostly use the same formula: they share its text.
+    const QString used = FormulaUsedBy(run);
+    formulas << (!formulas.isEmpty() && formulas.constLast() == used ? formulas.constLast() : used);
     if (!std::isfinite(d.A_暴雨强度_LSha) || !std::isfinite(d.A_总雨水流量_m3s))
         throw RlError(
             QStringLiteral("管段\"%1\"：暴雨强度计算结果无效").arg(segmentName(table, row).trimmed()), row,
             SegmentColumn::Intensity);
 
     const double q = d.A_暴雨强度_LSha;
-    table.setCell(row, SegmentColumn::Intensity, FloatToFixedStr(2, q));
-    table.setCell(row, SegmentColumn::UnitFlow,
-                  fixedResult(2, meanRunoff * q, table, row, SegmentColumn::UnitFlow));
-    table.setCell(row, SegmentColumn::DesignFlow, FloatToFixedStr(2, d.A_总雨水流量_ls));
+    table.setNumber(row, SegmentColumn::Intensity, 2, q);
+    setResult(table, row, SegmentColumn::UnitFlow, 2, meanRunoff * q);
+    table.setNumber(row, SegmentColumn::DesignFlow, 2, d.A_总雨水流量_ls);
 
     // A material the catalogue does not know (a hand-edited file) is no pipe too small.
     const std::optional<PipeRow> material = db ? db->Pipe(d.A_管道材质) : std::nullopt;
@@ -284,18 +250,15 @@ DetailCalcOutcome calcSegment(SegmentTable &table, int row, StormCalcEngine &eng
         throw RlError(QStringLiteral("管段\"%1\"的流速为0，无法计算管内流动时间")
                           .arg(segmentName(table, row).trimmed()),
                       row, SegmentColumn::Slope);
-    table.setCell(row, SegmentColumn::PipeTime,
-                  fixedResult(3, length / v / 60, table, row, SegmentColumn::PipeTime));
+    setResult(table, row, SegmentColumn::PipeTime, 3, length / v / 60);
     if (row < n)
-        table.setCell(row + 1, SegmentColumn::ConfluenceTime,
-                      fixedResult(3,
-                                  cellValue(table, row, SegmentColumn::ConfluenceTime) +
-                                      cellValue(table, row, SegmentColumn::PipeTime),
-                                  table, row + 1, SegmentColumn::ConfluenceTime));
-    table.setCell(row, SegmentColumn::DesignDiameter, d.A_横管管径前缀 + FormatGeneral(d.A_横管管径));
-    table.setCell(row, SegmentColumn::CalcDiameter, FormatGeneral(d.A_横管计算管径));
-    table.setCell(row, SegmentColumn::Velocity, FloatToFixedStr(2, v));
-    table.setCell(row, SegmentColumn::Capacity, FloatToFixedStr(3, d.A_横管排水能力_ls));
+        setResult(table, row + 1, SegmentColumn::ConfluenceTime, 3,
+                  cellValue(table, row, SegmentColumn::ConfluenceTime) +
+                      cellValue(table, row, SegmentColumn::PipeTime));
+    table.setGeneral(row, SegmentColumn::DesignDiameter, d.A_横管管径, d.A_横管管径前缀);
+    table.setGeneral(row, SegmentColumn::CalcDiameter, d.A_横管计算管径);
+    table.setNumber(row, SegmentColumn::Velocity, 2, v);
+    table.setNumber(row, SegmentColumn::Capacity, 3, d.A_横管排水能力_ls);
     line.push_back(checkedSegment(table, row, engine, run, material));
     line.back().floored = floored;
     line.back().neededNominal = neededNominal;
@@ -350,7 +313,7 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
 
         // The first confluence time is the ground collection time.
         engine.AllData.A_地面集水时间t1 = t1;
-        table.setCell(1, SegmentColumn::ConfluenceTime, FloatToFixedStr(3, engine.AllData.A_地面集水时间t1));
+        table.setNumber(1, SegmentColumn::ConfluenceTime, 3, engine.AllData.A_地面集水时间t1);
         std::vector<CheckedPipe> line;
         line.reserve(size_t(n));
         for (row = 1; row <= n; ++row) {

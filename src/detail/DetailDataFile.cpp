@@ -9,8 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <vector>
-
 QString DetailDataFileHeader()
 {
     return QStringLiteral("室外详细计算文件，版本号1.00，") + QString::fromUtf8(RAINLEDGER_SITE_NAME);
@@ -117,30 +115,32 @@ void SaveDetailData(const SegmentTable &table, const QString &path, TextEncoding
 {
     if (table.isEmpty())
         throw RlError(QStringLiteral("没有数据可以保存！"));
-    QStringList lines;
-    lines.reserve(SegmentColumn::Count + 1);
-    lines.append(DetailDataFileHeader());
-    QStringList items;
-    for (int c = 0; c < SegmentColumn::Count; ++c) {
-        items.clear();
-        items.reserve(table.rowCount());
-        for (int r = 0; r < table.rowCount(); ++r)
-            items.append(table.cell(r, c));
-        lines.append(JoinDetailLine(items));
-    }
-    if (table.hasElevations()) {
-        for (int c = SegmentColumn::Count; c < SegmentColumn::AllCount; ++c) {
-            items.clear();
-            for (int r = 0; r < table.rowCount(); ++r)
-                items.append(table.cell(r, c));
-            lines.append(JoinDetailLine(items));
+    // The header, a line per column, and for a line with elevations its setting; each line is
+    // made when it is written.
+    const int columns = table.hasElevations() ? SegmentColumn::AllCount : SegmentColumn::Count;
+    const bool levels = columns == SegmentColumn::AllCount;
+    const qsizetype count = 1 + columns + (levels ? 1 : 0);
+    auto line = [&table, columns](qsizetype k) {
+        if (k == 0)
+            return DetailDataFileHeader();
+        if (k <= columns) {
+            // A number's text needs no quotes: it goes in as it is; a typed text as JoinDetailLine
+            // writes it.
+            QString text;
+            for (int r = 0; r < table.rowCount(); ++r) {
+                if (r > 0)
+                    text += QLatin1Char(',');
+                if (!table.appendNumberText(text, r, int(k - 1)))
+                    text += JoinDetailLine({table.cell(r, int(k - 1))});
+            }
+            return text;
         }
         const LineElevation &line = table.lineElevation();
-        lines.append(JoinDetailLine(
-            {lineElevationKey(), line.startGround, line.startDepth, PipeConnectionName(line.connection)}));
-    }
+        return JoinDetailLine(
+            {lineElevationKey(), line.startGround, line.startDepth, PipeConnectionName(line.connection)});
+    };
     // A link is written through to its file (as the workbook is); a link to nothing is refused.
-    WriteTextFile(ResolveOutputFile(path), lines, encoding);
+    WriteTextFile(ResolveOutputFile(path), count, line, encoding);
 }
 
 bool LoadWouldReplaceSegments(const SegmentTable &table)
@@ -153,21 +153,20 @@ void LoadDetailLines(SegmentTable &table, const QStringList &lines)
     if (lines.isEmpty() || lines.first() != DetailDataFileHeader())
         throw RlError(QStringLiteral("该文件不是室外详细计算数据文件！！"), 1);
     const QStringList &headers = SegmentTable::allHeaders();
-    // Checked before anything changes, so a refused file leaves the table as it was.
-    std::vector<QStringList> split;
-    split.reserve(size_t(lines.size()));
+    // The file goes into a copy, which replaces the table once the whole file is taken: a refused
+    // file leaves the table as it was. The copy shares the table's rows until it writes them, and
+    // each line is split when it is taken, so only one line's items are held at a time.
+    SegmentTable loaded = table;
+    // The elevations are the file's alone: a file without them leaves none behind.
+    loaded.setLineElevation(LineElevation());
+    for (int r = 1; r < loaded.rowCount(); ++r)
+        for (int c = SegmentColumn::Count; c < SegmentColumn::AllCount; ++c)
+            loaded.setCell(r, c, QString());
     for (qsizetype k = 0; k < lines.size(); ++k) {
-        split.push_back(SplitDetailLine(lines.at(k)));
-        if (split.back().size() > MaxSegmentCount + 1)
+        const QStringList items = SplitDetailLine(lines.at(k));
+        if (items.size() > MaxSegmentCount + 1)
             throw RlError(QStringLiteral("第%1行的管段超过了%2段，无法载入").arg(k + 1).arg(MaxSegmentCount),
                           int(k + 1));
-    }
-    // The elevations are the file's alone: a file without them leaves none behind.
-    table.setLineElevation(LineElevation());
-    for (int r = 1; r < table.rowCount(); ++r)
-        for (int c = SegmentColumn::Count; c < SegmentColumn::AllCount; ++c)
-            table.setCell(r, c, QString());
-    for (const QStringList &items : split) {
         if (items.isEmpty())
             continue;
         if (items.first() == lineElevationKey()) {
@@ -176,16 +175,17 @@ void LoadDetailLines(SegmentTable &table, const QStringList &lines)
             line.startDepth = items.value(2);
             // An unknown rule keeps the default one rather than refusing the whole file.
             PipeConnectionFromName(items.value(3), line.connection);
-            table.setLineElevation(line);
+            loaded.setLineElevation(line);
             continue;
         }
         const int column = int(headers.indexOf(items.first()));
         if (column < 0)
             continue;
-        table.setRowCount(int(items.size()));
-        for (int k = 0; k < items.size(); ++k)
-            table.setCell(k, column, items.at(k));
+        loaded.setRowCount(int(items.size()));
+        for (int i = 0; i < items.size(); ++i)
+            loaded.setCell(i, column, items.at(i));
     }
+    table = loaded;
 }
 
 void LoadDetailData(SegmentTable &table, const QString &path, TextEncoding *encoding)

@@ -153,7 +153,7 @@ void ClearCalculatedElevations(SegmentTable &table)
 {
     for (int r = 1; r < table.rowCount(); ++r)
         for (int c = SegmentColumn::Count; c < SegmentColumn::AllCount; ++c)
-            if (c != SegmentColumn::DownGround && !table.cell(r, c).isEmpty())
+            if (c != SegmentColumn::DownGround && (!table.isBlank(r, c) || !table.cell(r, c).isEmpty()))
                 table.setCell(r, c, QString());
 }
 
@@ -172,13 +172,13 @@ double lineValue(const QString &text, const QString &field)
 double cellNumber(const SegmentTable &table, int row, int column)
 {
     double v = 0;
+    if (table.number(row, column, v))
+        return v;
     const QString text = table.cell(row, column);
-    if (!ParseNumber(text, &v))
-        throw RlError(QStringLiteral("管段\"%1\"的[%2]数值有误：\"%3\"")
-                          .arg(table.cell(row, SegmentColumn::Number).trimmed(),
-                               SegmentTable::allHeaders().at(column), text),
-                      row, column);
-    return v;
+    throw RlError(QStringLiteral("管段\"%1\"的[%2]数值有误：\"%3\"")
+                      .arg(table.cell(row, SegmentColumn::Number).trimmed(),
+                           SegmentTable::allHeaders().at(column), text),
+                  row, column);
 }
 
 // The inner and outer diameter of a segment's pipe: the catalogue's pair for the nominal
@@ -222,7 +222,7 @@ void ApplyLineElevations(SegmentTable &table, const FormulaCatalogue &db, double
     for (int r = 1; r <= n; ++r) {
         SegmentLevelInput &s = inputs[size_t(r - 1)];
         names << table.cell(r, SegmentColumn::Number);
-        if (table.cell(r, SegmentColumn::DownGround).trimmed().isEmpty())
+        if (table.isBlank(r, SegmentColumn::DownGround))
             throw RlError(QStringLiteral("管段\"%1\"没有[下端地面标高m]：有标高的管线每段都需要地面标高")
                               .arg(names.constLast().trimmed()),
                           r, SegmentColumn::DownGround);
@@ -259,10 +259,8 @@ void ApplyLineElevations(SegmentTable &table, const FormulaCatalogue &db, double
                 throw RlError(QStringLiteral("管段\"%1\"的[%2]计算结果超出数值范围")
                                   .arg(names.at(r - 1).trimmed(), SegmentTable::allHeaders().at(column)),
                               r, column);
-            QString text = FloatToFixedStr(3, value);
-            if (text == QLatin1String("-0.000")) // a level a hair below zero
-                text = QStringLiteral("0.000");
-            table.setCell(r, column, text);
+            // Rounding leaves no "-0.000" for a level a hair below zero.
+            table.setNumber(r, column, 3, value);
         }
     }
     DesignCheckFindings cover = ShallowCoverFindings(levels, names, minCover);

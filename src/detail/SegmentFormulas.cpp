@@ -20,8 +20,8 @@ QStringList SegmentFormulasOf(const SegmentTable &table, StormCalcEngine &engine
     for (int r = 1; r < table.rowCount(); ++r) {
         double P = 0, t = 0;
         QString used;
-        if (ParseNumber(table.cell(r, SegmentColumn::ReturnPeriod), &P) &&
-            ParseNumber(table.cell(r, SegmentColumn::ConfluenceTime), &t)) {
+        if (table.number(r, SegmentColumn::ReturnPeriod, P) &&
+            table.number(r, SegmentColumn::ConfluenceTime, t)) {
             const IntensityPoint point = StormIntensityAt(engine, context, P, t);
             if (point.ok())
                 used = point.formula.isEmpty() ? QStringLiteral("直接查表") : point.formula;

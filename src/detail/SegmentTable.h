@@ -1,7 +1,10 @@
 #pragma once
 // The segment table of the detailed storm-sewer calculation: one row per pipe segment in flow
-// order (row 0 is the header row, column 0 the positional segment number), every value held as
-// the text the table shows. The window's grid only mirrors this model.
+// order (row 0 is the header row, column 0 the positional segment number). A cell shows a text:
+// the one typed or loaded, or for an entered or calculated value the text written from its
+// number (kept as the number, the text made when asked for, always the same text). The window's
+// grid only mirrors this model.
+#include <QSharedData>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -9,6 +12,9 @@
 #include "detail/Elevations.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
 
 namespace SegmentColumn
 {
@@ -77,6 +83,24 @@ struct SegmentEntryResult {
     bool accepted() const { return failedField == SegmentField::None && row >= 1; }
 };
 
+// The cells of a row, shared between copies of a table until one of them changes the row. A cell
+// is a kind and a number; the few texts of a row (a material, a diameter's prefix, what a file
+// brought) are kept aside. The text of a cell: Blank none; Text its text; Fixed the value with
+// `decimals` decimals, already rounded half up (FloatToFixedStr); General the value in general
+// form (FormatGeneral); Prefixed its text, then the value in general form; Positional the segment
+// number of the row the cell is in, "k-(k+1)".
+struct SegmentRowData : QSharedData {
+    enum Kind : std::uint8_t { Blank, Text, Fixed, General, Prefixed, Positional };
+    std::array<double, SegmentColumn::AllCount> values{};
+    std::array<Kind, SegmentColumn::AllCount> kinds{};
+    std::array<std::uint8_t, SegmentColumn::AllCount> decimals{};
+    std::vector<std::pair<int, QString>> texts; // (column, text) of the Text and Prefixed cells
+
+    const QString &textOf(int column) const; // a null text when the cell has none
+    void setText(int column, const QString &text);
+    void dropText(int column);
+};
+
 class SegmentTable
 {
   public:
@@ -91,7 +115,22 @@ class SegmentTable
     void setRowCount(int rows); // at least 1; new rows blank
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString &text);
-    const QStringList &rowCells(int row) const { return m_rows.at(row); } // the 19 data columns
+    // A number written with n decimals (the text FloatToFixedStr(n, x)).
+    void setNumber(int row, int column, std::uint8_t n, double x);
+    // A number in general form (the text prefix + FormatGeneral(x)).
+    void setGeneral(int row, int column, double x, const QString &prefix = {});
+    // The cell read as a number, as ParseNumber reads its text; false when it is none.
+    bool number(int row, int column, double &value) const;
+    // Appends the cell's text to out when a number writes it (no quote or separator in it);
+    // false, nothing appended, for a cell of typed text.
+    bool appendNumberText(QString &out, int row, int column) const;
+    // Whether the cell's text is blank (empty or blanks only).
+    bool isBlank(int row, int column) const;
+    QStringList rowCells(int row) const; // the 19 data columns
+    // Whether a row shows the same texts as the row of another table: in the 19 data columns, or
+    // in the elevation columns. Quick for rows the two tables still share.
+    bool sameRowCells(int row, const SegmentTable &other, int otherRow) const;
+    bool sameElevationCells(int row, const SegmentTable &other, int otherRow) const;
 
     // The line's start elevation and connection rule, kept with the table (and its file).
     const LineElevation &lineElevation() const { return m_line; }
@@ -129,12 +168,16 @@ class SegmentTable
     void renumber();
 
   private:
+    using Row = QSharedDataPointer<SegmentRowData>;
+    const SegmentRowData *rowData(int row, int column) const; // null: no such cell
+    // The row to write the cell into (detached from other tables), null when it cannot be written.
+    SegmentRowData *writableRow(int row, int column);
     void swapInputsAndResults(int a, int b);
+    void copyInputsAndResults(int from, int to);
     void forgetNumbersFrom(int row) { m_numbered = std::min(m_numbered, row - 1); }
-    QVector<QStringList> m_rows;
-    // The elevation cells of each row, parallel to m_rows: empty for a row without any, so a
-    // table without elevations costs nothing more.
-    QVector<QStringList> m_levels;
+    // Rows are shared with copies of the table (an undo step, the checked table) until changed;
+    // a blank row is one shared row until written.
+    QVector<Row> m_rows;
     LineElevation m_line;
     // Rows 1..m_numbered are known to hold their positional numbers, so renumbering after an
     // entry at the end costs one row, not the whole table.

@@ -11,6 +11,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+#include <vector>
+
 int XlsxCheckColumn(bool elevations)
 {
     return elevations ? SegmentColumn::AllCount : SegmentColumn::Count;
@@ -31,6 +34,19 @@ QString CheckCellText(const DesignCheckFindings &findings, int segment)
         if (f.segment == segment && !rules.contains(f.rule))
             rules << f.rule;
     return rules.isEmpty() ? QStringLiteral("✓") : rules.join(QStringLiteral("、"));
+}
+
+QStringList CheckCellTexts(const DesignCheckFindings &findings, int segments)
+{
+    std::vector<QStringList> rules(size_t(std::max(0, segments)) + 1);
+    for (const DesignCheckFinding &f : findings)
+        if (f.segment >= 1 && f.segment <= segments && !rules[size_t(f.segment)].contains(f.rule))
+            rules[size_t(f.segment)] << f.rule;
+    QStringList texts;
+    texts.reserve(qsizetype(rules.size()));
+    for (const QStringList &r : rules)
+        texts << (r.isEmpty() ? QStringLiteral("✓") : r.join(QStringLiteral("、")));
+    return texts;
 }
 
 QString XlsxInlineCell(int column, int sheetRow, const QString &text, int style)

@@ -5,6 +5,7 @@
 #include "calc/DesignCheckFinding.h"
 
 #include <QString>
+#include <QStringList>
 
 class SegmentTable;
 
@@ -15,6 +16,8 @@ int XlsxCheckColumn(bool elevations);
 QString XlsxColumnLetters(int column);
 // The text of a segment's "校核" cell: "✓" or the short names of its rules, joined by "、".
 QString CheckCellText(const DesignCheckFindings &findings, int segment);
+// The same for segments 1..segments at once (index = segment; index 0 unused), in one pass.
+QStringList CheckCellTexts(const DesignCheckFindings &findings, int segments);
 
 // An inline-string cell at the column and sheet row (style s when s >= 0).
 QString XlsxInlineCell(int column, int sheetRow, const QString &text, int style = -1);

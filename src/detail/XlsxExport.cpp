@@ -89,6 +89,64 @@ static void writeUtf8(const QString &path, const QString &text)
             QStringLiteral("无法写入文件：%1（%2）").arg(QDir::toNativeSeparators(path), f.errorString()));
 }
 
+namespace
+{
+
+// A part of the workbook written in pieces: the text gathered, then written as UTF-8 a piece at
+// a time, so that a long sheet is never held whole.
+class PartWriter
+{
+  public:
+    explicit PartWriter(const QString &path) : m_file(path)
+    {
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            fail();
+        m_text.reserve(kPiece + 4096);
+    }
+    QString &text() { return m_text; }
+    // Writes what has gathered once it is a piece.
+    void flushIfFull()
+    {
+        if (m_text.size() >= kPiece)
+            writeOut();
+    }
+    void finish()
+    {
+        writeOut();
+        if (!m_file.flush())
+            fail();
+        m_file.close();
+    }
+
+  private:
+    static constexpr qsizetype kPiece = 1 << 19;
+    void writeOut()
+    {
+        const QByteArray bytes = m_text.toUtf8();
+        if (m_file.write(bytes) != bytes.size())
+            fail();
+        m_text.resize(0); // keeps the room for the next piece
+    }
+    [[noreturn]] void fail()
+    {
+        throw RlError(QStringLiteral("无法写入文件：%1（%2）")
+                          .arg(QDir::toNativeSeparators(m_file.fileName()), m_file.errorString()));
+    }
+    QFile m_file;
+    QString m_text;
+};
+
+// The template's text before and after its marker (the marker itself dropped).
+std::pair<QString, QString> splitAtMarker(const QString &text, const QString &marker, const QString &part)
+{
+    const qsizetype at = text.indexOf(marker);
+    if (at < 0)
+        throw RlError(QStringLiteral("表格模板已损坏：%1").arg(part));
+    return {text.left(at), text.mid(at + marker.size())};
+}
+
+} // namespace
+
 static void removeFile(const QString &path)
 {
     if (!QFile::remove(path))
@@ -154,13 +212,13 @@ class SheetRowTemplate
                 out += XmlEscapeText(table.cell(r, p.value));
                 break;
             case Piece::ValueCell: {
-                const QString text = table.cell(r, p.value).trimmed();
                 double number = 0;
-                if (text.isEmpty()) {
+                if (table.isBlank(r, p.value)) {
                     out += QLatin1Char('>'); // a blank cell with its format
-                } else if (ParseNumber(text, &number)) {
+                } else if (table.number(r, p.value, number)) {
+                    // A number's text is digits, a sign, a point and an exponent: nothing to escape.
                     out += QLatin1String("><v>");
-                    out += XmlEscapeText(text);
+                    out += table.cell(r, p.value).trimmed();
                     out += QLatin1String("</v>");
                 } else {
                     // No number (a hand-edited file): a numeric value holding text would make
@@ -204,18 +262,23 @@ QString elevationHeaderCells()
 
 void appendElevationCells(QString &out, const SegmentTable &table, int r)
 {
+    const QString sheetRow = QString::number(r + 13);
     for (int c = SegmentColumn::Count; c < SegmentColumn::AllCount; ++c) {
-        const QString text = table.cell(r, c).trimmed();
-        const QString ref = elevationColumnName(c) + QString::number(r + 13);
         double number = 0;
-        if (text.isEmpty())
-            out += QStringLiteral("<c r=\"%1\" s=\"25\"/>").arg(ref);
-        else if (ParseNumber(text, &number))
-            out += QStringLiteral("<c r=\"%1\" s=\"25\"><v>%2</v></c>").arg(ref, XmlEscapeText(text));
-        else
-            out += QStringLiteral(
-                       "<c r=\"%1\" s=\"25\" t=\"inlineStr\"><is><t xml:space=\"preserve\">%2</t></is></c>")
-                       .arg(ref, XmlEscapeText(table.cell(r, c)));
+        out += QLatin1String("<c r=\"");
+        out += elevationColumnName(c);
+        out += sheetRow;
+        if (table.isBlank(r, c)) {
+            out += QLatin1String("\" s=\"25\"/>");
+        } else if (table.number(r, c, number)) {
+            out += QLatin1String("\" s=\"25\"><v>");
+            out += table.cell(r, c).trimmed();
+            out += QLatin1String("</v></c>");
+        } else {
+            out += QLatin1String("\" s=\"25\" t=\"inlineStr\"><is><t xml:space=\"preserve\">");
+            out += XmlEscapeText(table.cell(r, c));
+            out += QLatin1String("</t></is></c>");
+        }
     }
 }
 
@@ -244,6 +307,7 @@ QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &in
     const QString sstRowPath = dir.filePath(QStringLiteral("xl/Row_sharedStrings.xml"));
     QString sst = readUtf8(sstPath);
     const QString sstRow = readUtf8(sstRowPath);
+    const QString sstMarker = QStringLiteral("<!--Row_sharedStrings-->");
     sst.replace(QStringLiteral("<!--字符串数量30+1-->"), QString::number(3 * n + 30));
     sst.replace(QStringLiteral("<!--重现期-->"), XmlEscapeText(FormatGeneral(info.returnPeriod)));
     const QVector<FormulaUse> uses = FormulaUses(table, info.segmentFormulas);
@@ -259,8 +323,10 @@ QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &in
             throw RlError(QStringLiteral("表格模板已损坏：Row_sharedStrings.xml"));
         const QString head = sstRow.left(at);
         const QString tail = sstRow.mid(at + marker.size());
-        QString rows;
-        rows.reserve(qsizetype(n) * 3 * (sstRow.size() + 16));
+        const auto [before, after] = splitAtMarker(sst, sstMarker, QStringLiteral("sharedStrings.xml"));
+        PartWriter part(sstPath);
+        QString &rows = part.text();
+        rows += before;
         for (int r = 1; r <= n; ++r) {
             for (int c : {int(SegmentColumn::Number), int(SegmentColumn::Material),
                           int(SegmentColumn::DesignDiameter)}) {
@@ -268,10 +334,11 @@ QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &in
                 rows += XmlEscapeText(table.cell(r, c));
                 rows += tail;
             }
+            part.flushIfFull();
         }
-        sst.replace(QStringLiteral("<!--Row_sharedStrings-->"), rows);
+        rows += after;
+        part.finish();
     }
-    writeUtf8(sstPath, sst);
     removeFile(sstRowPath);
 
     // The sheet: one row per segment from row 14 on.
@@ -297,19 +364,31 @@ QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &in
     const bool checked = info.checks && !info.checks->empty();
     int lastRow = 13 + n;
     {
+        if (checked)
+            XlsxPutCell(sheet, 13, checkColumn, XlsxInlineCell(checkColumn, 13, QStringLiteral("校核"), 19));
+        const auto [before, after] =
+            splitAtMarker(sheet, QStringLiteral("<!--Row_sheet1-->"), QStringLiteral("sheet1.xml"));
+        const QStringList checkTexts = checked ? CheckCellTexts(*info.checks, n) : QStringList();
         const SheetRowTemplate rowTemplate(sheetRow);
-        QString rows;
-        rows.reserve(qsizetype(n) * (sheetRow.size() + (levels ? 400 : 64)));
+        PartWriter part(sheetPath);
+        QString &rows = part.text();
+        rows += before;
         for (int r = 1; r <= n; ++r) {
+            const qsizetype rowStart = rows.size();
             rowTemplate.append(rows, table, r);
             if (levels && rows.endsWith(QLatin1String("</row>"))) {
                 rows.chop(6);
                 appendElevationCells(rows, table, r);
                 rows += QLatin1String("</row>");
             }
-            if (checked) // "校核" after the row's last cell
-                rows.insert(rows.lastIndexOf(QStringLiteral("</row>")),
-                            XlsxInlineCell(checkColumn, r + 13, CheckCellText(*info.checks, r)));
+            if (checked) { // "校核" after the row's last cell
+                const qsizetype end = rows.lastIndexOf(QStringLiteral("</row>"));
+                if (end >= rowStart)
+                    rows.insert(end, XlsxInlineCell(checkColumn, r + 13, checkTexts.at(r)));
+                else
+                    throw RlError(QStringLiteral("表格模板已损坏：Row_sheet1.xml"));
+            }
+            part.flushIfFull();
         }
         // Below the table after a blank row: the formulas the segments used, when several.
         const QStringList useLines = FormulaUseLines(uses);
@@ -321,11 +400,9 @@ QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &in
                         .arg(ref, XmlEscapeText(useLines.at(k)));
         }
         lastRow = useLines.isEmpty() ? 13 + n : 13 + n + 1 + int(useLines.size());
-        sheet.replace(QStringLiteral("<!--Row_sheet1-->"), rows);
-        if (checked)
-            XlsxPutCell(sheet, 13, checkColumn, XlsxInlineCell(checkColumn, 13, QStringLiteral("校核"), 19));
+        rows += after;
+        part.finish();
     }
-    writeUtf8(sheetPath, sheet);
     removeFile(sheetRowPath);
 
     // The template's print area covers the fixed rows only; a printout must carry the segments too.
