@@ -1,6 +1,7 @@
 // The detailed mode in the window, driven through its real widgets offscreen: the segment dialog,
 // the table's popup menu and keys, the five buttons with their file dialogs, undo and redo, paste
 // and copy, and the question about unsaved segments. Results are compared with the command line's.
+#include "FileDialogAnswer.h"
 #include "app/CataloguePanel.h"
 #include "app/DetailCalcController.h"
 #include "app/DetailCalcPanel.h"
@@ -110,20 +111,7 @@ class TestGuiDetail : public QObject
                 QTimer::singleShot(0, d, &QDialog::reject);
                 return;
             }
-            // Typed into the name field as a user does (selectFile leaves a focused field alone);
-            // the dialog reads the directory in the background and may reset a name typed too
-            // early, so the name is given again until the dialog closes.
-            auto give = [d, path] {
-                if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                    name->setText(path);
-                else
-                    d->selectFile(path);
-                static_cast<QDialog *>(d)->accept();
-            };
-            auto *again = new QTimer(d); // ends with the dialog
-            connect(again, &QTimer::timeout, d, give);
-            again->start(200);
-            QTimer::singleShot(0, d, give);
+            AnswerFileDialog(d, path);
         };
     }
 

@@ -1,6 +1,7 @@
 // "多重现期对比" offscreen: opened from the tools menu in the detailed mode only, the line
 // compared at each period without touching the user's table, differing diameters highlighted,
 // a bad period list told in the dialog, the workbook and the line's calculation sheet written.
+#include "FileDialogAnswer.h"
 #include "app/CataloguePanel.h"
 #include "app/DetailCalcController.h"
 #include "app/DetailCalcPanel.h"
@@ -149,8 +150,7 @@ class TestGuiMultiPeriod : public QObject
         const QString pdf = m_dir.filePath(QStringLiteral("line.pdf"));
         onModal([&pdf](QWidget *m) {
             if (auto *d = qobject_cast<QFileDialog *>(m)) {
-                d->selectFile(pdf);
-                static_cast<QDialog *>(d)->accept();
+                AnswerFileDialog(d, pdf);
             } else {
                 static_cast<QDialog *>(m)->reject();
             }

@@ -1,6 +1,7 @@
 // The calculation sheet's entries in the main window, offscreen: the title block kept in the
 // settings file, the PDF export of the report shown, the notice when nothing is calculated, and
 // the print preview.
+#include "FileDialogAnswer.h"
 #include "app/AppSettings.h"
 #include "app/SheetInfoDialog.h"
 #include "app/UnitStormCalc.h"
@@ -142,8 +143,7 @@ class TestGuiSheet : public QObject
                 static_cast<QDialog *>(m)->reject();
                 return;
             }
-            d->selectFile(m_home.filePath(QStringLiteral("sheet")));
-            static_cast<QDialog *>(d)->accept();
+            AnswerFileDialog(d, m_home.filePath(QStringLiteral("sheet")));
         });
         entry(w.get(), "menu_ExportSheetPdf")->trigger();
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
