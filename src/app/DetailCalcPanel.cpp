@@ -119,6 +119,9 @@ DetailCalcPanel::DetailCalcPanel(QWidget *parent) : QFrame(parent)
     m_table->setObjectName(QStringLiteral("SG_DetailCalc"));
     m_table->setAccessibleName(QStringLiteral("管段数据表"));
     m_model = new SegmentTableModel(&m_segments, this);
+    // The header, and the columns sized to their titles, come when the panel is first shown:
+    // measuring 30 titles in the header's font costs the start of the program a font of its own.
+    m_table->horizontalHeader()->hide();
     m_table->setModel(m_model);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -131,10 +134,6 @@ DetailCalcPanel::DetailCalcPanel(QWidget *parent) : QFrame(parent)
     m_table->horizontalHeader()->setSectionsMovable(false);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_table->horizontalHeader()->setHighlightSections(false);
-    // Each column as wide as its header in the window font plus 10; the material column 120.
-    const QFontMetrics fm(YaHeiPointFont(9));
-    for (int c = 0; c < SegmentTable::allHeaders().size(); ++c)
-        m_table->setColumnWidth(c, fm.horizontalAdvance(SegmentTable::allHeaders()[c]) + 10);
     m_table->setColumnWidth(SegmentColumn::Material, 120);
     showElevationColumns();
     m_table->setColumnWidth(SegmentTableModel::checkColumn(), 120);
@@ -294,6 +293,21 @@ void DetailCalcPanel::showElevationColumns()
     const bool shown = m_segments.hasElevations();
     for (int c = SegmentColumn::Count; c < SegmentColumn::AllCount; ++c)
         m_table->setColumnHidden(c, !shown);
+}
+
+void DetailCalcPanel::showEvent(QShowEvent *e)
+{
+    QFrame::showEvent(e);
+    if (m_columnsSized)
+        return;
+    m_columnsSized = true;
+    // Each column as wide as its header in the window font plus 10; the material column 120.
+    const QFontMetrics fm(YaHeiPointFont(9));
+    for (int c = 0; c < SegmentTable::allHeaders().size(); ++c)
+        if (c != SegmentColumn::Material)
+            m_table->setColumnWidth(c, fm.horizontalAdvance(SegmentTable::allHeaders()[c]) + 10);
+    m_table->horizontalHeader()->show();
+    m_table->doItemsLayout();
 }
 
 void DetailCalcPanel::resizeEvent(QResizeEvent *e)

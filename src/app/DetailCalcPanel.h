@@ -81,9 +81,11 @@ class DetailCalcPanel : public QFrame
     void rowDoubleClicked(int row); // SG_DetailCalcDblClick
 
   protected:
+    void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
 
   private:
+    bool m_columnsSized = false;
     void layoutChildren();
     void showCheckList();
     void createPopup();
