@@ -6,6 +6,7 @@
 #include "common/NumberText.h"
 #include "formula/FormulaObject.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <cmath>
@@ -83,7 +84,9 @@ void narrow(std::optional<ConditionRange::Bound> &b, ConditionRange::Bound n, bo
 
 } // namespace
 
-std::optional<ConditionRange> ParseConditionRange(const QString &condition)
+namespace
+{
+std::optional<ConditionRange> ReadConditionRange(const QString &condition)
 {
     if (condition.trimmed().isEmpty())
         return std::nullopt;
@@ -134,6 +137,20 @@ std::optional<ConditionRange> ParseConditionRange(const QString &condition)
         else
             return std::nullopt;
     }
+    return r;
+}
+} // namespace
+
+std::optional<ConditionRange> ParseConditionRange(const QString &condition)
+{
+    // Every run of the checks reads the condition of the formula used: each text once per thread.
+    thread_local QHash<QString, std::optional<ConditionRange>> read;
+    if (const auto it = read.constFind(condition); it != read.cend())
+        return *it;
+    if (read.size() >= 512)
+        read.clear();
+    std::optional<ConditionRange> r = ReadConditionRange(condition);
+    read.insert(condition, r);
     return r;
 }
 

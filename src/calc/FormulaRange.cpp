@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 #include "formula/FormulaObject.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 #include <vector>
@@ -196,7 +197,9 @@ QString StatedBounds::conditionText(QChar letter) const
     return s;
 }
 
-FormulaRange ParseFormulaRange(const QString &text)
+namespace
+{
+FormulaRange ReadFormulaRange(const QString &text)
 {
     FormulaRange r;
     if (text.trimmed().isEmpty())
@@ -237,6 +240,20 @@ FormulaRange ParseFormulaRange(const QString &text)
         r.P = {};
     if (unreadT || empty(r.t))
         r.t = {};
+    return r;
+}
+} // namespace
+
+FormulaRange ParseFormulaRange(const QString &text)
+{
+    // A calculation reads the same few texts again and again: each is read once per thread.
+    thread_local QHash<QString, FormulaRange> read;
+    if (const auto it = read.constFind(text); it != read.cend())
+        return *it;
+    if (read.size() >= 512)
+        read.clear();
+    const FormulaRange r = ReadFormulaRange(text);
+    read.insert(text, r);
     return r;
 }
 
