@@ -1,7 +1,7 @@
 // The detailed mode in the window, driven through its real widgets offscreen: the segment dialog,
 // the table's popup menu and keys, the five buttons with their file dialogs, undo and redo, paste
 // and copy, and the question about unsaved segments. Results are compared with the command line's.
-#include "FileDialogAnswer.h"
+#include "ModalAnswer.h"
 #include "app/CataloguePanel.h"
 #include "app/DetailCalcController.h"
 #include "app/DetailCalcPanel.h"

@@ -1,7 +1,7 @@
 // "多重现期对比" offscreen: opened from the tools menu in the detailed mode only, the line
 // compared at each period without touching the user's table, differing diameters highlighted,
 // a bad period list told in the dialog, the workbook and the line's calculation sheet written.
-#include "FileDialogAnswer.h"
+#include "ModalAnswer.h"
 #include "app/CataloguePanel.h"
 #include "app/DetailCalcController.h"
 #include "app/DetailCalcPanel.h"
@@ -50,23 +50,6 @@ class TestGuiMultiPeriod : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-
-    // Runs handler on the next modal window that opens (polling, as a modal exec() blocks).
-    static void onModal(std::function<void(QWidget *)> handler)
-    {
-        auto poll = std::make_shared<std::function<void()>>();
-        std::weak_ptr<std::function<void()>> weak = poll;
-        *poll = [handler, weak] {
-            const auto self = weak.lock();
-            if (!self)
-                return;
-            if (QWidget *m = QApplication::activeModalWidget())
-                handler(m);
-            else
-                QTimer::singleShot(20, [self] { (*self)(); });
-        };
-        QTimer::singleShot(20, [poll] { (*poll)(); });
-    }
 
   private Q_SLOTS:
     void initTestCase()
@@ -148,7 +131,7 @@ class TestGuiMultiPeriod : public QObject
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
         const QString pdf = m_dir.filePath(QStringLiteral("line.pdf"));
-        onModal([&pdf](QWidget *m) {
+        OnNextModal([&pdf](QWidget *m) {
             if (auto *d = qobject_cast<QFileDialog *>(m)) {
                 AnswerFileDialog(d, pdf);
             } else {

@@ -1,7 +1,7 @@
 // The calculation sheet's entries in the main window, offscreen: the title block kept in the
 // settings file, the PDF export of the report shown, the notice when nothing is calculated, and
 // the print preview.
-#include "FileDialogAnswer.h"
+#include "ModalAnswer.h"
 #include "app/AppSettings.h"
 #include "app/SheetInfoDialog.h"
 #include "app/UnitStormCalc.h"
@@ -61,25 +61,6 @@ class TestGuiSheet : public QObject
         return w;
     }
 
-    // Runs handler on the next modal window that opens (polling, as a modal exec() blocks).
-    static void onModal(std::function<void(QWidget *)> handler)
-    {
-        // The pending timer holds the poll; the poll itself holds only a weak reference, so it
-        // is freed once it has found the dialog.
-        auto poll = std::make_shared<std::function<void()>>();
-        std::weak_ptr<std::function<void()>> weak = poll;
-        *poll = [handler, weak] {
-            const auto self = weak.lock();
-            if (!self)
-                return;
-            if (QWidget *m = QApplication::activeModalWidget())
-                handler(m);
-            else
-                QTimer::singleShot(20, [self] { (*self)(); });
-        };
-        QTimer::singleShot(20, [poll] { (*poll)(); });
-    }
-
     static QAction *entry(QWidget *w, const char *name)
     {
         return w->findChild<QAction *>(QLatin1String(name));
@@ -98,7 +79,7 @@ class TestGuiSheet : public QObject
     {
         auto w = start();
         QVERIFY(entry(w.get(), "menu_SheetInfo")->isEnabled());
-        onModal([](QWidget *m) {
+        OnNextModal([](QWidget *m) {
             auto *d = qobject_cast<SheetInfoDialog *>(m);
             if (!d) {
                 static_cast<QDialog *>(m)->reject();
@@ -118,7 +99,7 @@ class TestGuiSheet : public QObject
         QCOMPARE(read.sheetInfo.date, QString()); // dated on the day it is made
 
         QString shown;
-        onModal([&shown](QWidget *m) {
+        OnNextModal([&shown](QWidget *m) {
             if (auto *d = qobject_cast<SheetInfoDialog *>(m))
                 shown = d->edt_SheetChecker->text();
             static_cast<QDialog *>(m)->reject();
@@ -136,7 +117,7 @@ class TestGuiSheet : public QObject
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
         QString dialogName;
-        onModal([&](QWidget *m) {
+        OnNextModal([&](QWidget *m) {
             dialogName = m->objectName();
             auto *d = qobject_cast<QFileDialog *>(m);
             if (!d) {
@@ -167,7 +148,7 @@ class TestGuiSheet : public QObject
         auto w = start();
         QTest::mouseClick(w->findChild<QRadioButton *>(QStringLiteral("RadioButton4")), Qt::LeftButton);
         QString seen;
-        onModal([&seen](QWidget *m) {
+        OnNextModal([&seen](QWidget *m) {
             auto *box = qobject_cast<QMessageBox *>(m);
             seen = m->objectName() + QLatin1Char('|') + (box ? box->text() : QString());
             static_cast<QDialog *>(m)->reject();
@@ -179,7 +160,7 @@ class TestGuiSheet : public QObject
         QTest::mouseClick(w->findChild<QRadioButton *>(QStringLiteral("RadioButton1")), Qt::LeftButton);
         w->findChild<QLineEdit *>(QStringLiteral("EditRepeatYear"))->setText(QStringLiteral("x"));
         seen.clear();
-        onModal([&seen](QWidget *m) {
+        OnNextModal([&seen](QWidget *m) {
             auto *box = qobject_cast<QMessageBox *>(m);
             seen = m->objectName() + QLatin1Char('|') + (box ? box->text() : QString());
             static_cast<QDialog *>(m)->reject();
@@ -197,7 +178,7 @@ class TestGuiSheet : public QObject
         QTest::mouseClick(w->findChild<QRadioButton *>(QStringLiteral("RadioButton3")), Qt::LeftButton);
         QCOMPARE(entry(w.get(), "menu_PrintSheet")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
         int pages = -1;
-        onModal([&pages](QWidget *m) {
+        OnNextModal([&pages](QWidget *m) {
             auto *preview = qobject_cast<QPrintPreviewDialog *>(m);
             auto *view = preview ? preview->findChild<QPrintPreviewWidget *>() : nullptr;
             if (view)
