@@ -10,7 +10,7 @@
 #include "detail/DetailCalc.h"
 #include "detail/DetailDataFile.h"
 #include "detail/SegmentTable.h"
-#include "detail/XlsxExport.h"
+#include "output/XlsxExport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

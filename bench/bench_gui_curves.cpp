@@ -2,8 +2,8 @@
 // 北京（I区）, an automatic city of the built-in catalogue), median of several openings. With
 // "--shots DIR" it also saves pictures of the window for 北京 (classic formula) and two automatic
 // cities into DIR. Run under a display, e.g.  xvfb-run -a build/bench/bench_gui_curves
-#include "app/CurvesWindow.h"
-#include "app/UnitStormCalc.h"
+#include "app/tools/CurvesWindow.h"
+#include "app/window/UnitStormCalc.h"
 #include "calc/IntensityTable.h"
 #include "catalogue/FormulaCatalogue.h"
 

@@ -4,11 +4,11 @@
 // saves pictures of the segment dialog in its three captions, the popup menu, a calculated table
 // of twenty segments and the enlarged table window into DIR.
 // Run under a display, e.g.  xvfb-run -a -s "-screen 0 1280x900x24" build/bench/bench_gui_detail
-#include "app/DetailCalcController.h"
-#include "app/DetailCalcPanel.h"
-#include "app/InputPanel.h"
-#include "app/UnitAddModifyData.h"
-#include "app/UnitStormCalc.h"
+#include "app/segments/DetailCalcController.h"
+#include "app/segments/DetailCalcPanel.h"
+#include "app/segments/UnitAddModifyData.h"
+#include "app/window/InputPanel.h"
+#include "app/window/UnitStormCalc.h"
 #include "detail/DetailDataFile.h"
 #include "detail/SegmentTable.h"
 

@@ -5,9 +5,9 @@
 // counting the start's instructions under callgrind). With "--shots DIR" it also saves a picture
 // of the window in each mode (and of each help picture) into DIR.
 // Run under a display, e.g.  xvfb-run -a -s "-screen 0 1024x768x24" build/bench/bench_gui_window
-#include "app/HelpPictures.h"
-#include "app/InputPanel.h"
-#include "app/UnitStormCalc.h"
+#include "app/help/HelpPictures.h"
+#include "app/window/InputPanel.h"
+#include "app/window/UnitStormCalc.h"
 
 #include <QApplication>
 #include <QDir>

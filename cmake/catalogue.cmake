@@ -39,8 +39,9 @@ set_source_files_properties(${RL_CATALOGUE_DB} PROPERTIES GENERATED TRUE QT_RESO
 qt_add_resources(rainledger_core rainledger_catalogue_resource
   PREFIX "/"
   BASE ${CMAKE_BINARY_DIR}/catalogue
-  FILES ${RL_CATALOGUE_DB})
-add_dependencies(rainledger_core rainledger_catalogue)
+  FILES ${RL_CATALOGUE_DB}
+  OUTPUT_TARGETS rl_catalogue_resource_targets)
+rainledger_generated_by(rainledger_catalogue rainledger_core ${rl_catalogue_resource_targets})
 
 set(RL_CATALOGUE_KEY_HEADER ${CMAKE_BINARY_DIR}/generated/CatalogueKey.h)
 add_custom_command(OUTPUT ${RL_CATALOGUE_KEY_HEADER}

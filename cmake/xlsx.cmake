@@ -15,6 +15,7 @@ set_source_files_properties(${RL_CALCBOOK} PROPERTIES GENERATED TRUE QT_RESOURCE
 qt_add_resources(rainledger_core calcbook
   PREFIX "/"
   BASE ${CMAKE_BINARY_DIR}/generated
-  FILES ${RL_CALCBOOK})
+  FILES ${RL_CALCBOOK}
+  OUTPUT_TARGETS rl_calcbook_resource_targets)
 add_custom_target(rl_calcbook DEPENDS ${RL_CALCBOOK})
-add_dependencies(rainledger_core rl_calcbook)
+rainledger_generated_by(rl_calcbook rainledger_core ${rl_calcbook_resource_targets})

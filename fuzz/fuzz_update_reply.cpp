@@ -2,7 +2,7 @@
 // news, or an RlError; the version comparison and the package address check take what it gives.
 #include "FuzzSupport.h"
 #include "common/Error.h"
-#include "extras/UpdateCheck.h"
+#include "online/UpdateCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

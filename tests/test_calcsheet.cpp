@@ -5,10 +5,10 @@
 #include "calc/StormCalcEngine.h"
 #include "common/Error.h"
 #include "common/NumberText.h"
-#include "detail/CalcSheet.h"
 #include "detail/DetailCalc.h"
 #include "detail/Elevations.h"
 #include "detail/SegmentTable.h"
+#include "output/CalcSheet.h"
 
 #include <QFile>
 #include <QProcess>

@@ -7,7 +7,7 @@
 #include "common/ZipFolder.h"
 #include "detail/DetailCalc.h"
 #include "detail/SegmentTable.h"
-#include "detail/XlsxExport.h"
+#include "output/XlsxExport.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -10,7 +10,7 @@
 #include "detail/SegmentCsv.h"
 #include "detail/SegmentFormulas.h"
 #include "detail/SegmentTable.h"
-#include "detail/XlsxExport.h"
+#include "output/XlsxExport.h"
 
 #include <QDir>
 #include <QDirIterator>

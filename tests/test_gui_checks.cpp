@@ -1,10 +1,10 @@
 // The design checks in the window, offscreen: the column "校核", the tinted cell and the list
 // "校核结果" after a calculation, and a changed limit that re-runs the checks.
-#include "app/DesignCheckDialog.h"
-#include "app/DetailCalcController.h"
-#include "app/DetailCalcPanel.h"
-#include "app/SegmentTableModel.h"
-#include "app/UnitStormCalc.h"
+#include "app/segments/DetailCalcController.h"
+#include "app/segments/DetailCalcPanel.h"
+#include "app/segments/SegmentTableModel.h"
+#include "app/tools/DesignCheckDialog.h"
+#include "app/window/UnitStormCalc.h"
 
 #include <QBrush>
 #include <QCheckBox>

@@ -1,12 +1,12 @@
 // The curves window offscreen on the engine's fixture catalogue: one curve per ticked return
 // period with the calculation's values, axes titled with their units, gaps that break a curve,
 // the point under the mouse, the table and its copy, the exports, and following the main window.
-#include "app/CataloguePanel.h"
-#include "app/CurvesWindow.h"
-#include "app/UnitStormCalc.h"
+#include "app/tools/CurvesWindow.h"
+#include "app/window/CataloguePanel.h"
+#include "app/window/UnitStormCalc.h"
 #include "calc/IntensityTable.h"
 
-#include "app/IntensitySolvePanel.h"
+#include "app/tools/IntensitySolvePanel.h"
 #include <QApplication>
 #include <QChart>
 #include <QChartView>

@@ -2,12 +2,12 @@
 // the table's popup menu and keys, the five buttons with their file dialogs, undo and redo, paste
 // and copy, and the question about unsaved segments. Results are compared with the command line's.
 #include "ModalAnswer.h"
-#include "app/CataloguePanel.h"
-#include "app/DetailCalcController.h"
-#include "app/DetailCalcPanel.h"
-#include "app/InputPanel.h"
-#include "app/UnitAddModifyData.h"
-#include "app/UnitStormCalc.h"
+#include "app/segments/DetailCalcController.h"
+#include "app/segments/DetailCalcPanel.h"
+#include "app/segments/UnitAddModifyData.h"
+#include "app/window/CataloguePanel.h"
+#include "app/window/InputPanel.h"
+#include "app/window/UnitStormCalc.h"
 #include "detail/DetailDataFile.h"
 #include "detail/SegmentTable.h"
 

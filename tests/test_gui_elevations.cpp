@@ -1,12 +1,12 @@
 // The elevations of the detailed mode in the window: the segment dialog's ground field, the
 // dialog "管线标高", the columns shown only for a line with elevations, the calculation with its
 // cover findings, undo, and the copy of the table.
-#include "app/DetailCalcController.h"
-#include "app/DetailCalcPanel.h"
-#include "app/LineElevationDialog.h"
-#include "app/SegmentTableModel.h"
-#include "app/UnitAddModifyData.h"
-#include "app/UnitStormCalc.h"
+#include "app/segments/DetailCalcController.h"
+#include "app/segments/DetailCalcPanel.h"
+#include "app/segments/LineElevationDialog.h"
+#include "app/segments/SegmentTableModel.h"
+#include "app/segments/UnitAddModifyData.h"
+#include "app/window/UnitStormCalc.h"
 #include "detail/SegmentTable.h"
 
 #include <QAction>

@@ -2,12 +2,12 @@
 // compared at each period without touching the user's table, differing diameters highlighted,
 // a bad period list told in the dialog, the workbook and the line's calculation sheet written.
 #include "ModalAnswer.h"
-#include "app/CataloguePanel.h"
-#include "app/DetailCalcController.h"
-#include "app/DetailCalcPanel.h"
-#include "app/InputPanel.h"
-#include "app/MultiPeriodDialog.h"
-#include "app/UnitStormCalc.h"
+#include "app/segments/DetailCalcController.h"
+#include "app/segments/DetailCalcPanel.h"
+#include "app/tools/MultiPeriodDialog.h"
+#include "app/window/CataloguePanel.h"
+#include "app/window/InputPanel.h"
+#include "app/window/UnitStormCalc.h"
 #include "detail/SegmentTable.h"
 
 #include <QAction>

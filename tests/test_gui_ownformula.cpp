@@ -3,13 +3,13 @@
 // With RL_SCREENSHOT_DIR set, the dialog is also saved as pictures there.
 #include "ShareTestServer.h"
 #include "TestFiles.h"
-#include "app/CataloguePanel.h"
-#include "app/FormulaImportDialog.h"
-#include "app/InputPanel.h"
-#include "app/UnitAddModifyFormula.h"
-#include "app/UnitStormCalc.h"
+#include "app/formulas/FormulaImportDialog.h"
+#include "app/formulas/UnitAddModifyFormula.h"
+#include "app/window/CataloguePanel.h"
+#include "app/window/InputPanel.h"
+#include "app/window/UnitStormCalc.h"
 #include "common/ZipFolder.h"
-#include "extras/FormulaShare.h"
+#include "online/FormulaShare.h"
 
 #include <QAction>
 #include <QApplication>

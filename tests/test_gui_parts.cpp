@@ -1,10 +1,10 @@
 // Parts of the main window on their own: the settings file, the help pictures, the fraction
 // display and the list row height.
-#include "app/AppSettings.h"
-#include "app/CataloguePanel.h"
-#include "app/FormulaFractionWidget.h"
-#include "app/HelpPictures.h"
-#include "app/StartupFolders.h"
+#include "app/help/HelpPictures.h"
+#include "app/window/AppSettings.h"
+#include "app/window/CataloguePanel.h"
+#include "app/window/FormulaFractionWidget.h"
+#include "app/window/StartupFolders.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,12 +2,12 @@
 // About box, driven through the main window offscreen. The desktop is replaced by a recorder of
 // the files and links the program asks it to open.
 #include "BuildSettings.h"
-#include "app/CataloguePanel.h"
-#include "app/FormulaFractionWidget.h"
-#include "app/ShellOpen.h"
-#include "app/UnitAbout.h"
-#include "app/UnitAreaDefine.h"
-#include "app/UnitStormCalc.h"
+#include "app/help/UnitAbout.h"
+#include "app/help/UnitAreaDefine.h"
+#include "app/window/CataloguePanel.h"
+#include "app/window/FormulaFractionWidget.h"
+#include "app/window/ShellOpen.h"
+#include "app/window/UnitStormCalc.h"
 
 #include <QAction>
 #include <QApplication>

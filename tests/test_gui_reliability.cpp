@@ -1,7 +1,7 @@
 // The window's end in order: the settings a run never restored are written back as they were
 // read, and a termination signal saves the settings and removes the temporary catalogue.
-#include "app/ProgramGuards.h"
-#include "app/UnitStormCalc.h"
+#include "app/window/ProgramGuards.h"
+#include "app/window/UnitStormCalc.h"
 #include "common/TempFiles.h"
 
 #include <QApplication>

@@ -2,9 +2,9 @@
 // settings file, the PDF export of the report shown, the notice when nothing is calculated, and
 // the print preview.
 #include "ModalAnswer.h"
-#include "app/AppSettings.h"
-#include "app/SheetInfoDialog.h"
-#include "app/UnitStormCalc.h"
+#include "app/tools/SheetInfoDialog.h"
+#include "app/window/AppSettings.h"
+#include "app/window/UnitStormCalc.h"
 
 #include <QAction>
 #include <QApplication>

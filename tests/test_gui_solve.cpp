@@ -1,10 +1,10 @@
 // The "反算" panel on its own and the "现状管道校核" dialog, offscreen: answers shown as the inputs
 // change, a bad input marked at its field, the materials and diameters from the catalogue, and
 // the main window's tools entry opening the dialog on its city.
-#include "app/CataloguePanel.h"
-#include "app/IntensitySolvePanel.h"
-#include "app/PipeCheckDialog.h"
-#include "app/UnitStormCalc.h"
+#include "app/tools/IntensitySolvePanel.h"
+#include "app/tools/PipeCheckDialog.h"
+#include "app/window/CataloguePanel.h"
+#include "app/window/UnitStormCalc.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,8 +2,8 @@
 // a signed package installed, refused packages leaving the folder unchanged byte for byte, cancel
 // during a slow download, an installed copy, and the menu entry of the main window.
 #include "UpdateFixtures.h"
-#include "app/UnitStormCalc.h"
-#include "app/UnitUpdate.h"
+#include "app/help/UnitUpdate.h"
+#include "app/window/UnitStormCalc.h"
 #include "common/TextFile.h"
 
 #include <QAction>

@@ -1,13 +1,13 @@
 // The main window driven through its real widgets, offscreen: start, modes, key filter, input
 // errors, browsing, the return-period selector, help pictures and the settings round trip.
-#include "app/CataloguePanel.h"
-#include "app/DetailCalcPanel.h"
-#include "app/FormulaFractionWidget.h"
-#include "app/HelpPictureDialog.h"
-#include "app/InputPanel.h"
-#include "app/ProgramArguments.h"
-#include "app/QtTranslations.h"
-#include "app/UnitStormCalc.h"
+#include "app/help/HelpPictureDialog.h"
+#include "app/segments/DetailCalcPanel.h"
+#include "app/window/CataloguePanel.h"
+#include "app/window/FormulaFractionWidget.h"
+#include "app/window/InputPanel.h"
+#include "app/window/ProgramArguments.h"
+#include "app/window/QtTranslations.h"
+#include "app/window/UnitStormCalc.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -5,7 +5,7 @@
 #include "calc/ModeDefaults.h"
 #include "calc/StormCalcEngine.h"
 #include "common/Error.h"
-#include "detail/IntensityTableXlsx.h"
+#include "output/IntensityTableXlsx.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 #include "catalogue/OwnFormulaCheck.h"
 #include "common/Error.h"
 #include "common/ZipFolder.h"
-#include "extras/FormulaShare.h"
+#include "online/FormulaShare.h"
 
 #include <QDir>
 #include <QFile>

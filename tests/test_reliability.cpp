@@ -8,7 +8,7 @@
 #include "common/TextFile.h"
 #include "detail/DetailDataFile.h"
 #include "detail/SegmentTable.h"
-#include "detail/XlsxExport.h"
+#include "output/XlsxExport.h"
 
 #include <QDir>
 #include <QDirIterator>

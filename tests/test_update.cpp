@@ -5,9 +5,9 @@
 #include "common/Error.h"
 #include "common/TextFile.h"
 #include "common/ZipFolder.h"
-#include "extras/PackageSignature.h"
-#include "extras/UpdateCheck.h"
-#include "extras/UpdateInstaller.h"
+#include "online/PackageSignature.h"
+#include "online/UpdateCheck.h"
+#include "online/UpdateInstaller.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -270,9 +271,15 @@ void build(const QString &dir, const QString &output, const QByteArray &key)
 {
     if (!QFileInfo(dir).isDir())
         throw BuildError("no table folder " + dir.toStdString());
-    const QString tmp = output + QStringLiteral(".part");
-    QFile::remove(tmp);
     QDir().mkpath(QFileInfo(output).absolutePath());
+    // A name of this run's own beside the output, renamed over it when complete: two builds of the
+    // same output at once (or a reader of the old one) never see each other's half-written file.
+    QTemporaryFile part(output + QStringLiteral(".XXXXXX.part"));
+    part.setAutoRemove(false);
+    if (!part.open())
+        throw BuildError("cannot create a temporary file beside " + output.toStdString());
+    const QString tmp = part.fileName();
+    part.close();
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(tmp.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
@@ -296,9 +303,10 @@ void build(const QString &dir, const QString &output, const QByteArray &key)
     }
     if (sqlite3_close(db) != SQLITE_OK)
         throw BuildError("cannot close " + tmp.toStdString());
-    QFile::remove(output);
-    if (!QFile::rename(tmp, output))
+    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(output).constData()) != 0) {
+        QFile::remove(tmp);
         throw BuildError("cannot write " + output.toStdString());
+    }
 }
 
 } // namespace

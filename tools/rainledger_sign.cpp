@@ -9,7 +9,7 @@
 // The passphrase is read from the terminal without echo, or else from the first line of standard
 // input. Exit codes: 0 done, 1 the signature does not verify, 2 bad use or unreadable input.
 #include "common/Error.h"
-#include "extras/PackageSignature.h"
+#include "online/PackageSignature.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,6 +1,7 @@
 // Build-time packer of the workbook template: zips every file below a folder (paths relative to
 // it, forward slashes, no folder entries, deflate, fixed time stamps so builds are reproducible).
 // Usage: xlsx_pack SOURCE_FOLDER OUTPUT_ZIP
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -50,7 +51,9 @@ int main(int argc, char **argv)
     }
 
     fs::create_directories(output.parent_path(), ec);
-    const std::string tmp = output.string() + ".part";
+    // This run's own temporary name, renamed over the output when complete, so that two runs at
+    // once never write into each other's file.
+    const std::string tmp = output.string() + "." + std::to_string(getpid()) + ".part";
     int err = 0;
     zip_t *za = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     if (!za)
@@ -74,7 +77,10 @@ int main(int argc, char **argv)
         return fail("cannot write " + tmp + ": " + message);
     }
     fs::rename(tmp, output, ec);
-    if (ec)
-        return fail("cannot rename to " + output.string() + ": " + ec.message());
+    if (ec) {
+        const std::string message = ec.message();
+        fs::remove(tmp, ec);
+        return fail("cannot rename to " + output.string() + ": " + message);
+    }
     return 0;
 }

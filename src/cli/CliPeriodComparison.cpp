@@ -9,10 +9,10 @@
 #include "common/Error.h"
 #include "common/NumberText.h"
 #include "detail/MultiPeriod.h"
-#include "detail/MultiPeriodSheet.h"
-#include "detail/MultiPeriodXlsx.h"
 #include "detail/SegmentTable.h"
-#include "detail/XlsxExport.h"
+#include "output/MultiPeriodSheet.h"
+#include "output/MultiPeriodXlsx.h"
+#include "output/XlsxExport.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #pragma once
 // The calculation sheet options shared by calc and detail: --pdf FILE and the title block
 // (--project, --designer, --checker, --date).
-#include "detail/CalcSheet.h"
+#include "output/CalcSheet.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 // RAINLEDGER_TEST_PAUSE_BEFORE_REPLACE set, a workbook export stops just before the new
 // workbook is renamed over the old one, says "paused" on stderr and waits to be killed (at
 // most 60 seconds).
-#include "detail/XlsxExport.h"
+#include "output/XlsxExport.h"
 
 #include <QtGlobal>
 

@@ -19,7 +19,7 @@
 #include "detail/Elevations.h"
 #include "detail/SegmentCsv.h"
 #include "detail/SegmentTable.h"
-#include "detail/XlsxExport.h"
+#include "output/XlsxExport.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,0 +1,282 @@
+#include "app/window/AppSettings.h"
+
+#include "common/Error.h"
+#include "common/FileChecks.h"
+#include "common/NumberText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringConverter>
+
+#include <utility>
+#include <vector>
+
+QString SettingsFolder()
+{
+    // GenericConfigLocation is %APPDATA% (roaming) on Windows and $XDG_CONFIG_HOME (~/.config) elsewhere.
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config");
+    while (base.endsWith(QLatin1Char('/')) || base.endsWith(QLatin1Char('\\')))
+        base.chop(1);
+    const QString folder = base + QStringLiteral("/aqualune/RainLedger/");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+namespace
+{
+
+// One INI file in memory, in file order, so that writing keeps what this version does not know.
+struct IniLine {
+    QString section; // section the line belongs to
+    QString key;     // empty for section headers, comments and blank lines
+    QString raw;     // the line as read (for lines that are not key=value)
+};
+
+class IniDocument
+{
+  public:
+    void parse(const QByteArray &bytes)
+    {
+        QByteArray data = bytes;
+        if (data.startsWith("\xEF\xBB\xBF"))
+            data.remove(0, 3);
+        const QString text = QString::fromUtf8(data);
+        QString section;
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i) {
+            QString line = lines[i];
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            if (i == lines.size() - 1 && line.isEmpty())
+                break;
+            const QString t = line.trimmed();
+            if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
+                section = t.mid(1, t.size() - 2).trimmed();
+                m_lines.push_back({section, QString(), line});
+                continue;
+            }
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq <= 0 || t.startsWith(QLatin1Char(';'))) {
+                m_lines.push_back({section, QString(), line});
+                continue;
+            }
+            const QString key = line.left(eq).trimmed();
+            m_lines.push_back({section, key, line.mid(eq + 1).trimmed()});
+        }
+    }
+
+    bool value(const QString &section, const QString &key, QString *out) const
+    {
+        for (const IniLine &l : m_lines) {
+            if (!l.key.isEmpty() && sameName(l.section, section) && sameName(l.key, key)) {
+                *out = l.raw;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void setValue(const QString &section, const QString &key, QString v)
+    {
+        v.remove(QLatin1Char('\r'));
+        v.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        int lastOfSection = -1;
+        for (int i = 0; i < int(m_lines.size()); ++i) {
+            IniLine &l = m_lines[i];
+            if (!sameName(l.section, section))
+                continue;
+            lastOfSection = i;
+            if (!l.key.isEmpty() && sameName(l.key, key)) {
+                l.raw = v;
+                return;
+            }
+        }
+        if (lastOfSection < 0) {
+            if (!m_lines.empty() && !m_lines.back().raw.isEmpty() && m_lines.back().key.isEmpty())
+                m_lines.push_back({m_lines.back().section, QString(), QString()});
+            m_lines.push_back({section, QString(), QLatin1Char('[') + section + QLatin1Char(']')});
+            m_lines.push_back({section, key, v});
+            return;
+        }
+        // After the section's last key, before trailing blank lines.
+        int at = lastOfSection;
+        while (at > 0 && m_lines[at].key.isEmpty() && m_lines[at].raw.trimmed().isEmpty())
+            --at;
+        m_lines.insert(m_lines.begin() + at + 1, {section, key, v});
+    }
+
+    QByteArray bytes() const
+    {
+        QString out;
+        for (const IniLine &l : m_lines) {
+            out += l.key.isEmpty() ? l.raw : l.key + QLatin1Char('=') + l.raw;
+#ifdef Q_OS_WIN
+            out += QStringLiteral("\r\n");
+#else
+            out += QLatin1Char('\n');
+#endif
+        }
+        return out.toUtf8();
+    }
+
+  private:
+    static bool sameName(const QString &a, const QString &b)
+    {
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    }
+    std::vector<IniLine> m_lines;
+};
+
+const QString kOptions = QStringLiteral("OPTIONS");
+const QString kChecks = QStringLiteral("CHECKS");
+
+const QString kStepDownKey = QStringLiteral("管径减小最多级数");
+const QString kFloorKey = QStringLiteral("下游管径不小于上游");
+const QString kLastData = QStringLiteral("LASTDATA");
+const QString kSheet = QStringLiteral("SHEET");
+
+QString readText(const IniDocument &doc, const QString &section, const QString &key)
+{
+    QString v;
+    return doc.value(section, key, &v) ? v : QString();
+}
+
+int readInt(const IniDocument &doc, const QString &section, const QString &key, int def)
+{
+    QString v;
+    if (!doc.value(section, key, &v))
+        return def;
+    bool ok = false;
+    const int n = v.trimmed().toInt(&ok, 10);
+    return ok ? n : def;
+}
+
+void writeIni(const QString &fileName, const QByteArray &bytes)
+{
+    // The explicit flush: QSaveFile commits a file whose buffered bytes never reached a full
+    // disk, which would leave an empty settings file.
+    QSaveFile out(fileName);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) < 0 || !out.flush() || !out.commit())
+        throw RlError(QStringLiteral("无法写入设置文件 %1：%2")
+                          .arg(QDir::toNativeSeparators(fileName), WriteErrorText(out)));
+}
+
+} // namespace
+
+AppSettings::AppSettings(QString iniFileName) : m_fileName(std::move(iniFileName)) {}
+
+void AppSettings::load()
+{
+    IniDocument doc;
+    QFile f(m_fileName);
+    if (f.open(QIODevice::ReadOnly))
+        doc.parse(f.readAll());
+
+    showAreaPicture = readInt(doc, kOptions, QStringLiteral("显示适用范围图示"), 1) != 0;
+    contactAsked = doc.value(kOptions, QStringLiteral("手机"), &contactNumber);
+    if (!contactAsked)
+        contactNumber.clear();
+    LastData d;
+    d.province = readText(doc, kLastData, QStringLiteral("省"));
+    d.city = readText(doc, kLastData, QStringLiteral("市"));
+    d.formulaIndex = readInt(doc, kLastData, QStringLiteral("公式编号"), 0);
+    if (d.formulaIndex < -1)
+        d.formulaIndex = -1;
+    for (const InputFieldInfo &f : InputFields())
+        d.fields.*f.text = readText(doc, kLastData, QString::fromUtf8(f.settingsKey));
+    d.pipeIndex = readInt(doc, kLastData, QStringLiteral("管材序号"), -1);
+    if (d.pipeIndex < -1)
+        d.pipeIndex = -1;
+    d.mode = readInt(doc, kLastData, QStringLiteral("计算类型序号"), 1);
+    if (d.mode < 1 || d.mode > 4)
+        d.mode = 0;
+    last = d;
+    sheetInfo.project = readText(doc, kSheet, QStringLiteral("工程名称"));
+    sheetInfo.designer = readText(doc, kSheet, QStringLiteral("设计"));
+    sheetInfo.checker = readText(doc, kSheet, QStringLiteral("校对"));
+    sheetInfo.date = readText(doc, kSheet, QStringLiteral("日期"));
+
+    DesignCheckSettings c;
+    for (const DesignCheckLimit &k : DesignCheckLimits()) {
+        double v = 0;
+        if (ParseNumber(readText(doc, kChecks, QString::fromUtf8(k.key)), &v) && v >= k.lo && v <= k.hi)
+            c.*k.field = v;
+    }
+    const int steps = readInt(doc, kChecks, kStepDownKey, c.maxStepDown);
+    if (steps >= 0 && steps <= 20)
+        c.maxStepDown = steps;
+    c.floorUpstreamDiameter = readInt(doc, kChecks, kFloorKey, 0) != 0;
+    checks = c;
+}
+
+void AppSettings::save() const
+{
+    IniDocument doc;
+    {
+        QFile f(m_fileName);
+        if (f.open(QIODevice::ReadOnly))
+            doc.parse(f.readAll());
+    }
+    const LastData &d = last;
+    doc.setValue(kLastData, QStringLiteral("省"), d.province);
+    doc.setValue(kLastData, QStringLiteral("市"), d.city);
+    doc.setValue(kLastData, QStringLiteral("公式编号"), QString::number(d.formulaIndex));
+    for (const InputFieldInfo &f : InputFields())
+        doc.setValue(kLastData, QString::fromUtf8(f.settingsKey), d.fields.*f.text);
+    doc.setValue(kOptions, QStringLiteral("显示适用范围图示"),
+                 showAreaPicture ? QStringLiteral("1") : QStringLiteral("0"));
+    doc.setValue(kLastData, QStringLiteral("管材序号"), QString::number(d.pipeIndex));
+    if (d.mode >= 1 && d.mode <= 4)
+        doc.setValue(kLastData, QStringLiteral("计算类型序号"), QString::number(d.mode));
+
+    if (contactAsked)
+        doc.setValue(kOptions, QStringLiteral("手机"), contactNumber);
+    writeIni(m_fileName, doc.bytes());
+}
+
+void AppSettings::saveContactNumber() const
+{
+    IniDocument doc;
+    {
+        QFile f(m_fileName);
+        if (f.open(QIODevice::ReadOnly))
+            doc.parse(f.readAll());
+    }
+    doc.setValue(kOptions, QStringLiteral("手机"), contactNumber);
+    writeIni(m_fileName, doc.bytes());
+}
+
+void AppSettings::saveSheetInfo() const
+{
+    IniDocument doc;
+    {
+        QFile f(m_fileName);
+        if (f.open(QIODevice::ReadOnly))
+            doc.parse(f.readAll());
+    }
+    doc.setValue(kSheet, QStringLiteral("工程名称"), sheetInfo.project);
+    doc.setValue(kSheet, QStringLiteral("设计"), sheetInfo.designer);
+    doc.setValue(kSheet, QStringLiteral("校对"), sheetInfo.checker);
+    doc.setValue(kSheet, QStringLiteral("日期"), sheetInfo.date);
+    writeIni(m_fileName, doc.bytes());
+}
+
+void AppSettings::saveDesignChecks() const
+{
+    IniDocument doc;
+    {
+        QFile f(m_fileName);
+        if (f.open(QIODevice::ReadOnly))
+            doc.parse(f.readAll());
+    }
+    for (const DesignCheckLimit &k : DesignCheckLimits())
+        doc.setValue(kChecks, QString::fromUtf8(k.key), FormatGeneral(checks.*k.field));
+    doc.setValue(kChecks, kStepDownKey, QString::number(checks.maxStepDown));
+    doc.setValue(kChecks, kFloorKey,
+                 checks.floorUpstreamDiameter ? QStringLiteral("1") : QStringLiteral("0"));
+    writeIni(m_fileName, doc.bytes());
+}

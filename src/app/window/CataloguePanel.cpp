@@ -1,0 +1,141 @@
+#include "app/window/CataloguePanel.h"
+
+#include "app/window/FormulaFractionWidget.h"
+#include "app/window/TextRowDelegate.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include <cmath>
+
+int ListRowHeight(int fontPixelSize)
+{
+    return int(std::nearbyint(1.5 * fontPixelSize)); // default rounding: half to even
+}
+
+namespace
+{
+constexpr int kDesignWidth = 451;
+
+// Catalogue rows: the text vertically centred, 2 pixels from the left, rows of the list's height.
+class ListRowDelegate : public TextRowDelegate
+{
+  public:
+    explicit ListRowDelegate(QObject *parent) : TextRowDelegate(Qt::AlignLeft | Qt::AlignVCenter, 2, parent)
+    {
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.setHeight(ListRowHeight(QFontInfo(option.font).pixelSize()));
+        return s;
+    }
+};
+
+QListWidget *makeList(QWidget *parent, const char *name)
+{
+    auto *l = new QListWidget(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setItemDelegate(new ListRowDelegate(l));
+    l->setUniformItemSizes(true);
+    l->setSelectionMode(QAbstractItemView::SingleSelection);
+    l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    l->setMouseTracking(true);
+    return l;
+}
+
+QLabel *makeLabel(QWidget *parent, const QString &text, const QRect &r)
+{
+    auto *l = new QLabel(text, parent);
+    l->setGeometry(r);
+    return l;
+}
+} // namespace
+
+CataloguePanel::CataloguePanel(QWidget *parent) : QGroupBox(parent)
+{
+    setObjectName(QStringLiteral("GroupBox1"));
+    makeLabel(this, QStringLiteral("省/直辖市："), QRect(8, 5, 65, 17));
+    ListBoxProvince = makeList(this, "ListBoxProvince");
+    ListBoxProvince->setGeometry(8, 23, 90, 109);
+    m_cityLabel = makeLabel(this, QStringLiteral("市/地："), QRect(105, 5, 41, 17));
+    ListBoxCity = makeList(this, "ListBoxCity");
+    ListBoxCity->setGeometry(105, 23, 90, 79);
+
+    buttonAdd = new QPushButton(QStringLiteral("添加"), this);
+    buttonAdd->setObjectName(QStringLiteral("buttonAdd"));
+    buttonAdd->setProperty("tag", 1);
+    buttonAdd->setGeometry(103, 107, 43, 25);
+    ButtonModify = new QPushButton(QStringLiteral("修改"), this);
+    ButtonModify->setObjectName(QStringLiteral("ButtonModify"));
+    ButtonModify->setProperty("tag", 2);
+    ButtonModify->setGeometry(152, 107, 43, 25);
+    // The user formula dialog connects to these; until then they offer nothing.
+    buttonAdd->setEnabled(false);
+    ButtonModify->setEnabled(false);
+
+    LabelFormulaTitle = makeLabel(this, QStringLiteral("暴雨强度："), QRect(210, 27, 60, 17));
+    LabelFormulaTitle->setObjectName(QStringLiteral("LabelFormulaTitle"));
+    ComboBoxFormulaInCity = new QComboBox(this);
+    ComboBoxFormulaInCity->setObjectName(QStringLiteral("ComboBoxFormulaInCity"));
+    ComboBoxFormulaInCity->setGeometry(266, 23, 177, 25);
+    QAbstractItemModel *items = ComboBoxFormulaInCity->model();
+    connect(items, &QAbstractItemModel::rowsInserted, this, &CataloguePanel::fitSelectorPopup);
+    connect(items, &QAbstractItemModel::dataChanged, this, &CataloguePanel::fitSelectorPopup);
+    connect(items, &QAbstractItemModel::modelReset, this, &CataloguePanel::fitSelectorPopup);
+    PanelFormula = new FormulaFractionWidget(this);
+    PanelFormula->setGeometry(210, 58, 233, 46);
+    Label_Notice = new QLabel(this);
+    Label_Notice->setObjectName(QStringLiteral("Label_Notice"));
+    Label_Notice->setAlignment(Qt::AlignCenter);
+    Label_Notice->setTextFormat(Qt::PlainText);
+    Label_Notice->setGeometry(210, 112, 233, 20);
+}
+
+void CataloguePanel::setListItems(QListWidget *list, const QStringList &items)
+{
+    const QSignalBlocker block(list);
+    list->clear();
+    for (const QString &text : items) {
+        auto *item = new QListWidgetItem(text, list);
+        item->setToolTip(text);
+    }
+}
+
+// Width beyond the designed size goes half to the two lists (long city names such as
+// "深圳（东部沿海）"), half to the formula column; at the designed size every control sits as drawn.
+void CataloguePanel::resizeEvent(QResizeEvent *e)
+{
+    QGroupBox::resizeEvent(e);
+    const int dx = width() - kDesignWidth;
+    const int list = std::max(0, dx) / 4;
+    const int shift = 2 * list;
+    ListBoxProvince->setGeometry(8, 23, 90 + list, 109);
+    m_cityLabel->move(105 + list, 5);
+    ListBoxCity->setGeometry(105 + list, 23, 90 + list, 79);
+    buttonAdd->move(103 + list + list / 2, 107);
+    ButtonModify->move(152 + list + list / 2, 107);
+    LabelFormulaTitle->move(210 + shift, 27);
+    ComboBoxFormulaInCity->setGeometry(266 + shift, 23, std::max(0, 177 + dx - shift), 25);
+    PanelFormula->setGeometry(210 + shift, 58, std::max(0, 233 + dx - shift), 46);
+    Label_Notice->setGeometry(210 + shift, 112, std::max(0, 233 + dx - shift), 20);
+}
+
+// The selector's drop-down is as wide as its longest item, so no formula title is cut.
+void CataloguePanel::fitSelectorPopup()
+{
+    const QFontMetrics fm(ComboBoxFormulaInCity->view()->font());
+    int widest = 0;
+    for (int i = 0; i < ComboBoxFormulaInCity->count(); ++i)
+        widest = std::max(widest, fm.horizontalAdvance(ComboBoxFormulaInCity->itemText(i)));
+    const int frame = 2 * ComboBoxFormulaInCity->view()->frameWidth() + 16 +
+                      ComboBoxFormulaInCity->view()->verticalScrollBar()->sizeHint().width();
+    ComboBoxFormulaInCity->view()->setMinimumWidth(widest + frame);
+}

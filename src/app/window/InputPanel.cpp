@@ -1,0 +1,369 @@
+#include "app/window/InputPanel.h"
+
+#include "app/segments/DetailCalcPanel.h"
+#include "app/window/NumericFieldFilter.h"
+#include "app/window/TextRowDelegate.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+
+namespace
+{
+// Design geometry (pixels at 96 dpi) of the group as drawn at the window's designed size.
+constexpr int kDesignWidth = 451;
+constexpr int kCaptionLeft = 8, kRowTop = 40, kCaptionW = 105, kCaptionH = 25;
+constexpr int kFieldLeft = 118, kFieldW = 100, kFieldH = 25;
+constexpr int kRightCaptionLeft = 232, kCaptionReach = 12;
+constexpr int kRightFieldLeft = 342;
+constexpr int kBorder = 2;
+
+// The closed return-period selector shows its value centred, as its drop-down items are.
+class CentredComboBox : public QComboBox
+{
+  public:
+    using QComboBox::QComboBox;
+
+  protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        const QString text = opt.currentText;
+        opt.currentText.clear();
+        painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+        const QRect field =
+            style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        painter.setPen(
+            palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        painter.drawText(field, Qt::AlignCenter | Qt::TextSingleLine, text);
+    }
+};
+
+QPushButton *makeCaption(QWidget *parent, const char *name, int tag, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setProperty("tag", tag);
+    b->setFlat(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { text-align: right; padding: 0 2px; border: none; }"
+                                    "QPushButton:hover { color: #0055cc; text-decoration: underline; }"));
+    return b;
+}
+
+QLineEdit *makeField(QWidget *parent, const char *name, const QString &text, const QString &cue)
+{
+    auto *e = new QLineEdit(text, parent);
+    e->setObjectName(QLatin1String(name));
+    e->setAlignment(Qt::AlignCenter);
+    e->setPlaceholderText(cue);
+    e->setAttribute(Qt::WA_InputMethodEnabled, false);
+    e->setAcceptDrops(false); // a dropped text would change the field without a recalculation
+    return e;
+}
+} // namespace
+
+InputPanel::InputPanel(QWidget *parent) : QGroupBox(parent)
+{
+    setObjectName(QStringLiteral("GroupBox2"));
+    static const char *const modeNames[4] = {"RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4"};
+    for (int i = 0; i < 4; ++i) {
+        RadioButton[i] = new QRadioButton(DefaultsOfMode(i + 1).name, this);
+        RadioButton[i]->setObjectName(QLatin1String(modeNames[i]));
+        RadioButton[i]->setProperty("tag", i + 1);
+        // Reacts to the button becoming checked however that happens: a click, the keyboard, or an
+        // assistive tool's toggle action.
+        connect(RadioButton[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                Q_EMIT modeClicked(i + 1);
+        });
+    }
+    RadioButton[0]->setChecked(true);
+
+    const FieldTexts designed = DesignedFieldDefaults();
+    btn_RepeatYear = makeCaption(this, "btn_RepeatYear", 1, QStringLiteral("重现期P(年)："));
+    btn_StormTime = makeCaption(this, "btn_StormTime", 2, QStringLiteral("降雨历时t(分钟)："));
+    btn_FlowArea = makeCaption(this, "btn_FlowArea", 4, QStringLiteral("汇水面积F(m²)："));
+    btn_RunoffCoefficient = makeCaption(this, "btn_RunoffCoefficient", 5, QStringLiteral("综合径流系数ψ："));
+    btn_HengGuanPoDu = makeCaption(this, "btn_HengGuanPoDu", 7, QStringLiteral("排出管坡度(‰)："));
+    btn_CalcAreaNum = makeCaption(this, "btn_CalcAreaNum", 6, QStringLiteral("管道数量n："));
+    btn_Pipe = makeCaption(this, "btn_Pipe", 8, QStringLiteral("管道材质："));
+    btn_FlowK = makeCaption(this, "btn_FlowK", 3, QStringLiteral("流量校正系数k："));
+    btn_XuanDiaoGuanPoDu = makeCaption(this, "btn_XuanDiaoGuanPoDu", 7, QStringLiteral("悬吊管坡度(‰)："));
+    for (QPushButton *b : {btn_RepeatYear, btn_StormTime, btn_FlowArea, btn_RunoffCoefficient,
+                           btn_HengGuanPoDu, btn_CalcAreaNum, btn_Pipe, btn_FlowK, btn_XuanDiaoGuanPoDu})
+        connect(b, &QPushButton::clicked, this,
+                [this, b] { Q_EMIT captionClicked(b->property("tag").toInt(), b->text()); });
+
+    EditRepeatYear = makeField(this, "EditRepeatYear", designed.EditRepeatYear, QStringLiteral("重现期P"));
+    EditStormTime = makeField(this, "EditStormTime", designed.EditStormTime, QStringLiteral("输入暴雨历时t"));
+    EditFlowArea = makeField(this, "EditFlowArea", designed.EditFlowArea, QStringLiteral("汇水面积F"));
+    EditRunoffCoefficient = makeField(this, "EditRunoffCoefficient", designed.EditRunoffCoefficient,
+                                      QStringLiteral("综合径流系数ψ"));
+    EditHengGuanPoDu =
+        makeField(this, "EditHengGuanPoDu", designed.EditHengGuanPoDu, QStringLiteral("坡度‰"));
+    EditPipeNum = makeField(this, "EditPipeNum", designed.EditPipeNum, QStringLiteral("管道数量n"));
+    EditFlowK = makeField(this, "EditFlowK", designed.EditFlowK, QStringLiteral("流量矫正系数k"));
+    EditXuanDiaoGuanPoDu =
+        makeField(this, "EditXuanDiaoGuanPoDu", designed.EditXuanDiaoGuanPoDu, QStringLiteral("悬吊管坡度‰"));
+
+    nameFieldsByCaptions();
+
+    keyFilter = new NumericFieldFilter(this);
+    for (QLineEdit *e : {EditRepeatYear, EditStormTime, EditFlowArea, EditRunoffCoefficient, EditHengGuanPoDu,
+                         EditPipeNum, EditFlowK, EditXuanDiaoGuanPoDu})
+        keyFilter->attach(e);
+
+    cbb_Pipe = new QComboBox(this);
+    cbb_Pipe->setObjectName(QStringLiteral("cbb_Pipe"));
+    chk_CalcByInner = new QCheckBox(QStringLiteral("按内径计算"), this);
+    chk_CalcByInner->setObjectName(QStringLiteral("chk_CalcByInner"));
+
+    ComboBoxRepeatYear = new CentredComboBox(this);
+    ComboBoxRepeatYear->setObjectName(QStringLiteral("ComboBoxRepeatYear"));
+    ComboBoxRepeatYear->setMaxVisibleItems(10);
+    ComboBoxRepeatYear->setItemDelegate(
+        new TextRowDelegate(Qt::AlignHCenter | Qt::AlignTop, 0, ComboBoxRepeatYear));
+    ComboBoxRepeatYear->hide();
+
+    Memo_Result = new QPlainTextEdit(this);
+    Memo_Result->setObjectName(QStringLiteral("Memo_Result"));
+    Memo_Result->setReadOnly(true);
+    Memo_Result->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo_Result->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+
+    Panel_CalcDetail = new DetailCalcPanel(this);
+    Panel_CalcDetail->hide();
+
+    resize(kDesignWidth, 438);
+    applyModeLayout(1);
+}
+
+int InputPanel::mode() const
+{
+    for (int i = 0; i < 4; ++i)
+        if (RadioButton[i]->isChecked())
+            return i + 1;
+    return 0;
+}
+
+void InputPanel::checkModeButton(int mode)
+{
+    if (mode >= 1 && mode <= 4)
+        RadioButton[mode - 1]->setChecked(true);
+}
+
+QLineEdit *InputPanel::field(const QString &objectName) const
+{
+    return findChild<QLineEdit *>(objectName, Qt::FindDirectChildrenOnly);
+}
+
+FieldTexts InputPanel::fieldTexts() const
+{
+    FieldTexts f;
+    for (const InputFieldInfo &info : InputFields())
+        f.*info.text = field(QString::fromLatin1(info.objectName))->text();
+    return f;
+}
+
+void InputPanel::applyModeValues(int mode)
+{
+    FieldTexts f = fieldTexts();
+    ApplyModeDefaults(mode, f);
+    for (const InputFieldInfo &info : InputFields())
+        field(QString::fromLatin1(info.objectName))->setText(f.*info.text);
+    // By position; a list shorter than that position leaves no selection.
+    const int pos = DefaultsOfMode(mode).pipeMaterialPosition - 1;
+    const QSignalBlocker block(cbb_Pipe);
+    cbb_Pipe->setCurrentIndex(pos < cbb_Pipe->count() ? pos : -1);
+}
+
+void InputPanel::applyModeLayout(int mode)
+{
+    if (mode < 1 || mode > 4)
+        return;
+    m_layoutMode = mode;
+    const ModeDefaults &m = DefaultsOfMode(mode);
+    btn_StormTime->setText(m.btn_StormTime);
+    btn_HengGuanPoDu->setText(m.btn_HengGuanPoDu);
+    btn_Pipe->setText(m.btn_Pipe);
+    nameFieldsByCaptions();
+
+    for (QWidget *w : {static_cast<QWidget *>(btn_RepeatYear), static_cast<QWidget *>(btn_FlowArea),
+                       static_cast<QWidget *>(btn_HengGuanPoDu), static_cast<QWidget *>(btn_Pipe),
+                       static_cast<QWidget *>(btn_FlowK), static_cast<QWidget *>(EditFlowArea),
+                       static_cast<QWidget *>(EditHengGuanPoDu), static_cast<QWidget *>(cbb_Pipe),
+                       static_cast<QWidget *>(EditFlowK), static_cast<QWidget *>(btn_StormTime),
+                       static_cast<QWidget *>(btn_RunoffCoefficient), static_cast<QWidget *>(btn_CalcAreaNum),
+                       static_cast<QWidget *>(btn_XuanDiaoGuanPoDu), static_cast<QWidget *>(EditStormTime),
+                       static_cast<QWidget *>(EditRunoffCoefficient), static_cast<QWidget *>(EditPipeNum),
+                       static_cast<QWidget *>(chk_CalcByInner), static_cast<QWidget *>(EditXuanDiaoGuanPoDu)})
+        w->show();
+    EditRepeatYear->setVisible(!m_repeatYearSelectorShown);
+
+    switch (mode) {
+    case 1:
+        btn_XuanDiaoGuanPoDu->hide();
+        EditXuanDiaoGuanPoDu->hide();
+        break;
+    case 2:
+        break;
+    case 3:
+        for (QWidget *w :
+             {static_cast<QWidget *>(btn_XuanDiaoGuanPoDu), static_cast<QWidget *>(EditXuanDiaoGuanPoDu),
+              static_cast<QWidget *>(btn_FlowK), static_cast<QWidget *>(EditFlowK)})
+            w->hide();
+        break;
+    case 4:
+        for (QWidget *w :
+             {static_cast<QWidget *>(btn_FlowArea), static_cast<QWidget *>(EditFlowArea),
+              static_cast<QWidget *>(btn_RunoffCoefficient), static_cast<QWidget *>(EditRunoffCoefficient),
+              static_cast<QWidget *>(btn_CalcAreaNum), static_cast<QWidget *>(EditPipeNum),
+              static_cast<QWidget *>(btn_XuanDiaoGuanPoDu), static_cast<QWidget *>(EditXuanDiaoGuanPoDu),
+              static_cast<QWidget *>(btn_FlowK), static_cast<QWidget *>(EditFlowK)})
+            w->hide();
+        break;
+    }
+    placeRows();
+
+    // The area below the rows, by the mode's own measure.
+    if (mode == 4) {
+        Memo_Result->hide();
+        Panel_CalcDetail->show();
+        placeBottom(height() - btn_HengGuanPoDu->geometry().bottom() - 1 - 8);
+    } else {
+        Panel_CalcDetail->hide();
+        Memo_Result->show();
+        const QPushButton *last = mode == 3 ? btn_Pipe : btn_FlowK;
+        placeBottom(height() - last->y() - last->height() - 18);
+    }
+}
+
+// Row r of a column has its top at T + r·d (d = caption height + 6); fields are centred on their
+// row. In mode 4 the material pair moves up to row 1.
+void InputPanel::placeRows()
+{
+    const int dx = width() - kDesignWidth;
+    const int d = kCaptionH + 6;
+    const int T = kRowTop;
+    const int e = T + (kCaptionH - kFieldH) / 2;
+    const int fieldW = kFieldW + dx;
+    const int rightCaptionLeft = kRightCaptionLeft + dx;
+    const int rightFieldLeft = kRightFieldLeft + dx;
+    const int s = T + (kCaptionH - kCaptionH) / 2;
+    const int u = T + (kCaptionH - kFieldH) / 2;
+    const int pipeRow = m_layoutMode == 4 ? 1 : 3;
+
+    btn_RepeatYear->setGeometry(kCaptionLeft, T, kCaptionW, kCaptionH);
+    btn_FlowArea->setGeometry(kCaptionLeft, T + d, kCaptionW, kCaptionH);
+    btn_HengGuanPoDu->setGeometry(kCaptionLeft, T + 2 * d, kCaptionW, kCaptionH);
+    btn_Pipe->setGeometry(kCaptionLeft, T + pipeRow * d, kCaptionW, kCaptionH);
+    btn_FlowK->setGeometry(kCaptionLeft, T + 4 * d, kCaptionW, kCaptionH);
+
+    EditRepeatYear->setGeometry(kFieldLeft, e, fieldW, kFieldH);
+    EditFlowArea->setGeometry(kFieldLeft, e + d, fieldW, kFieldH);
+    EditHengGuanPoDu->setGeometry(kFieldLeft, e + 2 * d, fieldW, kFieldH);
+    cbb_Pipe->setGeometry(kFieldLeft, e + pipeRow * d, rightCaptionLeft + kCaptionW - kFieldLeft, kFieldH);
+    EditFlowK->setGeometry(kFieldLeft, e + 4 * d, fieldW, kFieldH);
+    ComboBoxRepeatYear->setGeometry(kFieldLeft, e, fieldW, kFieldH);
+
+    // The right captions are right-aligned; they may reach into the gap on their left so that the
+    // longer captions ("地面集水t1(分钟)") are not clipped in wider fonts.
+    const int rcl = rightCaptionLeft - kCaptionReach, rcw = kCaptionW + kCaptionReach;
+    btn_StormTime->setGeometry(rcl, s, rcw, kCaptionH);
+    btn_RunoffCoefficient->setGeometry(rcl, s + d, rcw, kCaptionH);
+    btn_CalcAreaNum->setGeometry(rcl, s + 2 * d, rcw, kCaptionH);
+    btn_XuanDiaoGuanPoDu->setGeometry(rcl, s + 4 * d, rcw, kCaptionH);
+
+    // Mode buttons: one row at top 8, spread evenly between the margins.
+    int hintSum = 0;
+    for (QRadioButton *r : RadioButton)
+        hintSum += r->sizeHint().width();
+    const int gap = std::max(0, (width() - 2 * kCaptionLeft - hintSum) / 3);
+    int x = kCaptionLeft;
+    for (QRadioButton *r : RadioButton) {
+        r->setGeometry(x, 8, r->sizeHint().width(), 22);
+        x += r->sizeHint().width() + gap;
+    }
+
+    EditStormTime->setGeometry(rightFieldLeft, u, kFieldW, kFieldH);
+    EditRunoffCoefficient->setGeometry(rightFieldLeft, u + d, kFieldW, kFieldH);
+    EditPipeNum->setGeometry(rightFieldLeft, u + 2 * d, kFieldW, kFieldH);
+    const int chkH = chk_CalcByInner->sizeHint().height();
+    const int chkTop =
+        m_layoutMode == 4 ? btn_Pipe->y() + (kCaptionH - chkH) / 2 : u + 3 * d + (kFieldH - chkH) / 2;
+    chk_CalcByInner->setGeometry(rightFieldLeft, chkTop, kFieldW, chkH);
+    EditXuanDiaoGuanPoDu->setGeometry(rightFieldLeft, u + 4 * d, kFieldW, kFieldH);
+}
+
+void InputPanel::placeBottom(int h)
+{
+    h = std::max(0, h);
+    const QRect r(kBorder, height() - kBorder - h, width() - 2 * kBorder, h);
+    Memo_Result->setGeometry(r);
+    Panel_CalcDetail->setGeometry(r);
+}
+
+void InputPanel::showRepeatYearSelector(bool show)
+{
+    m_repeatYearSelectorShown = show;
+    ComboBoxRepeatYear->setGeometry(EditRepeatYear->geometry());
+    ComboBoxRepeatYear->setVisible(show);
+    EditRepeatYear->setVisible(!show);
+}
+
+// Resizing keeps the mode's layout; the report (or the segment panel) takes the height below the
+// last row.
+void InputPanel::resizeEvent(QResizeEvent *e)
+{
+    QGroupBox::resizeEvent(e);
+    if (!m_layoutMode)
+        return;
+    placeRows();
+    switch (mode()) {
+    case 1:
+    case 2:
+        placeBottom(height() - 16 - EditFlowK->y() - EditFlowK->height());
+        break;
+    case 3:
+        placeBottom(height() - 16 - cbb_Pipe->y() - cbb_Pipe->height());
+        break;
+    case 4:
+        placeBottom(height() - 8 - btn_HengGuanPoDu->y() - btn_HengGuanPoDu->height());
+        break;
+    default:
+        break;
+    }
+}
+
+// Screen readers and messages name a field by the caption beside it, as the mode shows it.
+void InputPanel::nameFieldsByCaptions()
+{
+    const std::pair<QPushButton *, QLineEdit *> pairs[] = {{btn_RepeatYear, EditRepeatYear},
+                                                           {btn_StormTime, EditStormTime},
+                                                           {btn_FlowArea, EditFlowArea},
+                                                           {btn_RunoffCoefficient, EditRunoffCoefficient},
+                                                           {btn_HengGuanPoDu, EditHengGuanPoDu},
+                                                           {btn_CalcAreaNum, EditPipeNum},
+                                                           {btn_FlowK, EditFlowK},
+                                                           {btn_XuanDiaoGuanPoDu, EditXuanDiaoGuanPoDu}};
+    for (const auto &[caption, field] : pairs) {
+        QString name = caption->text();
+        if (name.endsWith(QStringLiteral("：")))
+            name.chop(1);
+        field->setAccessibleName(name);
+    }
+}

@@ -1,0 +1,737 @@
+#include "app/window/UnitStormCalc.h"
+
+#include "app/help/HelpPictureDialog.h"
+#include "app/help/UnitUpdate.h"
+#include "app/segments/DetailCalcController.h"
+#include "app/tools/CurvesWindow.h"
+#include "app/tools/MultiPeriodDialog.h"
+#include "app/tools/PipeCheckDialog.h"
+#include "app/window/CataloguePanel.h"
+#include "app/window/FormulaFractionWidget.h"
+#include "app/window/HintRefresher.h"
+#include "app/window/InputPanel.h"
+#include "app/window/NumericFieldFilter.h"
+#include "app/window/StartupFolders.h"
+#include "app/window/UiFonts.h"
+#include "common/Error.h"
+#include "common/ProgramFolders.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace
+{
+constexpr int kClientWidth = 459;
+constexpr int kClientHeight = 591;
+const char *const kTitle = "澄川汛算通";
+} // namespace
+
+TFormStormCalc::TFormStormCalc(const StormCalcOptions &options, QWidget *parent)
+    : QMainWindow(parent), m_options(options),
+      m_settings(options.iniFileName.isEmpty() ? SettingsFolder() + QStringLiteral("options.ini")
+                                               : options.iniFileName)
+{
+    setObjectName(QStringLiteral("FormStormCalc"));
+    setWindowTitle(QString::fromUtf8(kTitle));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFont(YaHeiPointFont(9));
+    Bool_Loading = true;
+
+    // Widgets: two stacked groups in a 4-pixel margin.
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("ClientArea"));
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    m_top = new CataloguePanel(central);
+    m_top->setFixedHeight(141);
+    m_input = new InputPanel(central);
+    layout->addWidget(m_top);
+    layout->addWidget(m_input, 1);
+    setCentralWidget(central);
+    central->setMinimumSize(kClientWidth, kClientHeight);
+
+    createMenus();
+    setupOwnFormulaCommands();
+    SetupCurvesWindow(this);
+
+    // Events the user causes.
+    CataloguePanel *top = m_top;
+    InputPanel *in = m_input;
+    connect(top->ListBoxProvince, &QListWidget::currentRowChanged, this,
+            [this] { guarded([this] { ListBoxProvinceClick(); }); });
+    connect(top->ListBoxCity, &QListWidget::currentRowChanged, this,
+            [this] { guarded([this] { ListBoxCityClick(); }); });
+    connect(top->ComboBoxFormulaInCity, &QComboBox::activated, this,
+            [this] { ComboBoxFormulaInCityChange(); });
+    connect(in->cbb_Pipe, &QComboBox::activated, this, [this] { cbb_PipeChange(); });
+    connect(in->chk_CalcByInner, &QCheckBox::clicked, this, [this] { cbb_PipeChange(); });
+    connect(in->ComboBoxRepeatYear, &QComboBox::activated, this, [this] { ComboBoxRepeatYearChange(); });
+    connect(in, &InputPanel::modeClicked, this, [this](int mode) {
+        if (mode != m_shownMode)
+            RadioButton1Click(mode);
+    });
+    connect(in, &InputPanel::captionClicked, this, &TFormStormCalc::btn_RepeatYearClick);
+    connect(in->keyFilter, &NumericFieldFilter::keyReleased, this, [this] { MyCalcFuncMain(); });
+    connect(in->keyFilter, &NumericFieldFilter::mousePressed, this, [this] { hideBalloon(); });
+    connect(in->keyFilter, &NumericFieldFilter::pasteRefused, this, [this](QLineEdit *edit) {
+        showBalloon(edit,
+                    QStringLiteral("出错：[%1]粘贴的内容不是数值，请检查！").arg(edit->accessibleName()));
+    });
+
+    m_hints = new HintRefresher(this);
+    m_detail = new DetailCalcController(this, in, top, m_engine, [this] { return gatherRequest(); });
+    m_detail->setSettings(&m_settings);
+    // The report's padded lines are mostly the same from one key press to the next: their widths
+    // are remembered (shaping a line of CJK text is the dearest step of a report).
+    m_engine.SetTextMeasure([fm = QFontMetrics(in->Memo_Result->font()),
+                             widths = std::make_shared<QHash<QString, int>>()](const QString &s) {
+        if (const auto it = widths->constFind(s); it != widths->cend())
+            return *it;
+        if (widths->size() >= 4096)
+            widths->clear();
+        const int w = fm.horizontalAdvance(s);
+        widths->insert(s, w);
+        return w;
+    });
+
+    // Paths.
+    IniFileName = m_settings.fileName();
+    ExePath = UserFilesFolder(); // beside the program, or the user's data folder when installed
+    UserFormulaFileName = options.userFormulaFile.isEmpty()
+                              ? ExePath + QStringLiteral("自定义暴雨强度公式.txt")
+                              : options.userFormulaFile;
+    SeedPictureFolder(ExePath);
+
+    resize(sizeHint());
+    if (const QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
+
+    // The catalogue is copied out now; it is opened at the first idle moment, after the first paint.
+    try {
+        DBTempFileName = m_options.catalogueFile.isEmpty() ? ExtractCatalogueResource()
+                                                           : CopyCatalogueToTemp(m_options.catalogueFile);
+    } catch (const RlError &e) {
+        m_saveAtEnd = false; // nothing was restored, so nothing of the stored inputs is overwritten
+        QTimer::singleShot(0, this, [this, msg = e.message()] { showMessage(msg); });
+        return;
+    }
+    QTimer::singleShot(0, this, [this] { AppFirstIdle(); });
+}
+
+// The start waits for the window's first paint when the window is on screen, so that the user
+// sees the window at once while the catalogue is opened.
+bool TFormStormCalc::event(QEvent *e)
+{
+    const bool handled = QMainWindow::event(e);
+    if (e->type() == QEvent::UpdateRequest || e->type() == QEvent::Paint) {
+        m_painted = true;
+        if (m_startWaitsForPaint) {
+            m_startWaitsForPaint = false;
+            QTimer::singleShot(0, this, [this] { AppFirstIdle(); });
+        }
+    }
+    return handled;
+}
+
+TFormStormCalc::~TFormStormCalc()
+{
+    shutdown();
+}
+
+template <class F> void TFormStormCalc::guarded(F &&f)
+{
+    try {
+        f();
+    } catch (const RlError &e) {
+        showMessage(e.message());
+    }
+}
+
+void TFormStormCalc::AppFirstIdle()
+{
+    if (m_firstIdleDone)
+        return;
+    if (isVisible() && !m_painted && !m_startWaitsForPaint) {
+        m_startWaitsForPaint = true;
+        return;
+    }
+    m_firstIdleDone = true;
+    try {
+        OpenFormulaDB();
+        if (m_shutDown || !m_saveAtEnd)
+            return; // the catalogue ended the program
+        LoadPipeList();
+        m_input->checkModeButton(1);
+        RadioButton1Click(1);
+        Bool_Loading = false;
+        MyCalcFuncMain();
+    } catch (const RlError &e) {
+        showErrorBox(QStringLiteral("出错：") + e.message());
+    }
+    if (m_shutDown || !m_saveAtEnd)
+        return;
+    setWindowTitle(QStringLiteral("%1(Ver%2)").arg(QString::fromUtf8(kTitle), ProgramVersion()));
+
+    Bool_Loading = true;
+    bool restored = true;
+    try {
+        LoadLastData();
+    } catch (const RlError &e) {
+        restored = false;
+        showMessage(e.message());
+    }
+    Bool_Loading = false;
+    m_started = true;
+    if (restored)
+        MyCalcFuncMain();
+    Q_EMIT started();
+}
+
+void TFormStormCalc::OpenFormulaDB()
+{
+    const CatalogueOpenResult r = m_engine.OpenCatalogue(DBTempFileName, UserFormulaFileName);
+    switch (r.status) {
+    case CatalogueOpenStatus::Ok:
+        break;
+    case CatalogueOpenStatus::FileMissing: {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("信息"), r.message, QMessageBox::Ok, this);
+        box.exec();
+        endProgram(false);
+        return;
+    }
+    case CatalogueOpenStatus::OpenFailed:
+        showErrorBox(QStringLiteral("出错：") + r.message);
+        endProgram(false);
+        return;
+    case CatalogueOpenStatus::VersionMismatch:
+        endProgram(false);
+        return;
+    }
+    CataloguePanel::setListItems(m_top->ListBoxProvince, m_engine.Provinces());
+    if (m_top->ListBoxProvince->count() > 0) {
+        const QSignalBlocker block(m_top->ListBoxProvince);
+        m_top->ListBoxProvince->setCurrentRow(0);
+        ListBoxProvinceClick();
+    }
+}
+
+void TFormStormCalc::LoadPipeList()
+{
+    QComboBox *pipe = m_input->cbb_Pipe;
+    const QSignalBlocker block(pipe);
+    pipe->setUpdatesEnabled(false);
+    pipe->clear();
+    QStringList names;
+    try {
+        names = m_engine.PipeNames();
+    } catch (...) {
+        pipe->setUpdatesEnabled(true);
+        throw;
+    }
+    pipe->addItems(names);
+    if (pipe->count() > 0)
+        pipe->setCurrentIndex(0);
+    pipe->setUpdatesEnabled(true);
+}
+
+void TFormStormCalc::endProgram(bool save)
+{
+    m_saveAtEnd = save;
+    QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TFormStormCalc::closeEvent(QCloseEvent *e)
+{
+    // Segments typed or changed since they were saved are not given up unasked.
+    if (!m_shutDown && m_detail && !m_detail->maySaveChanges()) {
+        e->ignore();
+        return;
+    }
+    shutdown();
+    e->accept();
+}
+
+void TFormStormCalc::shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    if (FormulaCatalogue *db = m_engine.Catalogue())
+        db->Close();
+    if (m_saveAtEnd && m_started) {
+        try {
+            SaveLastData();
+        } catch (const RlError &e) {
+            showMessage(e.message());
+        }
+    }
+    if (!DBTempFileName.isEmpty())
+        DeleteCatalogueTempFile(DBTempFileName);
+}
+
+// ---- browsing ----
+
+void TFormStormCalc::ListBoxProvinceClick()
+{
+    QListWidget *provinces = m_top->ListBoxProvince;
+    if (provinces->count() == 0)
+        return;
+    if (provinces->currentRow() < 0) {
+        const QSignalBlocker block(provinces);
+        provinces->setCurrentRow(0);
+    }
+    const QStringList cities = m_engine.CitiesOf(provinces->currentItem()->text());
+    CataloguePanel::setListItems(m_top->ListBoxCity, cities);
+    if (!cities.isEmpty()) {
+        {
+            const QSignalBlocker block(m_top->ListBoxCity);
+            m_top->ListBoxCity->setCurrentRow(0);
+        }
+        ListBoxCityClick();
+    }
+}
+
+void TFormStormCalc::ListBoxCityClick()
+{
+    QListWidget *cities = m_top->ListBoxCity;
+    if (cities->count() == 0)
+        return;
+    if (cities->currentRow() < 0) {
+        const QSignalBlocker block(cities);
+        cities->setCurrentRow(0);
+    }
+    const QString province =
+        m_top->ListBoxProvince->currentItem() ? m_top->ListBoxProvince->currentItem()->text() : QString();
+    const QString city = cities->currentItem()->text();
+    QComboBox *selector = m_top->ComboBoxFormulaInCity;
+    {
+        const QSignalBlocker block(selector);
+        selector->clear();
+    }
+    const CitySelection sel = m_engine.SelectCity(province, city);
+    {
+        const QSignalBlocker block(selector);
+        selector->addItems(sel.selectorItems);
+    }
+    m_input->showRepeatYearSelector(false);
+    selector->setEnabled(sel.formulaControlsEnabled());
+    enableFormulaCommands(sel.formulaControlsEnabled());
+    m_top->Label_Notice->setText(sel.notice);
+    applyCityRepeatYears(sel);
+    if (selector->count() > 0) {
+        const QSignalBlocker block(selector);
+        selector->setCurrentIndex(0);
+    }
+    ComboBoxFormulaInCityChange();
+    if (menu_ShowAreaDefine->isChecked() && isVisible())
+        ShowAreaPicture(province, city);
+}
+
+void TFormStormCalc::applyCityRepeatYears(const CitySelection &sel)
+{
+    if (!sel.showRepeatYearSelector)
+        return;
+    QComboBox *years = m_input->ComboBoxRepeatYear;
+    const QSignalBlocker block(years);
+    years->clear();
+    years->addItems(sel.repeatYears);
+    if (years->count() > 0) {
+        years->setCurrentIndex(0);
+        m_input->EditRepeatYear->setText(years->currentText());
+    }
+    m_input->showRepeatYearSelector(true);
+}
+
+void TFormStormCalc::ComboBoxFormulaInCityChange()
+{
+    if (m_top->ComboBoxFormulaInCity->count() > 0)
+        MyCalcFuncMain();
+}
+
+void TFormStormCalc::cbb_PipeChange()
+{
+    MyCalcFuncMain();
+}
+
+void TFormStormCalc::ComboBoxRepeatYearChange()
+{
+    m_input->EditRepeatYear->setText(m_input->ComboBoxRepeatYear->currentText());
+    MyCalcFuncMain();
+}
+
+// ---- modes and help ----
+
+void TFormStormCalc::RadioButton1Click(int mode)
+{
+    m_shownMode = mode;
+    // A mode puts its default P into the field; where the return-period selector covers the field,
+    // the period shown there stays the one calculated.
+    const QString picked = m_input->ComboBoxRepeatYear->currentText();
+    m_input->applyModeLayout(mode);
+    m_input->applyModeValues(mode);
+    syncRepeatYearSelector(picked);
+    MyCalcFuncMain();
+}
+
+void TFormStormCalc::syncRepeatYearSelector(const QString &wanted)
+{
+    QComboBox *years = m_input->ComboBoxRepeatYear;
+    if (!m_input->repeatYearSelectorShown() || years->count() == 0)
+        return;
+    const int offered = years->findText(wanted.trimmed());
+    {
+        const QSignalBlocker block(years);
+        years->setCurrentIndex(offered >= 0 ? offered : 0);
+    }
+    m_input->EditRepeatYear->setText(years->currentText());
+}
+
+void TFormStormCalc::btn_RepeatYearClick(int tag, const QString &caption)
+{
+    if (!m_help)
+        m_help = new HelpPictureDialog(this);
+    if (m_help->preparePicture(tag, caption))
+        m_help->exec();
+}
+
+// ---- calculation ----
+
+CalcRequest TFormStormCalc::gatherRequest() const
+{
+    const InputPanel *in = m_input;
+    CalcRequest rq;
+    rq.mode = in->mode();
+    rq.fields = in->fieldTexts();
+    rq.btn_StormTime = in->btn_StormTime->text();
+    rq.btn_HengGuanPoDu = in->btn_HengGuanPoDu->text();
+    rq.pipeMaterial = in->cbb_Pipe->currentIndex() >= 0 ? in->cbb_Pipe->currentText() : QString();
+    rq.chk_CalcByInner = in->chk_CalcByInner->isChecked();
+    const QListWidgetItem *p = m_top->ListBoxProvince->currentItem();
+    const QListWidgetItem *c = m_top->ListBoxCity->currentItem();
+    rq.province = p ? p->text() : QString();
+    rq.city = c ? c->text() : QString();
+    rq.formulaIndex = m_top->ComboBoxFormulaInCity->currentIndex();
+    rq.Bool_Loading = Bool_Loading;
+    rq.checkSettings = m_settings.checks;
+    return rq;
+}
+
+void TFormStormCalc::MyCalcFuncMain()
+{
+    // The balloon of the last run is hidden only once this run has no balloon to show: hiding it
+    // and showing the same text again at once would leave it hidden.
+    const QString shownBalloon = m_lastBalloon;
+    m_lastBalloon.clear();
+    m_input->Memo_Result->clear();
+    m_top->PanelFormula->showFractionParts();
+    if (Bool_Loading) {
+        hideBalloonText(shownBalloon);
+        return;
+    }
+
+    const CalcResult r = m_engine.MyCalcFuncMain(gatherRequest());
+    if (r.status != CalcStatus::InputError)
+        hideBalloonText(shownBalloon);
+
+    FormulaFractionWidget *panel = m_top->PanelFormula;
+    if (r.display.labelsBuilt) {
+        const FormulaStrings &l = r.display.labels;
+        panel->setFraction({l.symbol, l.numerator, l.base, l.exponent, l.unit});
+    }
+    if (!r.display.fractionVisible)
+        panel->setPlainText(r.display.panelText);
+    QComboBox *selector = m_top->ComboBoxFormulaInCity;
+    if (r.placeholderText && selector->count() > 0)
+        selector->setItemText(selector->count() - 1, *r.placeholderText);
+    if (r.selectedFormulaIndex && *r.selectedFormulaIndex < selector->count()) {
+        const QSignalBlocker block(selector);
+        selector->setCurrentIndex(*r.selectedFormulaIndex);
+    }
+
+    switch (r.status) {
+    case CalcStatus::Ok:
+        if (m_input->mode() != 4) {
+            QPlainTextEdit *memo = m_input->Memo_Result;
+            QString text = r.report;
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            memo->setPlainText(text);
+            memo->moveCursor(QTextCursor::End);
+            memo->ensureCursorVisible();
+        }
+        break;
+    case CalcStatus::InputError:
+        // The report says which field is wrong while the balloon is away.
+        if (m_input->mode() != 4)
+            m_input->Memo_Result->setPlainText(r.balloonText);
+        showBalloon(m_input->field(r.errorField), r.balloonText);
+        break;
+    case CalcStatus::Error:
+        showErrorBox(r.errorBoxText());
+        break;
+    case CalcStatus::NoFormula:
+        // Says so and names the ranges the city's formulas hold for.
+        if (m_input->mode() != 4)
+            m_input->Memo_Result->setPlainText(
+                QString(r.report).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        break;
+    case CalcStatus::Loading:
+        break;
+    }
+}
+
+void TFormStormCalc::showBalloon(QLineEdit *field, const QString &text)
+{
+    m_lastBalloon = text;
+    m_hints->setBalloonText(text);
+    if (!field) {
+        showErrorBox(text);
+        return;
+    }
+    if (field->isVisible())
+        field->setFocus();
+    const QPoint at = field->mapToGlobal(QPoint(field->width() / 2, field->height()));
+    // Qt keeps a shown tip of the same text as it is, its time running out; a zero-width mark
+    // makes it a new tip, so the balloon stays its full time after every edit.
+    QString shown = text;
+    if (QToolTip::isVisible() && QToolTip::text() == m_shownTip && m_shownTip == text)
+        shown += QChar(0x200B);
+    m_shownTip = shown;
+    m_hints->setBalloonText(shown);
+    QToolTip::showText(at, shown, field, QRect(), 5000);
+}
+
+void TFormStormCalc::hideBalloon()
+{
+    hideBalloonText(m_lastBalloon);
+    m_lastBalloon.clear();
+}
+
+void TFormStormCalc::hideBalloonText(const QString &text)
+{
+    if (!text.isEmpty() && QToolTip::isVisible() && QToolTip::text() == m_shownTip)
+        QToolTip::hideText();
+}
+
+void TFormStormCalc::showErrorBox(const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"), text, QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("ErrorBox"));
+    box.exec();
+}
+
+void TFormStormCalc::showMessage(const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kTitle), text, QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("MessageBox"));
+    box.exec();
+}
+
+// ---- settings ----
+
+void TFormStormCalc::SaveLastData()
+{
+    // m_settings.last holds what LoadLastData read: a choice this run never had (the lists
+    // stayed empty, say with an unreadable user formula file) is written back as it was read.
+    LastData &d = m_settings.last;
+    const QListWidgetItem *p = m_top->ListBoxProvince->currentItem();
+    const QListWidgetItem *c = m_top->ListBoxCity->currentItem();
+    if (p)
+        d.province = p->text();
+    if (c) {
+        d.city = c->text();
+        d.formulaIndex = m_top->ComboBoxFormulaInCity->currentIndex();
+    }
+    d.fields = m_input->fieldTexts();
+    if (m_input->cbb_Pipe->count() > 0)
+        d.pipeIndex = m_input->cbb_Pipe->currentIndex();
+    d.mode = m_input->mode();
+    m_settings.showAreaPicture = menu_ShowAreaDefine->isChecked();
+    m_settings.save();
+}
+
+void TFormStormCalc::LoadLastData()
+{
+    m_settings.load();
+    const LastData &d = m_settings.last;
+    menu_ShowAreaDefine->setChecked(m_settings.showAreaPicture);
+
+    if (d.mode >= 1 && d.mode <= 4) {
+        m_input->checkModeButton(d.mode); // switches the mode when it differs
+        if (m_shownMode != d.mode)
+            RadioButton1Click(d.mode);
+    }
+
+    InputPanel *in = m_input;
+    for (const InputFieldInfo &f : InputFields()) {
+        const QString &value = d.fields.*f.text;
+        if (value.trimmed().isEmpty())
+            continue;
+        in->field(QString::fromLatin1(f.objectName))->setText(value);
+    }
+
+    if (d.pipeIndex != -1) {
+        const QSignalBlocker block(in->cbb_Pipe);
+        in->cbb_Pipe->setCurrentIndex(d.pipeIndex >= 0 && d.pipeIndex < in->cbb_Pipe->count() ? d.pipeIndex
+                                                                                              : -1);
+    }
+
+    QListWidget *provinces = m_top->ListBoxProvince;
+    QListWidget *cities = m_top->ListBoxCity;
+    if (!d.province.trimmed().isEmpty()) {
+        const QSignalBlocker block(provinces);
+        provinces->setCurrentRow(-1);
+        for (int i = 0; i < provinces->count(); ++i)
+            if (provinces->item(i)->text().compare(d.province, Qt::CaseInsensitive) == 0) {
+                provinces->setCurrentRow(i);
+                break;
+            }
+    }
+    if (provinces->currentRow() < 0) {
+        if (provinces->count() > 0) {
+            {
+                const QSignalBlocker block(provinces);
+                provinces->setCurrentRow(0);
+            }
+            ListBoxProvinceClick();
+        }
+        return;
+    }
+    ListBoxProvinceClick();
+    if (!d.city.trimmed().isEmpty()) {
+        const QSignalBlocker block(cities);
+        cities->setCurrentRow(-1);
+        for (int i = 0; i < cities->count(); ++i)
+            if (cities->item(i)->text() == d.city) {
+                cities->setCurrentRow(i);
+                break;
+            }
+    }
+    if (cities->currentRow() < 0) {
+        if (cities->count() > 0) {
+            {
+                const QSignalBlocker block(cities);
+                cities->setCurrentRow(0);
+            }
+            ListBoxCityClick();
+        }
+        return;
+    }
+    ListBoxCityClick();
+    // A stored period the restored city offers is kept; otherwise the city's first period.
+    syncRepeatYearSelector(d.fields.EditRepeatYear);
+    QComboBox *selector = m_top->ComboBoxFormulaInCity;
+    const QSignalBlocker block(selector);
+    selector->setCurrentIndex(d.formulaIndex >= 0 && d.formulaIndex < selector->count() ? d.formulaIndex
+                                                                                        : -1);
+}
+
+// The main menu and the formula display's popup, entries in the designed order. An entry whose
+// feature is not built yet stays disabled rather than doing nothing when chosen.
+void TFormStormCalc::createMenus()
+{
+    auto entry = [this](QMenu *menu, const char *name, const QString &caption, int tag = 0) {
+        QAction *a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        if (tag)
+            a->setData(tag);
+        a->setEnabled(false);
+        return a;
+    };
+    auto *menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("MainMenu1"));
+
+    QMenu *fileMenu = menuBar->addMenu(QStringLiteral("文件(&F)"));
+    fileMenu->setObjectName(QStringLiteral("menu_File"));
+    menu_ShowAreaDefine = entry(fileMenu, "menu_ShowAreaDefine", QStringLiteral("显示适用范围图示"));
+    menu_ShowAreaDefine->setEnabled(true);
+    menu_ShowAreaDefine->setCheckable(true);
+    menu_ShowAreaDefine->setChecked(true);
+    fileMenu->addSeparator();
+    menu_ExportSheetPdf = entry(fileMenu, "menu_ExportSheetPdf", QStringLiteral("导出计算书(PDF)…"));
+    menu_PrintSheet = entry(fileMenu, "menu_PrintSheet", QStringLiteral("打印…"));
+    menu_PrintSheet->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    menu_SheetInfo = entry(fileMenu, "menu_SheetInfo", QStringLiteral("计算书信息…"));
+    fileMenu->addSeparator();
+    Menu_Exit = entry(fileMenu, "Menu_Exit", QStringLiteral("退出"));
+    Menu_Exit->setEnabled(true);
+    connect(Menu_Exit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu *editMenu = menuBar->addMenu(QStringLiteral("编辑(&E)"));
+    editMenu->setObjectName(QStringLiteral("menu_Edit"));
+    BMP2 = entry(editMenu, "BMP2", QStringLiteral("保存公式图片(BMP格式)"), 1);
+    mniJPG2 = entry(editMenu, "mniJPG2", QStringLiteral("保存公式图片(JPG格式)"), 2);
+    mniPNG2 = entry(editMenu, "mniPNG2", QStringLiteral("保存公式图片(PNG格式)"), 3);
+    editMenu->addSeparator();
+    Menu_AddNew = entry(editMenu, "Menu_AddNew", QStringLiteral("添加新公式"), 1);
+    menu_modify = entry(editMenu, "menu_modify", QStringLiteral("修改公式"), 2);
+    editMenu->addSeparator();
+    menu_Del = entry(editMenu, "menu_Del", QStringLiteral("删除公式"));
+
+    QMenu *toolsMenu = menuBar->addMenu(QStringLiteral("工具(&T)"));
+    toolsMenu->setObjectName(QStringLiteral("menu_Tools"));
+    menu_Curves = entry(toolsMenu, "menu_Curves", QStringLiteral("暴雨强度曲线…"));
+    menu_Curves->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    menu_PipeCheck = entry(toolsMenu, "menu_PipeCheck", QStringLiteral("现状管道校核…"));
+    menu_MultiPeriod = entry(toolsMenu, "menu_MultiPeriod", QStringLiteral("多重现期对比…"));
+    toolsMenu->addSeparator();
+    menu_CheckRules = entry(toolsMenu, "menu_CheckRules", QStringLiteral("设计校核规则…"));
+
+    QMenu *helpMenu = menuBar->addMenu(QStringLiteral("帮助(&H)"));
+    helpMenu->setObjectName(QStringLiteral("menu_Help"));
+    Menu_help1 = entry(helpMenu, "Menu_help1", QStringLiteral("帮助"));
+    Menu_Update = entry(helpMenu, "Menu_Update", QStringLiteral("检查更新..."));
+    Menu_Update->setEnabled(true);
+    connect(Menu_Update, &QAction::triggered, this, [this] { Menu_UpdateClick(); });
+    helpMenu->addSeparator();
+    Menu_AddQQ = entry(helpMenu, "Menu_AddQQ", QStringLiteral("加QQ讨论群"));
+    helpMenu->addSeparator();
+    Menu_About = entry(helpMenu, "Menu_About", QStringLiteral("关于"));
+    setMenuBar(menuBar);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    BMP1 = entry(PopupMenu1, "BMP1", QStringLiteral("保存公式图片(BMP格式)"), 1);
+    JPG1 = entry(PopupMenu1, "JPG1", QStringLiteral("保存公式图片(JPG格式)"), 2);
+    PNG1 = entry(PopupMenu1, "PNG1", QStringLiteral("保存公式图片(PNG格式)"), 3);
+    PopupMenu1->addSeparator();
+    Menu_EditFormula = entry(PopupMenu1, "Menu_EditFormula", QStringLiteral("编辑公式"));
+    Menu_DelCurrentFormula = entry(PopupMenu1, "Menu_DelCurrentFormula", QStringLiteral("删除公式"));
+    FormulaFractionWidget *panel = m_top->PanelFormula;
+    panel->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(panel, &QWidget::customContextMenuRequested, this,
+            [this, panel](const QPoint &pos) { PopupMenu1->popup(panel->mapToGlobal(pos)); });
+    wireExtraEntries(editMenu);
+    WirePipeCheckEntry(*this);
+    wireSheetEntries();
+    WireMultiPeriodEntry(*this);
+    wireDesignChecks();
+}
+
+// One check at a time: the entry comes back when the update dialog is gone.
+void TFormStormCalc::Menu_UpdateClick()
+{
+    Menu_Update->setEnabled(false);
+    TFormUpdate *dialog = CheckForUpdate(this, MenuUpdateOptions());
+    connect(dialog, &QObject::destroyed, Menu_Update, [entry = Menu_Update] { entry->setEnabled(true); });
+}

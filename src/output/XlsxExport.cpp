@@ -1,0 +1,514 @@
+#include "output/XlsxExport.h"
+
+#include "common/Error.h"
+#include "common/FileChecks.h"
+#include "common/NumberText.h"
+#include "common/TempFiles.h"
+#include "common/Trash.h"
+#include "common/ZipFolder.h"
+#include "detail/SegmentFormulas.h"
+#include "detail/SegmentTable.h"
+#include "output/XlsxChecks.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <utility>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <cstdio>
+#include <unistd.h>
+#endif
+
+QByteArray CalcBookTemplate()
+{
+    QFile f(QStringLiteral(":/CALCBOOK"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw RlError(QStringLiteral("程序中缺少表格模板 CALCBOOK"));
+    return f.readAll();
+}
+
+QString DetailXlsxProposedName(const QString &province, const QString &city)
+{
+    return QStringLiteral("%1-%2 室外详算结果.xlsx").arg(province, city);
+}
+
+QString DetailXlsxFileName(const QString &chosen)
+{
+    const QFileInfo info(chosen);
+    const QString suffix = info.suffix();
+    QString base = chosen;
+    if (!suffix.isEmpty() && !info.completeBaseName().isEmpty())
+        base.chop(suffix.size() + 1);
+    return base + QStringLiteral(".xlsx");
+}
+
+QString XmlEscapeText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == '&')
+            out += QLatin1String("&amp;");
+        else if (u == '<')
+            out += QLatin1String("&lt;");
+        else if (u == '>')
+            out += QLatin1String("&gt;");
+        else if (u < 0x20 && u != '\t' && u != '\n' && u != '\r')
+            continue; // no XML 1.0 form exists for these
+        else if (u == 0xFFFE || u == 0xFFFF)
+            continue;
+        else
+            out += c;
+    }
+    return out;
+}
+
+static QString readUtf8(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw RlError(
+            QStringLiteral("无法读取文件：%1（%2）").arg(QDir::toNativeSeparators(path), f.errorString()));
+    return QString::fromUtf8(f.readAll());
+}
+
+static void writeUtf8(const QString &path, const QString &text)
+{
+    QFile f(path);
+    const QByteArray bytes = text.toUtf8();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
+        throw RlError(
+            QStringLiteral("无法写入文件：%1（%2）").arg(QDir::toNativeSeparators(path), f.errorString()));
+}
+
+namespace
+{
+
+// A part of the workbook written in pieces: the text gathered, then written as UTF-8 a piece at
+// a time, so that a long sheet is never held whole.
+class PartWriter
+{
+  public:
+    explicit PartWriter(const QString &path) : m_file(path)
+    {
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            fail();
+        m_text.reserve(kPiece + 4096);
+    }
+    QString &text() { return m_text; }
+    // Writes what has gathered once it is a piece.
+    void flushIfFull()
+    {
+        if (m_text.size() >= kPiece)
+            writeOut();
+    }
+    void finish()
+    {
+        writeOut();
+        if (!m_file.flush())
+            fail();
+        m_file.close();
+    }
+
+  private:
+    static constexpr qsizetype kPiece = 1 << 19;
+    void writeOut()
+    {
+        const QByteArray bytes = m_text.toUtf8();
+        if (m_file.write(bytes) != bytes.size())
+            fail();
+        m_text.resize(0); // keeps the room for the next piece
+    }
+    [[noreturn]] void fail()
+    {
+        throw RlError(QStringLiteral("无法写入文件：%1（%2）")
+                          .arg(QDir::toNativeSeparators(m_file.fileName()), m_file.errorString()));
+    }
+    QFile m_file;
+    QString m_text;
+};
+
+// The template's text before and after its marker (the marker itself dropped).
+std::pair<QString, QString> splitAtMarker(const QString &text, const QString &marker, const QString &part)
+{
+    const qsizetype at = text.indexOf(marker);
+    if (at < 0)
+        throw RlError(QStringLiteral("表格模板已损坏：%1").arg(part));
+    return {text.left(at), text.mid(at + marker.size())};
+}
+
+} // namespace
+
+static void removeFile(const QString &path)
+{
+    if (!QFile::remove(path))
+        throw RlError(QStringLiteral("无法删除文件：%1").arg(QDir::toNativeSeparators(path)));
+}
+
+namespace
+{
+
+// The sheet row template cut once at its markers, so that each segment row is written by
+// appending pieces instead of searching the template nineteen times.
+class SheetRowTemplate
+{
+  public:
+    explicit SheetRowTemplate(const QString &text)
+    {
+        static const QRegularExpression marker(QStringLiteral("<!--(.*?)-->"));
+        qsizetype at = 0;
+        QRegularExpressionMatchIterator it = marker.globalMatch(text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            m_pieces.push_back({Piece::Literal, 0, text.mid(at, m.capturedStart() - at)});
+            at = m.capturedEnd();
+            const QString name = m.captured(1);
+            if (name == QLatin1String("id13+1")) {
+                m_pieces.push_back({Piece::RowNumber, 0, {}});
+            } else if (name.startsWith(QStringLiteral("字符串编号29+"))) {
+                m_pieces.push_back({Piece::StringIndex, name.mid(8).toInt(), {}});
+            } else {
+                bool ok = false;
+                const int c = name.toInt(&ok) - 1; // marker c+1 holds table column c
+                if (!ok || c < 1 || c >= SegmentColumn::Count)
+                    throw RlError(QStringLiteral("表格模板已损坏：未知的标记 %1").arg(m.captured(0)));
+                // A value element around the marker is written by the piece itself, so that an
+                // empty cell gets none and a text cell becomes an inline string.
+                QString &before = m_pieces.back().text;
+                const bool inValue =
+                    before.endsWith(QLatin1String("><v>")) && text.mid(at, 4) == QLatin1String("</v>");
+                if (inValue) {
+                    before.chop(4);
+                    at += 4;
+                }
+                m_pieces.push_back({inValue ? Piece::ValueCell : Piece::Text, c, {}});
+            }
+        }
+        m_pieces.push_back({Piece::Literal, 0, text.mid(at)});
+    }
+
+    void append(QString &out, const SegmentTable &table, int r) const
+    {
+        for (const Piece &p : m_pieces) {
+            switch (p.kind) {
+            case Piece::Literal:
+                out += p.text;
+                break;
+            case Piece::RowNumber:
+                out += QString::number(r + 13);
+                break;
+            case Piece::StringIndex:
+                out += QString::number(3 * r + 26 + p.value);
+                break;
+            case Piece::Text:
+                out += XmlEscapeText(table.cell(r, p.value));
+                break;
+            case Piece::ValueCell: {
+                double number = 0;
+                if (table.isBlank(r, p.value)) {
+                    out += QLatin1Char('>'); // a blank cell with its format
+                } else if (table.number(r, p.value, number)) {
+                    // A number's text is digits, a sign, a point and an exponent: nothing to escape.
+                    out += QLatin1String("><v>");
+                    out += table.cell(r, p.value).trimmed();
+                    out += QLatin1String("</v>");
+                } else {
+                    // No number (a hand-edited file): a numeric value holding text would make
+                    // the workbook unreadable, so it goes in as text.
+                    out += QLatin1String(" t=\"inlineStr\"><is><t xml:space=\"preserve\">");
+                    out += XmlEscapeText(table.cell(r, p.value));
+                    out += QLatin1String("</t></is>");
+                }
+                break;
+            }
+            }
+        }
+    }
+
+  private:
+    struct Piece {
+        enum Kind { Literal, RowNumber, StringIndex, Text, ValueCell } kind;
+        int value; // StringIndex: 1..3; Text, ValueCell: table column
+        QString text;
+    };
+    std::vector<Piece> m_pieces;
+};
+
+// The elevation columns of a line that has them: T to AC of the header row and of each segment
+// row, as inline strings and numbers so the shared strings stay as the template counts them.
+QString elevationColumnName(int column)
+{
+    const int k = column; // 0-based sheet column
+    return k < 26 ? QString(QChar(u'A' + k)) : QString(QChar(u'A' + k / 26 - 1)) + QChar(u'A' + k % 26);
+}
+
+QString elevationHeaderCells()
+{
+    QString out;
+    for (int c = SegmentColumn::Count; c < SegmentColumn::AllCount; ++c)
+        out += QStringLiteral("<c r=\"%1\" s=\"21\" t=\"inlineStr\"><is><t>%2</t></is></c>")
+                   .arg(elevationColumnName(c) + QStringLiteral("13"),
+                        XmlEscapeText(SegmentTable::allHeaders().at(c)));
+    return out;
+}
+
+void appendElevationCells(QString &out, const SegmentTable &table, int r)
+{
+    const QString sheetRow = QString::number(r + 13);
+    for (int c = SegmentColumn::Count; c < SegmentColumn::AllCount; ++c) {
+        double number = 0;
+        out += QLatin1String("<c r=\"");
+        out += elevationColumnName(c);
+        out += sheetRow;
+        if (table.isBlank(r, c)) {
+            out += QLatin1String("\" s=\"25\"/>");
+        } else if (table.number(r, c, number)) {
+            out += QLatin1String("\" s=\"25\"><v>");
+            out += table.cell(r, c).trimmed();
+            out += QLatin1String("</v></c>");
+        } else {
+            out += QLatin1String("\" s=\"25\" t=\"inlineStr\"><is><t xml:space=\"preserve\">");
+            out += XmlEscapeText(table.cell(r, c));
+            out += QLatin1String("</t></is></c>");
+        }
+    }
+}
+
+} // namespace
+
+QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &info)
+{
+    if (table.isEmpty())
+        throw RlError(QStringLiteral("没有计算结果可以输出！"));
+    const int n = table.rowCount() - 1;
+
+    // Named after this process, so a later start removes it should this process be killed.
+    QTemporaryDir scratch(TempFileTemplate());
+    if (!scratch.isValid())
+        throw RlError(QStringLiteral("无法创建临时文件夹：%1").arg(scratch.errorString()));
+    struct Registration {
+        QString path;
+        ~Registration() { UnregisterTempPath(path); }
+    } registration{scratch.path()};
+    RegisterTempPath(scratch.path());
+    const QDir dir(scratch.path());
+    UnpackZip(CalcBookTemplate(), scratch.path());
+
+    // Shared strings: the fixed ones with their markers, then three per segment.
+    const QString sstPath = dir.filePath(QStringLiteral("xl/sharedStrings.xml"));
+    const QString sstRowPath = dir.filePath(QStringLiteral("xl/Row_sharedStrings.xml"));
+    QString sst = readUtf8(sstPath);
+    const QString sstRow = readUtf8(sstRowPath);
+    const QString sstMarker = QStringLiteral("<!--Row_sharedStrings-->");
+    sst.replace(QStringLiteral("<!--字符串数量30+1-->"), QString::number(3 * n + 30));
+    sst.replace(QStringLiteral("<!--重现期-->"), XmlEscapeText(FormatGeneral(info.returnPeriod)));
+    const QVector<FormulaUse> uses = FormulaUses(table, info.segmentFormulas);
+    sst.replace(QStringLiteral("<!--暴雨强度公式-->"),
+                XmlEscapeText(WorkbookFormulaText(uses, info.formulaText)));
+    sst.replace(QStringLiteral("<!--地区-->"),
+                XmlEscapeText(QStringLiteral("%1-%2   ").arg(info.province, info.city)));
+    sst.replace(QStringLiteral("<!--默认管材-->"), XmlEscapeText(info.defaultMaterial));
+    {
+        const QString marker = QStringLiteral("<!--文字-->");
+        const qsizetype at = sstRow.indexOf(marker);
+        if (at < 0)
+            throw RlError(QStringLiteral("表格模板已损坏：Row_sharedStrings.xml"));
+        const QString head = sstRow.left(at);
+        const QString tail = sstRow.mid(at + marker.size());
+        const auto [before, after] = splitAtMarker(sst, sstMarker, QStringLiteral("sharedStrings.xml"));
+        PartWriter part(sstPath);
+        QString &rows = part.text();
+        rows += before;
+        for (int r = 1; r <= n; ++r) {
+            for (int c : {int(SegmentColumn::Number), int(SegmentColumn::Material),
+                          int(SegmentColumn::DesignDiameter)}) {
+                rows += head;
+                rows += XmlEscapeText(table.cell(r, c));
+                rows += tail;
+            }
+            part.flushIfFull();
+        }
+        rows += after;
+        part.finish();
+    }
+    removeFile(sstRowPath);
+
+    // The sheet: one row per segment from row 14 on.
+    const QString sheetPath = dir.filePath(QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QString sheetRowPath = dir.filePath(QStringLiteral("xl/worksheets/Row_sheet1.xml"));
+    QString sheet = readUtf8(sheetPath);
+    QString sheetRow = readUtf8(sheetRowPath);
+    const bool levels = table.hasElevations();
+    if (levels) {
+        sheetRow.replace(QStringLiteral("spans=\"1:19\""), QStringLiteral("spans=\"1:29\""));
+        const QString blankHeader =
+            QStringLiteral("<c r=\"T13\" s=\"32\"/><c r=\"U13\" s=\"32\"/><c r=\"AB13\" s=\"33\"/>");
+        if (!sheet.contains(blankHeader))
+            throw RlError(QStringLiteral("表格模板已损坏：sheet1.xml"));
+        sheet.replace(blankHeader, elevationHeaderCells());
+        sheet.replace(
+            QStringLiteral("<col min=\"20\" max=\"20\" width=\"9.125\" style=\"6\" customWidth=\"1\"/><col "
+                           "min=\"21\" max=\"21\" width=\"10.5\" style=\"6\" customWidth=\"1\"/>"),
+            QStringLiteral("<col min=\"20\" max=\"29\" width=\"10.5\" style=\"6\" customWidth=\"1\"/>"));
+    }
+    // "校核" comes after the last column written: S, or AC with the elevations.
+    const int checkColumn = XlsxCheckColumn(levels);
+    const bool checked = info.checks && !info.checks->empty();
+    int lastRow = 13 + n;
+    {
+        if (checked)
+            XlsxPutCell(sheet, 13, checkColumn, XlsxInlineCell(checkColumn, 13, QStringLiteral("校核"), 19));
+        const auto [before, after] =
+            splitAtMarker(sheet, QStringLiteral("<!--Row_sheet1-->"), QStringLiteral("sheet1.xml"));
+        const QStringList checkTexts = checked ? CheckCellTexts(*info.checks, n) : QStringList();
+        const SheetRowTemplate rowTemplate(sheetRow);
+        PartWriter part(sheetPath);
+        QString &rows = part.text();
+        rows += before;
+        for (int r = 1; r <= n; ++r) {
+            const qsizetype rowStart = rows.size();
+            rowTemplate.append(rows, table, r);
+            if (levels && rows.endsWith(QLatin1String("</row>"))) {
+                rows.chop(6);
+                appendElevationCells(rows, table, r);
+                rows += QLatin1String("</row>");
+            }
+            if (checked) { // "校核" after the row's last cell
+                const qsizetype end = rows.lastIndexOf(QStringLiteral("</row>"));
+                if (end >= rowStart)
+                    rows.insert(end, XlsxInlineCell(checkColumn, r + 13, checkTexts.at(r)));
+                else
+                    throw RlError(QStringLiteral("表格模板已损坏：Row_sheet1.xml"));
+            }
+            part.flushIfFull();
+        }
+        // Below the table after a blank row: the formulas the segments used, when several.
+        const QStringList useLines = FormulaUseLines(uses);
+        for (int k = 0; k < useLines.size(); ++k) {
+            const QString ref = QStringLiteral("A%1").arg(13 + n + 2 + k);
+            rows += QStringLiteral("<row r=\"%1\"><c r=\"%2\" t=\"inlineStr\"><is><t "
+                                   "xml:space=\"preserve\">%3</t></is></c></row>")
+                        .arg(13 + n + 2 + k)
+                        .arg(ref, XmlEscapeText(useLines.at(k)));
+        }
+        lastRow = useLines.isEmpty() ? 13 + n : 13 + n + 1 + int(useLines.size());
+        rows += after;
+        part.finish();
+    }
+    removeFile(sheetRowPath);
+
+    // The template's print area covers the fixed rows only; a printout must carry the segments too.
+    if (n > 0) {
+        const QString workbookPath = dir.filePath(QStringLiteral("xl/workbook.xml"));
+        QString workbook = readUtf8(workbookPath);
+        workbook.replace(QStringLiteral("Sheet1!$A$1:$S$13"),
+                         QStringLiteral("Sheet1!$A$1:$%1$%2")
+                             .arg(XlsxColumnLetters(checked ? checkColumn : checkColumn - 1))
+                             .arg(lastRow));
+        writeUtf8(workbookPath, workbook);
+    }
+
+    if (info.checks && !info.checks->empty())
+        AddChecksSheet(scratch.path(), *info.checks);
+
+    return PackFolder(scratch.path());
+}
+
+namespace
+{
+
+std::function<void()> &replaceHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// Keeps the earlier workbook as "NAME.bak.xlsx" beside it (replacing an earlier backup only
+// once the new one is whole). Returns the backup's path, empty when it could not be made.
+QString keepBackup(const QString &path)
+{
+    const QFileInfo fi(path);
+    const QString backup =
+        fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".bak.xlsx");
+    const QString part = backup + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
+    QFile::remove(part);
+    bool made = false;
+#ifdef Q_OS_UNIX
+    made = ::link(QFile::encodeName(path).constData(), QFile::encodeName(part).constData()) == 0;
+#endif
+    if (!made && !QFile::copy(path, part))
+        return {};
+#ifdef Q_OS_UNIX
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(backup).constData()) != 0) {
+#else
+    if (!(QFile::remove(backup) || !QFileInfo::exists(backup)) || !QFile::rename(part, backup)) {
+#endif
+        QFile::remove(part);
+        return {};
+    }
+    return backup;
+}
+
+} // namespace
+
+void SetXlsxReplaceHook(std::function<void()> hook)
+{
+    replaceHook() = std::move(hook);
+}
+
+QString ExportDetailXlsx(const SegmentTable &table, const DetailExportInfo &info, const QString &path,
+                         QString *notice)
+{
+    if (notice)
+        notice->clear();
+    CheckOutputName(path);
+    // Build everything first: a failure on the way leaves an existing workbook where it is.
+    return WriteWorkbookFile(BuildDetailXlsx(table, info), path, notice);
+}
+
+QString WriteWorkbookFile(const QByteArray &workbook, const QString &path, QString *notice)
+{
+    if (notice)
+        notice->clear();
+    CheckOutputName(path);
+    const QString chosen = DetailXlsxFileName(path);
+    // A link is written through to the file it names; a folder is never replaced.
+    const QString target = ResolveOutputFile(chosen);
+    const QString shown = QDir::toNativeSeparators(chosen);
+
+    // The new workbook is written whole under a temporary name beside the target; only then is
+    // a copy of the old one put into the trash, and the new one renamed over the path in one
+    // step. At no moment is the path empty, and any failure leaves the old workbook in place.
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        throw RlError(QStringLiteral("无法写入文件：%1（%2）").arg(shown, WriteErrorText(out)));
+    // The explicit flush: QSaveFile commits a file whose buffered bytes never reached a full disk.
+    if (out.write(workbook) != workbook.size() || !out.flush()) {
+        const QString why = WriteErrorText(out);
+        out.cancelWriting();
+        throw RlError(QStringLiteral("无法写入文件：%1（%2）").arg(shown, why));
+    }
+    if (QFileInfo(target).isFile() && !TrashCopy(target)) {
+        const QString backup = keepBackup(target);
+        if (backup.isEmpty()) {
+            out.cancelWriting();
+            throw RlError(QStringLiteral("创建文件不成功，请确定文件是否被占用！"));
+        }
+        if (notice)
+            *notice = QStringLiteral("无法放入回收站，原有的工作簿已保存为“%1”")
+                          .arg(QDir::toNativeSeparators(backup));
+    }
+    if (replaceHook())
+        replaceHook()();
+    if (!out.commit())
+        throw RlError(QStringLiteral("无法写入文件：%1（%2）").arg(shown, WriteErrorText(out)));
+    return chosen;
+}
