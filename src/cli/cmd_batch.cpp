@@ -11,6 +11,7 @@
 #include "common/FileChecks.h"
 #include "common/JsonText.h"
 #include "common/TempFiles.h"
+#include "detail/SegmentColumns.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -86,7 +87,10 @@ QByteArray rowsCsv(const QJsonValue &rows)
     if (!rows.isArray() || rows.toArray().isEmpty())
         throw LineFailure{QStringLiteral("\"rows\" 应为管段的列表：[[管段长度m, 本段面积ha, 重现期Y, "
                                          "径流系数, 管道材质, 管道坡度‰], …]")};
-    QString csv = QStringLiteral("管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n");
+    QStringList header;
+    for (int column : SegmentColumnsFor(InPaste, false))
+        header << SegmentColumnOf(column).header();
+    QString csv = header.join(QLatin1Char(',')) + QLatin1Char('\n');
     int number = 0;
     for (const QJsonValue &row : rows.toArray()) {
         ++number;

@@ -31,7 +31,7 @@ double cellValue(const SegmentTable &table, int row, int column)
     const QString text = table.cell(row, column);
     throw RlError(
         QStringLiteral("管段\"%1\"的[%2]数值有误：\"%3\"")
-            .arg(table.cell(row, SegmentColumn::Number).trimmed(), SegmentTable::headers().at(column), text),
+            .arg(table.cell(row, SegmentColumn::Number).trimmed(), SegmentColumnOf(column).header(), text),
         row, column);
 }
 
@@ -40,16 +40,29 @@ QString segmentName(const SegmentTable &table, int row)
     return table.cell(row, SegmentColumn::Number);
 }
 
-// A result written to n decimals; a value beyond the range of a double (huge lengths or areas
-// from a hand-edited file) stops the calculation instead of reaching a cell as "INF".
-void setResult(SegmentTable &table, int row, int column, std::uint8_t n, double x)
+// A result written with its column's decimals; a value beyond the range of a double (huge
+// lengths or areas from a hand-edited file) stops the calculation instead of reaching a cell as
+// "INF".
+void setResult(SegmentTable &table, int row, int column, double x)
 {
     if (!std::isfinite(x))
         throw RlError(
             QStringLiteral("管段\"%1\"的[%2]计算结果超出数值范围")
-                .arg(table.cell(row, SegmentColumn::Number).trimmed(), SegmentTable::headers().at(column)),
+                .arg(table.cell(row, SegmentColumn::Number).trimmed(), SegmentColumnOf(column).header()),
             row, column);
-    table.setNumber(row, column, n, x);
+    table.setNumber(row, column, x);
+}
+
+// A total written as its column writes its numbers.
+QString totalText(int column, double x)
+{
+    return FloatToFixedStr(std::uint8_t(SegmentColumnOf(column).decimals), x);
+}
+
+// A value rounded as its column shows it.
+double asShown(int column, double x)
+{
+    return RoundHalfUp(std::uint8_t(SegmentColumnOf(column).decimals), x);
 }
 
 // The totals and the columns every segment needs before the first intensity: total length,
@@ -64,13 +77,13 @@ void prepareSegments(SegmentTable &table, DetailTotals &totals, double defaultSl
         length += cellValue(table, row, SegmentColumn::Length);
     if (!std::isfinite(length))
         throw RlError(QStringLiteral("管段总长度超出数值范围"), 1, SegmentColumn::Length);
-    totals.totalPipeLength = FloatToFixedStr(2, length);
+    totals.totalPipeLength = totalText(SegmentColumn::Length, length);
 
     // Transferred areas, each step reading the cell just written.
     row = 1;
-    table.setNumber(1, SegmentColumn::TransferredArea, 4, 0);
+    table.setNumber(1, SegmentColumn::TransferredArea, 0);
     for (row = 2; row <= n; ++row)
-        setResult(table, row, SegmentColumn::TransferredArea, 4,
+        setResult(table, row, SegmentColumn::TransferredArea,
                   cellValue(table, row - 1, SegmentColumn::TransferredArea) +
                       cellValue(table, row - 1, SegmentColumn::OwnArea));
     row = n;
@@ -78,22 +91,22 @@ void prepareSegments(SegmentTable &table, DetailTotals &totals, double defaultSl
         cellValue(table, n, SegmentColumn::TransferredArea) + cellValue(table, n, SegmentColumn::OwnArea);
     if (!std::isfinite(totalArea))
         throw RlError(QStringLiteral("区域总面积超出数值范围"), n, SegmentColumn::OwnArea);
-    totals.totalArea = FloatToFixedStr(4, totalArea);
+    totals.totalArea = totalText(SegmentColumn::OwnArea, totalArea);
 
     // Blank slopes take the default slope.
     for (row = 1; row <= n; ++row)
         if (table.isBlank(row, SegmentColumn::Slope))
-            table.setNumber(row, SegmentColumn::Slope, 1, defaultSlope);
+            table.setNumber(row, SegmentColumn::Slope, defaultSlope);
 
     // Falls.
     for (row = 1; row <= n; ++row)
-        setResult(table, row, SegmentColumn::Fall, 3,
+        setResult(table, row, SegmentColumn::Fall,
                   cellValue(table, row, SegmentColumn::Length) * cellValue(table, row, SegmentColumn::Slope) /
                       1000);
 
     // Mean runoff coefficients, area-weighted down the line.
     row = 1;
-    table.setNumber(1, SegmentColumn::MeanRunoff, 3, cellValue(table, 1, SegmentColumn::Runoff));
+    table.setNumber(1, SegmentColumn::MeanRunoff, cellValue(table, 1, SegmentColumn::Runoff));
     for (row = 2; row <= n; ++row) {
         const double a = cellValue(table, row, SegmentColumn::OwnArea);
         const double t = cellValue(table, row, SegmentColumn::TransferredArea);
@@ -103,7 +116,7 @@ void prepareSegments(SegmentTable &table, DetailTotals &totals, double defaultSl
             throw RlError(QStringLiteral("管段\"%1\"的本段面积与转输面积之和为0，无法计算平均径流系数")
                               .arg(segmentName(table, row).trimmed()),
                           row, SegmentColumn::OwnArea);
-        setResult(table, row, SegmentColumn::MeanRunoff, 3, psi * a / (a + t) + above * t / (a + t));
+        setResult(table, row, SegmentColumn::MeanRunoff, psi * a / (a + t) + above * t / (a + t));
     }
 }
 
@@ -144,9 +157,9 @@ CheckedPipe checkedSegment(const SegmentTable &table, int row, const StormCalcEn
     c.duration = engine.AllData.A_降雨历时;
     if (!run.displayString.isEmpty() && engine.CurFormula)
         c.condition = engine.CurFormula->A_condition;
-    c.designFlow = RoundHalfUp(2, engine.AllData.A_总雨水流量_ls);
+    c.designFlow = asShown(SegmentColumn::DesignFlow, engine.AllData.A_总雨水流量_ls);
     c.slope = cellValue(table, row, SegmentColumn::Slope);
-    c.velocity = RoundHalfUp(2, engine.AllData.A_横管流速_ms);
+    c.velocity = asShown(SegmentColumn::Velocity, engine.AllData.A_横管流速_ms);
     c.sized = engine.AllData.A_横管状态;
     c.prefix = engine.AllData.A_横管管径前缀;
     c.nominal = engine.AllData.A_横管管径;
@@ -212,9 +225,9 @@ DetailCalcOutcome calcSegment(SegmentTable &table, int row, StormCalcEngine &eng
             SegmentColumn::Intensity);
 
     const double q = d.A_暴雨强度_LSha;
-    table.setNumber(row, SegmentColumn::Intensity, 2, q);
-    setResult(table, row, SegmentColumn::UnitFlow, 2, meanRunoff * q);
-    table.setNumber(row, SegmentColumn::DesignFlow, 2, d.A_总雨水流量_ls);
+    table.setNumber(row, SegmentColumn::Intensity, q);
+    setResult(table, row, SegmentColumn::UnitFlow, meanRunoff * q);
+    table.setNumber(row, SegmentColumn::DesignFlow, d.A_总雨水流量_ls);
 
     // A material the catalogue does not know (a hand-edited file) is no pipe too small.
     const std::optional<PipeRow> material = db ? db->Pipe(d.A_管道材质) : std::nullopt;
@@ -250,15 +263,15 @@ DetailCalcOutcome calcSegment(SegmentTable &table, int row, StormCalcEngine &eng
         throw RlError(QStringLiteral("管段\"%1\"的流速为0，无法计算管内流动时间")
                           .arg(segmentName(table, row).trimmed()),
                       row, SegmentColumn::Slope);
-    setResult(table, row, SegmentColumn::PipeTime, 3, length / v / 60);
+    setResult(table, row, SegmentColumn::PipeTime, length / v / 60);
     if (row < n)
-        setResult(table, row + 1, SegmentColumn::ConfluenceTime, 3,
+        setResult(table, row + 1, SegmentColumn::ConfluenceTime,
                   cellValue(table, row, SegmentColumn::ConfluenceTime) +
                       cellValue(table, row, SegmentColumn::PipeTime));
     table.setGeneral(row, SegmentColumn::DesignDiameter, d.A_横管管径, d.A_横管管径前缀);
     table.setGeneral(row, SegmentColumn::CalcDiameter, d.A_横管计算管径);
-    table.setNumber(row, SegmentColumn::Velocity, 2, v);
-    table.setNumber(row, SegmentColumn::Capacity, 3, d.A_横管排水能力_ls);
+    table.setNumber(row, SegmentColumn::Velocity, v);
+    table.setNumber(row, SegmentColumn::Capacity, d.A_横管排水能力_ls);
     line.push_back(checkedSegment(table, row, engine, run, material));
     line.back().floored = floored;
     line.back().neededNominal = neededNominal;
@@ -313,7 +326,7 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
 
         // The first confluence time is the ground collection time.
         engine.AllData.A_地面集水时间t1 = t1;
-        table.setNumber(1, SegmentColumn::ConfluenceTime, 3, engine.AllData.A_地面集水时间t1);
+        table.setNumber(1, SegmentColumn::ConfluenceTime, engine.AllData.A_地面集水时间t1);
         std::vector<CheckedPipe> line;
         line.reserve(size_t(n));
         for (row = 1; row <= n; ++row) {

@@ -15,7 +15,7 @@ QString DetailDataFileHeader()
 }
 
 // The line of the file that carries the line's start elevation and connection rule. Like the
-// elevation columns it follows the 19 column lines and is written only for a line with
+// elevation columns it follows the data column lines and is written only for a line with
 // elevations; a reader that does not know it skips it, as it skips any line naming no column.
 static const QString &lineElevationKey()
 {
@@ -117,21 +117,22 @@ void SaveDetailData(const SegmentTable &table, const QString &path, TextEncoding
         throw RlError(QStringLiteral("没有数据可以保存！"));
     // The header, a line per column, and for a line with elevations its setting; each line is
     // made when it is written.
-    const int columns = table.hasElevations() ? SegmentColumn::AllCount : SegmentColumn::Count;
-    const bool levels = columns == SegmentColumn::AllCount;
-    const qsizetype count = 1 + columns + (levels ? 1 : 0);
-    auto line = [&table, columns](qsizetype k) {
+    const bool levels = table.hasElevations();
+    const QVector<int> &columns = SegmentColumnsFor(InFile, levels);
+    const qsizetype count = 1 + columns.size() + (levels ? 1 : 0);
+    auto line = [&table, &columns](qsizetype k) {
         if (k == 0)
             return DetailDataFileHeader();
-        if (k <= columns) {
+        if (k <= columns.size()) {
             // A number's text needs no quotes: it goes in as it is; a typed text as JoinDetailLine
             // writes it.
+            const int column = columns.at(k - 1);
             QString text;
             for (int r = 0; r < table.rowCount(); ++r) {
                 if (r > 0)
                     text += QLatin1Char(',');
-                if (!table.appendNumberText(text, r, int(k - 1)))
-                    text += JoinDetailLine({table.cell(r, int(k - 1))});
+                if (!table.appendNumberText(text, r, column))
+                    text += JoinDetailLine({table.cell(r, column)});
             }
             return text;
         }
@@ -152,7 +153,6 @@ void LoadDetailLines(SegmentTable &table, const QStringList &lines)
 {
     if (lines.isEmpty() || lines.first() != DetailDataFileHeader())
         throw RlError(QStringLiteral("该文件不是室外详细计算数据文件！！"), 1);
-    const QStringList &headers = SegmentTable::allHeaders();
     // The file goes into a copy, which replaces the table once the whole file is taken: a refused
     // file leaves the table as it was. The copy shares the table's rows until it writes them, and
     // each line is split when it is taken, so only one line's items are held at a time.
@@ -160,8 +160,9 @@ void LoadDetailLines(SegmentTable &table, const QStringList &lines)
     // The elevations are the file's alone: a file without them leaves none behind.
     loaded.setLineElevation(LineElevation());
     for (int r = 1; r < loaded.rowCount(); ++r)
-        for (int c = SegmentColumn::Count; c < SegmentColumn::AllCount; ++c)
-            loaded.setCell(r, c, QString());
+        for (const SegmentColumnInfo &c : SegmentColumns())
+            if (c.elevation)
+                loaded.setCell(r, c.column, QString());
     for (qsizetype k = 0; k < lines.size(); ++k) {
         const QStringList items = SplitDetailLine(lines.at(k));
         if (items.size() > MaxSegmentCount + 1)
@@ -178,8 +179,8 @@ void LoadDetailLines(SegmentTable &table, const QStringList &lines)
             loaded.setLineElevation(line);
             continue;
         }
-        const int column = int(headers.indexOf(items.first()));
-        if (column < 0)
+        const int column = SegmentColumnByHeader(items.first());
+        if (column < 0 || !SegmentColumnOf(column).has(InFile))
             continue;
         loaded.setRowCount(int(items.size()));
         for (int i = 0; i < items.size(); ++i)

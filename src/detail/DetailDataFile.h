@@ -25,7 +25,7 @@ QStringList SplitDetailLine(const QString &line, qsizetype maxItems = MaxSegment
 // The chosen name with the extension ".txt" (replacing another extension, or added).
 QString DetailDataFileName(const QString &chosen);
 
-// Writes the whole table (header row and every segment row of all 19 columns; a line with
+// Writes the whole table (header row and every segment row of the data columns; a line with
 // elevations adds its elevation columns and its start and connection rule after them, on lines
 // older readers skip, so a file without elevations is the same as ever). Throws RlError
 // when the table is empty ("没有数据可以保存！") or the file cannot be written; the old file is

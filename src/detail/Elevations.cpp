@@ -126,10 +126,12 @@ DesignCheckFindings ShallowCoverFindings(const std::vector<SegmentLevels> &level
                                          double minCover)
 {
     DesignCheckFindings findings;
-    const double limit = RoundHalfUp(3, minCover);
+    // Compared and named as the table shows the covers.
+    const auto n = std::uint8_t(SegmentColumnOf(SegmentColumn::UpCover).decimals);
+    const double limit = RoundHalfUp(n, minCover);
     for (size_t k = 0; k < levels.size(); ++k) {
-        const double up = RoundHalfUp(3, levels[k].upCover);
-        const double down = RoundHalfUp(3, levels[k].downCover);
+        const double up = RoundHalfUp(n, levels[k].upCover);
+        const double down = RoundHalfUp(n, levels[k].downCover);
         const bool upShallower = up <= down;
         const double cover = upShallower ? up : down;
         if (!(cover < limit))
@@ -143,7 +145,7 @@ DesignCheckFindings ShallowCoverFindings(const std::vector<SegmentLevels> &level
         f.message = QStringLiteral("管段\"%1\"%2覆土%3 m，小于最小覆土%4 m")
                         .arg(names.value(int(k)).trimmed(),
                              upShallower ? QStringLiteral("上端") : QStringLiteral("下端"),
-                             FloatToFixedStr(3, cover), FloatToFixedStr(3, limit));
+                             FloatToFixedStr(n, cover), FloatToFixedStr(n, limit));
         findings.push_back(f);
     }
     return findings;
@@ -152,9 +154,12 @@ DesignCheckFindings ShallowCoverFindings(const std::vector<SegmentLevels> &level
 void ClearCalculatedElevations(SegmentTable &table)
 {
     for (int r = 1; r < table.rowCount(); ++r)
-        for (int c = SegmentColumn::Count; c < SegmentColumn::AllCount; ++c)
-            if (c != SegmentColumn::DownGround && (!table.isBlank(r, c) || !table.cell(r, c).isEmpty()))
+        for (const SegmentColumnInfo &info : SegmentColumns()) {
+            const int c = info.column;
+            if (info.elevation && info.role == SegmentColumnRole::Result &&
+                (!table.isBlank(r, c) || !table.cell(r, c).isEmpty()))
                 table.setCell(r, c, QString());
+        }
 }
 
 namespace
@@ -175,10 +180,10 @@ double cellNumber(const SegmentTable &table, int row, int column)
     if (table.number(row, column, v))
         return v;
     const QString text = table.cell(row, column);
-    throw RlError(QStringLiteral("管段\"%1\"的[%2]数值有误：\"%3\"")
-                      .arg(table.cell(row, SegmentColumn::Number).trimmed(),
-                           SegmentTable::allHeaders().at(column), text),
-                  row, column);
+    throw RlError(
+        QStringLiteral("管段\"%1\"的[%2]数值有误：\"%3\"")
+            .arg(table.cell(row, SegmentColumn::Number).trimmed(), SegmentColumnOf(column).header(), text),
+        row, column);
 }
 
 // The inner and outer diameter of a segment's pipe: the catalogue's pair for the nominal
@@ -223,9 +228,10 @@ void ApplyLineElevations(SegmentTable &table, const FormulaCatalogue &db, double
         SegmentLevelInput &s = inputs[size_t(r - 1)];
         names << table.cell(r, SegmentColumn::Number);
         if (table.isBlank(r, SegmentColumn::DownGround))
-            throw RlError(QStringLiteral("管段\"%1\"没有[下端地面标高m]：有标高的管线每段都需要地面标高")
-                              .arg(names.constLast().trimmed()),
-                          r, SegmentColumn::DownGround);
+            throw RlError(
+                QStringLiteral("管段\"%1\"没有[%2]：有标高的管线每段都需要地面标高")
+                    .arg(names.constLast().trimmed(), SegmentColumnOf(SegmentColumn::DownGround).header()),
+                r, SegmentColumn::DownGround);
         s.downGround = cellNumber(table, r, SegmentColumn::DownGround);
         s.length = cellNumber(table, r, SegmentColumn::Length);
         s.slope = cellNumber(table, r, SegmentColumn::Slope);
@@ -257,10 +263,10 @@ void ApplyLineElevations(SegmentTable &table, const FormulaCatalogue &db, double
         for (const auto &[column, value] : cells) {
             if (!std::isfinite(value))
                 throw RlError(QStringLiteral("管段\"%1\"的[%2]计算结果超出数值范围")
-                                  .arg(names.at(r - 1).trimmed(), SegmentTable::allHeaders().at(column)),
+                                  .arg(names.at(r - 1).trimmed(), SegmentColumnOf(column).header()),
                               r, column);
             // Rounding leaves no "-0.000" for a level a hair below zero.
-            table.setNumber(r, column, 3, value);
+            table.setNumber(r, column, value);
         }
     }
     DesignCheckFindings cover = ShallowCoverFindings(levels, names, minCover);

@@ -64,7 +64,7 @@ std::vector<SegmentLevels> CalcLineLevels(double startGround, double startDepth,
                                           const std::vector<SegmentLevelInput> &segments);
 
 // The covers below minCover (m): one finding per segment, at its shallower end. names[k] is the
-// name of segment k + 1. Compared as the table shows them (3 decimals).
+// name of segment k + 1. Compared as the table shows them (the cover columns' decimals).
 DesignCheckFindings ShallowCoverFindings(const std::vector<SegmentLevels> &levels, const QStringList &names,
                                          double minCover);
 

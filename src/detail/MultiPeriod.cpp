@@ -16,6 +16,7 @@ bool ParsePeriodList(const QString &text, QVector<double> &periods, QString &err
     static const QRegularExpression separators(QStringLiteral("[,，、;；\\s]+"));
     const QStringList parts = text.split(separators, Qt::SkipEmptyParts);
     QVector<double> read;
+    const double scale = std::pow(10.0, SegmentColumnOf(SegmentColumn::ReturnPeriod).decimals);
     if (parts.isEmpty()) {
         error = QStringLiteral("请输入重现期，如 2,3,5,10");
         return false;
@@ -30,8 +31,8 @@ bool ParsePeriodList(const QString &text, QVector<double> &periods, QString &err
             error = QStringLiteral("重现期“%1”数值有误，应为大于0的数").arg(part);
             return false;
         }
-        // The table holds P to one decimal; a finer P would be compared as another.
-        if (std::fabs(p * 10 - std::round(p * 10)) > 1e-9 * std::max(1.0, p)) {
+        // The table holds P to its column's decimals; a finer P would be compared as another.
+        if (std::fabs(p * scale - std::round(p * scale)) > 1e-9 * std::max(1.0, p)) {
             error = QStringLiteral("重现期“%1”至多一位小数").arg(part);
             return false;
         }
@@ -71,10 +72,11 @@ TextTable MultiPeriodResult::sheetTable() const
 {
     TextTable t;
     t.title = QStringLiteral("多重现期对比");
-    t.headers << QStringLiteral("管段编号");
+    t.headers << SegmentColumnOf(SegmentColumn::Number).header();
     for (double p : periods) {
-        t.headers << QStringLiteral("P=%1年 设计流量L/s").arg(FormatGeneral(p))
-                  << QStringLiteral("P=%1年 设计管径").arg(FormatGeneral(p));
+        const QString period = QStringLiteral("P=%1年 ").arg(FormatGeneral(p));
+        t.headers << period + SegmentColumnOf(SegmentColumn::DesignFlow).header()
+                  << period + SegmentColumnOf(SegmentColumn::DesignDiameter).header();
     }
     for (const MultiPeriodSegment &s : segments) {
         QStringList row{s.number};
@@ -122,12 +124,13 @@ MultiPeriodResult CompareReturnPeriods(const SegmentTable &table, StormCalcEngin
     QVector<MultiPeriodSegment> segments(n);
     for (int p = 0; p < periods.size(); ++p) {
         SegmentTable copy = table;
-        const QString period = FloatToFixedStr(1, periods.at(p));
+        const QString period = FloatToFixedStr(
+            std::uint8_t(SegmentColumnOf(SegmentColumn::ReturnPeriod).decimals), periods.at(p));
         for (int r = 1; r <= n; ++r) {
             // Results of an earlier calculation must not stand in for this one's.
-            for (int c = SegmentColumn::TransferredArea; c < SegmentColumn::Count; ++c)
-                if (c != SegmentColumn::Runoff && c != SegmentColumn::Material && c != SegmentColumn::Slope)
-                    copy.setCell(r, c, QString());
+            for (const SegmentColumnInfo &c : SegmentColumns())
+                if (!c.elevation && c.role == SegmentColumnRole::Result)
+                    copy.setCell(r, c.column, QString());
             copy.setCell(r, SegmentColumn::ReturnPeriod, period);
         }
         DetailTotals totals;

@@ -6,28 +6,27 @@
 #include <charconv>
 #include <cmath>
 
+namespace
+{
+QStringList headersOf(bool elevation)
+{
+    QStringList h;
+    for (const SegmentColumnInfo &c : SegmentColumns())
+        if (c.elevation == elevation)
+            h << c.header();
+    return h;
+}
+} // namespace
+
 const QStringList &SegmentTable::headers()
 {
-    static const QStringList h = {
-        QStringLiteral("管段编号"),     QStringLiteral("管段长度m"),      QStringLiteral("本段面积ha"),
-        QStringLiteral("转输面积ha"),   QStringLiteral("重现期Y"),        QStringLiteral("汇流时间min"),
-        QStringLiteral("管内时间min"),  QStringLiteral("暴雨强度L/s.ha"), QStringLiteral("径流系数"),
-        QStringLiteral("平均径流系数"), QStringLiteral("单位流量L/s.ha"), QStringLiteral("设计流量L/s"),
-        QStringLiteral("管道材质"),     QStringLiteral("设计管径"),       QStringLiteral("计算内径mm"),
-        QStringLiteral("管道坡度‰"),    QStringLiteral("流速m/s"),        QStringLiteral("排水能力L/s"),
-        QStringLiteral("管道坡降m"),
-    };
+    static const QStringList h = headersOf(false);
     return h;
 }
 
 const QStringList &SegmentTable::elevationHeaders()
 {
-    static const QStringList h = {
-        QStringLiteral("上端地面标高m"),   QStringLiteral("下端地面标高m"), QStringLiteral("上端管内底标高m"),
-        QStringLiteral("下端管内底标高m"), QStringLiteral("上端管顶标高m"), QStringLiteral("下端管顶标高m"),
-        QStringLiteral("上端覆土m"),       QStringLiteral("下端覆土m"),     QStringLiteral("上端埋深m"),
-        QStringLiteral("下端埋深m"),
-    };
+    static const QStringList h = headersOf(true);
     return h;
 }
 
@@ -358,6 +357,11 @@ void SegmentTable::setNumber(int row, int column, std::uint8_t n, double x)
     }
 }
 
+void SegmentTable::setNumber(int row, int column, double x)
+{
+    setNumber(row, column, std::uint8_t(SegmentColumnOf(column).decimals), x);
+}
+
 void SegmentTable::setGeneral(int row, int column, double x, const QString &prefix)
 {
     if (!std::isfinite(x)) {
@@ -566,17 +570,17 @@ SegmentEntryResult SegmentTable::acceptEntry(SegmentEntryMode mode, int selected
     forgetNumbersFrom(target);
     renumber();
 
-    setNumber(target, SegmentColumn::Length, 2,
+    setNumber(target, SegmentColumn::Length,
               entry.lengthUnit == QLatin1String("km") ? length * 1000 : length);
-    setNumber(target, SegmentColumn::OwnArea, 4, entry.areaUnit == QLatin1String("m2") ? area / 10000 : area);
-    setNumber(target, SegmentColumn::ReturnPeriod, 1, period);
-    setNumber(target, SegmentColumn::Runoff, 3, runoff);
+    setNumber(target, SegmentColumn::OwnArea, entry.areaUnit == QLatin1String("m2") ? area / 10000 : area);
+    setNumber(target, SegmentColumn::ReturnPeriod, period);
+    setNumber(target, SegmentColumn::Runoff, runoff);
     // A loaded segment whose material is not among the catalogue's names keeps it when modified
     // without choosing another one.
     setCell(target, SegmentColumn::Material, entry.material.isEmpty() ? keptMaterial : entry.material);
-    setNumber(target, SegmentColumn::Slope, 1, slope);
+    setNumber(target, SegmentColumn::Slope, slope);
     if (hasGround)
-        setNumber(target, SegmentColumn::DownGround, 3, ground);
+        setNumber(target, SegmentColumn::DownGround, ground);
     result.row = target;
     return result;
 }

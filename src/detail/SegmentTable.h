@@ -10,51 +10,12 @@
 #include <QVector>
 
 #include "detail/Elevations.h"
+#include "detail/SegmentColumns.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
-
-namespace SegmentColumn
-{
-enum : int {
-    Number = 0,          // 管段编号 "k-(k+1)"
-    Length = 1,          // m, 2 decimals
-    OwnArea = 2,         // ha, 4 decimals
-    TransferredArea = 3, // ha, 4 decimals
-    ReturnPeriod = 4,    // years, 1 decimal
-    ConfluenceTime = 5,  // min, 3 decimals
-    PipeTime = 6,        // min, 3 decimals
-    Intensity = 7,       // L/(s·ha), 2 decimals
-    Runoff = 8,          // 3 decimals
-    MeanRunoff = 9,      // 3 decimals
-    UnitFlow = 10,       // L/(s·ha), 2 decimals
-    DesignFlow = 11,     // L/s, 2 decimals
-    Material = 12,       // pipe name
-    DesignDiameter = 13, // prefix + nominal diameter
-    CalcDiameter = 14,   // mm, general form
-    Slope = 15,          // per mille, 1 decimal
-    Velocity = 16,       // m/s, 2 decimals
-    Capacity = 17,       // L/s, 3 decimals
-    Fall = 18,           // m, 3 decimals
-    Count = 19
-};
-// The elevation columns after the 19 (m, 3 decimals). A line has them only when elevations are
-// given (SegmentTable::hasElevations); DownGround is typed, the others are calculated.
-inline constexpr int UpGround =
-    19; // 上端地面标高: the line's start ground, then the ground below the segment above
-inline constexpr int DownGround = 20; // 下端地面标高, typed per segment
-inline constexpr int UpInvert = 21;   // 管内底标高
-inline constexpr int DownInvert = 22;
-inline constexpr int UpCrown = 23; // 管内顶标高: invert + inner diameter
-inline constexpr int DownCrown = 24;
-inline constexpr int UpCover = 25; // 覆土: ground to the top of the pipe wall
-inline constexpr int DownCover = 26;
-inline constexpr int UpDepth = 27; // 埋深: ground to the invert
-inline constexpr int DownDepth = 28;
-inline constexpr int AllCount = 29;
-} // namespace SegmentColumn
 
 // What the segment dialog hands over when an entry is accepted. The numeric fields are texts as
 // typed; accepting rewrites the checked ones in general form ("030" becomes "30").
@@ -70,8 +31,7 @@ struct SegmentEntry {
     QString groundElevation = {}; // m, the ground at the segment's downstream end; blank: none
 };
 
-// The dialog fields in the order they are checked; the name is the one shown in the balloon.
-enum class SegmentField { None, Length, Area, Runoff, Slope, ReturnPeriod, GroundElevation };
+// The name of a dialog field (SegmentField) as the balloon shows it.
 QString SegmentFieldName(SegmentField field);    // e.g. "[管段长度]"
 QString SegmentFieldMessage(SegmentField field); // "出错：[管段长度]数值有误，请检查！"
 
@@ -104,9 +64,10 @@ struct SegmentRowData : QSharedData {
 class SegmentTable
 {
   public:
-    static const QStringList &headers();          // the 19 data columns
-    static const QStringList &elevationHeaders(); // the columns from UpGround to DownDepth
-    static const QStringList &allHeaders();       // both, in column order
+    // The headers of the columns (SegmentColumns): the data columns, the elevation columns, both.
+    static const QStringList &headers();
+    static const QStringList &elevationHeaders();
+    static const QStringList &allHeaders();
 
     SegmentTable(); // the header row and one blank segment row
 
@@ -117,6 +78,8 @@ class SegmentTable
     void setCell(int row, int column, const QString &text);
     // A number written with n decimals (the text FloatToFixedStr(n, x)).
     void setNumber(int row, int column, std::uint8_t n, double x);
+    // A number written with its column's decimals (SegmentColumns).
+    void setNumber(int row, int column, double x);
     // A number in general form (the text prefix + FormatGeneral(x)).
     void setGeneral(int row, int column, double x, const QString &prefix = {});
     // The cell read as a number, as ParseNumber reads its text; false when it is none.
@@ -126,8 +89,8 @@ class SegmentTable
     bool appendNumberText(QString &out, int row, int column) const;
     // Whether the cell's text is blank (empty or blanks only).
     bool isBlank(int row, int column) const;
-    QStringList rowCells(int row) const; // the 19 data columns
-    // Whether a row shows the same texts as the row of another table: in the 19 data columns, or
+    QStringList rowCells(int row) const; // the data columns
+    // Whether a row shows the same texts as the row of another table: in the data columns, or
     // in the elevation columns. Quick for rows the two tables still share.
     bool sameRowCells(int row, const SegmentTable &other, int otherRow) const;
     bool sameElevationCells(int row, const SegmentTable &other, int otherRow) const;
@@ -158,8 +121,8 @@ class SegmentTable
     // Removes a segment; later segments move up, numbers stay positional. Deleting the only
     // segment leaves the fresh empty table. False when there is nothing to delete.
     bool deleteRow(int row);
-    // Swap columns 1-18 and the elevation cells with the neighbour; return the row to select, or -1 when
-    // nothing moved.
+    // Swap every cell but the segment number with the neighbour; return the row to select, or -1
+    // when nothing moved.
     int moveRowUp(int row);
     int moveRowDown(int row);
     // Back to the header row and one blank row.

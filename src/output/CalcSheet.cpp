@@ -221,13 +221,12 @@ void FitColumns(Table &t, qreal width)
     t.widths = FillWidths(t.widths, width);
 }
 
-// Header "管段长度m" → "管段长度\nm": the name, and its unit on a line of its own.
-QString SplitUnit(const QString &header)
+QStringList CellsOf(const SegmentTable &table, int row, const QVector<int> &columns)
 {
-    qsizetype i = 0;
-    while (i < header.size() && header.at(i).unicode() >= 0x4E00 && header.at(i).unicode() <= 0x9FFF)
-        ++i;
-    return i > 0 && i < header.size() ? header.left(i) + QLatin1Char('\n') + header.mid(i) : header;
+    QStringList cells;
+    for (int c : columns)
+        cells << table.cell(row, c);
+    return cells;
 }
 
 void TitleBlock(Layout &l, const CalcSheet &s)
@@ -479,14 +478,12 @@ void LayOutDetail(Layout &l, const CalcSheet &s)
 
     Heading(l, QStringLiteral("三、管段计算表"));
     Table t;
-    for (const QString &h : SegmentTable::headers())
-        t.headers.append(SplitUnit(h));
+    for (int c : SegmentColumnsFor(InSheet, false)) {
+        t.headers.append(SegmentColumnOf(c).header(QStringLiteral("\n")));
+        t.aligns.append(SegmentColumnOf(c).text ? Qt::AlignHCenter : Qt::AlignRight);
+    }
     t.rows = s.segments;
-    t.aligns = QVector<Qt::Alignment>(SegmentColumn::Count, Qt::AlignRight);
-    for (int c :
-         {int(SegmentColumn::Number), int(SegmentColumn::Material), int(SegmentColumn::DesignDiameter)})
-        t.aligns[c] = Qt::AlignHCenter;
-    FitColumns(t, l.width); // all nineteen columns side by side
+    FitColumns(t, l.width); // every column side by side
     PlaceTable(l, t);
     Paragraph(l,
               QStringLiteral("管段总长度：%1 m        区域总面积：%2 ha")
@@ -587,7 +584,7 @@ CalcSheet DetailCalcSheet(const CalcSheetInfo &info, const SegmentTable &table, 
         s.formula.picture = {l.symbol, l.numerator, l.base, l.exponent, l.unit};
     }
     for (int r = 1; r < table.rowCount(); ++r)
-        s.segments.append(table.rowCells(r));
+        s.segments.append(CellsOf(table, r, SegmentColumnsFor(InSheet, false)));
     s.totals = totals;
     if (table.hasElevations()) {
         const LineElevation &line = table.lineElevation();
@@ -595,12 +592,15 @@ CalcSheet DetailCalcSheet(const CalcSheetInfo &info, const SegmentTable &table, 
         s.elevations.note = QStringLiteral("起点地面标高 %1 m，起点埋深 %2 m，%3")
                                 .arg(line.startGround.trimmed(), line.startDepth.trimmed(),
                                      PipeConnectionName(line.connection));
-        s.elevations.headers << SegmentTable::headers().at(SegmentColumn::Number);
-        for (const QString &h : SegmentTable::elevationHeaders())
-            s.elevations.headers << SplitUnit(h);
+        // The segment number, then the elevation columns.
+        QVector<int> columns{SegmentColumn::Number};
+        for (int c : SegmentColumnsFor(InSheet, true))
+            if (SegmentColumnOf(c).elevation)
+                columns << c;
+        for (int c : columns)
+            s.elevations.headers << SegmentColumnOf(c).header(QStringLiteral("\n"));
         for (int r = 1; r < table.rowCount(); ++r)
-            s.elevations.rows.append(QStringList{table.cell(r, SegmentColumn::Number)} +
-                                     table.elevationCells(r));
+            s.elevations.rows.append(CellsOf(table, r, columns));
     }
     for (const DesignCheckFinding &f : checks)
         s.checks << DesignCheckLine(f);

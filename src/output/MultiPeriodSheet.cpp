@@ -66,11 +66,11 @@ bool SameComparedLine(const SegmentTable &a, const CalcRequest &ra, const Segmen
     }
     if (a.isEmpty() || b.isEmpty() || a.rowCount() != b.rowCount())
         return false;
-    static const int inputs[] = {SegmentColumn::Number, SegmentColumn::Length,   SegmentColumn::OwnArea,
-                                 SegmentColumn::Runoff, SegmentColumn::Material, SegmentColumn::Slope};
+    // What the segments bring but their return period, which the comparison sets.
     for (int r = 1; r < a.rowCount(); ++r)
-        for (int c : inputs)
-            if (a.cell(r, c) != b.cell(r, c))
+        for (const SegmentColumnInfo &c : SegmentColumns())
+            if (!c.elevation && c.role != SegmentColumnRole::Result &&
+                c.column != SegmentColumn::ReturnPeriod && a.cell(r, c.column) != b.cell(r, c.column))
                 return false;
     return true;
 }

@@ -16,7 +16,7 @@
 
 int XlsxCheckColumn(bool elevations)
 {
-    return elevations ? SegmentColumn::AllCount : SegmentColumn::Count;
+    return int(SegmentColumnsFor(InWorkbook, elevations).size());
 }
 
 QString XlsxColumnLetters(int column)

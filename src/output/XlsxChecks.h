@@ -9,8 +9,8 @@
 
 class SegmentTable;
 
-// The sheet column (0-based, A = 0) of "校核": after the table's own columns, the elevation
-// columns included when the sheet has them (T, or AD).
+// The sheet column (0-based, A = 0) of "校核": after the workbook's columns of the segment table,
+// the elevation columns included when the sheet has them (T, or AD).
 int XlsxCheckColumn(bool elevations);
 // The column's letters, e.g. "T".
 QString XlsxColumnLetters(int column);

@@ -156,14 +156,48 @@ static void removeFile(const QString &path)
 namespace
 {
 
+// What the template fixes: its shared strings before the segments' ones, and the sheet row of
+// the table's header (segment row r goes into sheet row kHeaderRow + r).
+constexpr int kTemplateStrings = 30;
+constexpr int kHeaderRow = 13;
+
+// The workbook's columns of the segment table: the data columns the template places, then the
+// elevation columns of a line that has them. The k-th of them is sheet column k.
+const QVector<int> &workbookColumns(bool elevations)
+{
+    return SegmentColumnsFor(InWorkbook, elevations);
+}
+
+// The text columns among the data columns: each segment row puts their texts into the shared
+// strings, in this order.
+const QVector<int> &sharedStringColumns()
+{
+    static const QVector<int> columns = [] {
+        QVector<int> c;
+        for (int column : workbookColumns(false))
+            if (SegmentColumnOf(column).text)
+                c << column;
+        return c;
+    }();
+    return columns;
+}
+
+[[noreturn]] void brokenTemplate(const QString &part)
+{
+    throw RlError(QStringLiteral("表格模板已损坏：%1").arg(part));
+}
+
 // The sheet row template cut once at its markers, so that each segment row is written by
-// appending pieces instead of searching the template nineteen times.
+// appending pieces instead of searching the template for every column. Every data column of the
+// workbook has its marker: a text column its shared string, another its value.
 class SheetRowTemplate
 {
   public:
     explicit SheetRowTemplate(const QString &text)
     {
         static const QRegularExpression marker(QStringLiteral("<!--(.*?)-->"));
+        const QVector<int> &strings = sharedStringColumns();
+        QVector<int> placed;
         qsizetype at = 0;
         QRegularExpressionMatchIterator it = marker.globalMatch(text);
         while (it.hasNext()) {
@@ -173,113 +207,253 @@ class SheetRowTemplate
             const QString name = m.captured(1);
             if (name == QLatin1String("id13+1")) {
                 m_pieces.push_back({Piece::RowNumber, 0, {}});
-            } else if (name.startsWith(QStringLiteral("字符串编号29+"))) {
-                m_pieces.push_back({Piece::StringIndex, name.mid(8).toInt(), {}});
-            } else {
-                bool ok = false;
-                const int c = name.toInt(&ok) - 1; // marker c+1 holds table column c
-                if (!ok || c < 1 || c >= SegmentColumn::Count)
-                    throw RlError(QStringLiteral("表格模板已损坏：未知的标记 %1").arg(m.captured(0)));
-                // A value element around the marker is written by the piece itself, so that an
-                // empty cell gets none and a text cell becomes an inline string.
-                QString &before = m_pieces.back().text;
-                const bool inValue =
-                    before.endsWith(QLatin1String("><v>")) && text.mid(at, 4) == QLatin1String("</v>");
-                if (inValue) {
-                    before.chop(4);
-                    at += 4;
-                }
-                m_pieces.push_back({inValue ? Piece::ValueCell : Piece::Text, c, {}});
+                continue;
             }
+            if (name.startsWith(QStringLiteral("字符串编号29+"))) {
+                const int k = name.mid(8).toInt();
+                if (k < 1 || k > strings.size())
+                    brokenTemplate(QStringLiteral("未知的标记 %1").arg(m.captured(0)));
+                m_pieces.push_back({Piece::StringIndex, k, {}});
+                placed << strings.at(k - 1);
+                continue;
+            }
+            bool ok = false;
+            const int c = name.toInt(&ok) - 1; // marker c+1 holds table column c
+            if (!ok || !workbookColumns(false).contains(c) || strings.contains(c))
+                brokenTemplate(QStringLiteral("未知的标记 %1").arg(m.captured(0)));
+            // A value element around the marker is written by the piece itself, so that an
+            // empty cell gets none and a text cell becomes an inline string.
+            QString &before = m_pieces.back().text;
+            const bool inValue =
+                before.endsWith(QLatin1String("><v>")) && text.mid(at, 4) == QLatin1String("</v>");
+            if (inValue) {
+                before.chop(4);
+                at += 4;
+            }
+            m_pieces.push_back({inValue ? Piece::ValueCell : Piece::Text, c, {}});
+            placed << c;
         }
         m_pieces.push_back({Piece::Literal, 0, text.mid(at)});
+        for (int c : workbookColumns(false))
+            if (!placed.contains(c))
+                brokenTemplate(QStringLiteral("Row_sheet1.xml"));
     }
 
     void append(QString &out, const SegmentTable &table, int r) const
     {
+        const int perRow = int(sharedStringColumns().size());
         for (const Piece &p : m_pieces) {
             switch (p.kind) {
             case Piece::Literal:
                 out += p.text;
                 break;
             case Piece::RowNumber:
-                out += QString::number(r + 13);
+                out += QString::number(r + kHeaderRow);
                 break;
             case Piece::StringIndex:
-                out += QString::number(3 * r + 26 + p.value);
+                out += QString::number(kTemplateStrings - 1 + perRow * (r - 1) + p.value);
                 break;
             case Piece::Text:
                 out += XmlEscapeText(table.cell(r, p.value));
                 break;
-            case Piece::ValueCell: {
-                double number = 0;
-                if (table.isBlank(r, p.value)) {
-                    out += QLatin1Char('>'); // a blank cell with its format
-                } else if (table.number(r, p.value, number)) {
-                    // A number's text is digits, a sign, a point and an exponent: nothing to escape.
-                    out += QLatin1String("><v>");
-                    out += table.cell(r, p.value).trimmed();
-                    out += QLatin1String("</v>");
-                } else {
-                    // No number (a hand-edited file): a numeric value holding text would make
-                    // the workbook unreadable, so it goes in as text.
-                    out += QLatin1String(" t=\"inlineStr\"><is><t xml:space=\"preserve\">");
-                    out += XmlEscapeText(table.cell(r, p.value));
-                    out += QLatin1String("</t></is>");
-                }
+            case Piece::ValueCell:
+                appendValue(out, table, r, p.value, {});
                 break;
             }
-            }
         }
+    }
+
+    // The rest of a value cell (after its reference and style): blank, a number, or text.
+    // close ends the cell (empty: the template's own end follows).
+    static void appendValue(QString &out, const SegmentTable &table, int r, int column, QLatin1String close)
+    {
+        double number = 0;
+        if (table.isBlank(r, column)) {
+            out += close.isEmpty() ? QLatin1String(">") : QLatin1String("/>"); // a blank cell with its format
+            return;
+        }
+        if (table.number(r, column, number)) {
+            // A number's text is digits, a sign, a point and an exponent: nothing to escape.
+            out += QLatin1String("><v>");
+            out += table.cell(r, column).trimmed();
+            out += QLatin1String("</v>");
+        } else {
+            // No number (a hand-edited file): a numeric value holding text would make the
+            // workbook unreadable, so it goes in as text.
+            out += QLatin1String(" t=\"inlineStr\"><is><t xml:space=\"preserve\">");
+            out += XmlEscapeText(table.cell(r, column));
+            out += QLatin1String("</t></is>");
+        }
+        out += close;
     }
 
   private:
     struct Piece {
         enum Kind { Literal, RowNumber, StringIndex, Text, ValueCell } kind;
-        int value; // StringIndex: 1..3; Text, ValueCell: table column
+        int value; // StringIndex: the text column, from 1; Text, ValueCell: table column
         QString text;
     };
     std::vector<Piece> m_pieces;
 };
 
-// The elevation columns of a line that has them: T to AC of the header row and of each segment
-// row, as inline strings and numbers so the shared strings stay as the template counts them.
-QString elevationColumnName(int column)
-{
-    const int k = column; // 0-based sheet column
-    return k < 26 ? QString(QChar(u'A' + k)) : QString(QChar(u'A' + k / 26 - 1)) + QChar(u'A' + k % 26);
-}
-
+// The elevation columns of a line that has them: after the data columns in the header row and
+// in each segment row, as inline strings and numbers so the shared strings stay as the template
+// counts them.
 QString elevationHeaderCells()
 {
+    const QVector<int> &all = workbookColumns(true);
     QString out;
-    for (int c = SegmentColumn::Count; c < SegmentColumn::AllCount; ++c)
-        out += QStringLiteral("<c r=\"%1\" s=\"21\" t=\"inlineStr\"><is><t>%2</t></is></c>")
-                   .arg(elevationColumnName(c) + QStringLiteral("13"),
-                        XmlEscapeText(SegmentTable::allHeaders().at(c)));
+    for (qsizetype k = workbookColumns(false).size(); k < all.size(); ++k)
+        out += QStringLiteral("<c r=\"%1%2\" s=\"21\" t=\"inlineStr\"><is><t>%3</t></is></c>")
+                   .arg(XlsxColumnLetters(int(k)))
+                   .arg(kHeaderRow)
+                   .arg(XmlEscapeText(SegmentColumnOf(all.at(k)).header()));
     return out;
 }
 
 void appendElevationCells(QString &out, const SegmentTable &table, int r)
 {
-    const QString sheetRow = QString::number(r + 13);
-    for (int c = SegmentColumn::Count; c < SegmentColumn::AllCount; ++c) {
-        double number = 0;
+    const QVector<int> &all = workbookColumns(true);
+    const QString sheetRow = QString::number(r + kHeaderRow);
+    for (qsizetype k = workbookColumns(false).size(); k < all.size(); ++k) {
         out += QLatin1String("<c r=\"");
-        out += elevationColumnName(c);
+        out += XlsxColumnLetters(int(k));
         out += sheetRow;
-        if (table.isBlank(r, c)) {
-            out += QLatin1String("\" s=\"25\"/>");
-        } else if (table.number(r, c, number)) {
-            out += QLatin1String("\" s=\"25\"><v>");
-            out += table.cell(r, c).trimmed();
-            out += QLatin1String("</v></c>");
-        } else {
-            out += QLatin1String("\" s=\"25\" t=\"inlineStr\"><is><t xml:space=\"preserve\">");
-            out += XmlEscapeText(table.cell(r, c));
-            out += QLatin1String("</t></is></c>");
-        }
+        out += QLatin1String("\" s=\"25\"");
+        SheetRowTemplate::appendValue(out, table, r, all.at(k), QLatin1String("</c>"));
     }
+}
+
+// The template's sheet widened to the elevation columns: the rows' spans, the header cells and
+// the columns' widths. The template spans the data columns.
+void widenForElevations(QString &sheet, QString &sheetRow, bool levels)
+{
+    const QString spans = QStringLiteral("spans=\"1:%1\"");
+    const qsizetype data = workbookColumns(false).size();
+    const qsizetype all = workbookColumns(true).size();
+    if (!sheetRow.contains(spans.arg(data)))
+        brokenTemplate(QStringLiteral("Row_sheet1.xml"));
+    if (!levels)
+        return;
+    sheetRow.replace(spans.arg(data), spans.arg(all));
+    const QString blankHeader =
+        QStringLiteral("<c r=\"T13\" s=\"32\"/><c r=\"U13\" s=\"32\"/><c r=\"AB13\" s=\"33\"/>");
+    if (!sheet.contains(blankHeader))
+        brokenTemplate(QStringLiteral("sheet1.xml"));
+    sheet.replace(blankHeader, elevationHeaderCells());
+    sheet.replace(
+        QStringLiteral("<col min=\"20\" max=\"20\" width=\"9.125\" style=\"6\" customWidth=\"1\"/><col "
+                       "min=\"21\" max=\"21\" width=\"10.5\" style=\"6\" customWidth=\"1\"/>"),
+        QStringLiteral("<col min=\"%1\" max=\"%2\" width=\"10.5\" style=\"6\" customWidth=\"1\"/>")
+            .arg(data + 1)
+            .arg(all));
+}
+
+// The shared strings: the template's own with their markers filled, then the texts of each
+// segment row.
+void writeSharedStrings(const QDir &dir, const SegmentTable &table, const DetailExportInfo &info,
+                        const QVector<FormulaUse> &uses)
+{
+    const int n = table.rowCount() - 1;
+    const QString sstPath = dir.filePath(QStringLiteral("xl/sharedStrings.xml"));
+    const QString sstRowPath = dir.filePath(QStringLiteral("xl/Row_sharedStrings.xml"));
+    QString sst = readUtf8(sstPath);
+    const QString sstRow = readUtf8(sstRowPath);
+    const QVector<int> &columns = sharedStringColumns();
+    sst.replace(QStringLiteral("<!--字符串数量30+1-->"),
+                QString::number(columns.size() * n + kTemplateStrings));
+    sst.replace(QStringLiteral("<!--重现期-->"), XmlEscapeText(FormatGeneral(info.returnPeriod)));
+    sst.replace(QStringLiteral("<!--暴雨强度公式-->"),
+                XmlEscapeText(WorkbookFormulaText(uses, info.formulaText)));
+    sst.replace(QStringLiteral("<!--地区-->"),
+                XmlEscapeText(QStringLiteral("%1-%2   ").arg(info.province, info.city)));
+    sst.replace(QStringLiteral("<!--默认管材-->"), XmlEscapeText(info.defaultMaterial));
+    const auto [head, tail] =
+        splitAtMarker(sstRow, QStringLiteral("<!--文字-->"), QStringLiteral("Row_sharedStrings.xml"));
+    const auto [before, after] =
+        splitAtMarker(sst, QStringLiteral("<!--Row_sharedStrings-->"), QStringLiteral("sharedStrings.xml"));
+    PartWriter part(sstPath);
+    QString &rows = part.text();
+    rows += before;
+    for (int r = 1; r <= n; ++r) {
+        for (int c : columns) {
+            rows += head;
+            rows += XmlEscapeText(table.cell(r, c));
+            rows += tail;
+        }
+        part.flushIfFull();
+    }
+    rows += after;
+    part.finish();
+    removeFile(sstRowPath);
+}
+
+// The segment sheet: one row per segment after the header row, "校核" after the last column
+// when the export carries findings, the formulas the segments used below the table when
+// several. Returns the sheet's last row.
+int writeSegmentSheet(const QDir &dir, const SegmentTable &table, const DetailExportInfo &info,
+                      const QVector<FormulaUse> &uses)
+{
+    const int n = table.rowCount() - 1;
+    const QString sheetPath = dir.filePath(QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QString sheetRowPath = dir.filePath(QStringLiteral("xl/worksheets/Row_sheet1.xml"));
+    QString sheet = readUtf8(sheetPath);
+    QString sheetRow = readUtf8(sheetRowPath);
+    const bool levels = table.hasElevations();
+    widenForElevations(sheet, sheetRow, levels);
+    const int checkColumn = XlsxCheckColumn(levels);
+    const bool checked = info.checks && !info.checks->empty();
+    if (checked)
+        XlsxPutCell(sheet, kHeaderRow, checkColumn,
+                    XlsxInlineCell(checkColumn, kHeaderRow, QStringLiteral("校核"), 19));
+    const auto [before, after] =
+        splitAtMarker(sheet, QStringLiteral("<!--Row_sheet1-->"), QStringLiteral("sheet1.xml"));
+    const QStringList checkTexts = checked ? CheckCellTexts(*info.checks, n) : QStringList();
+    const SheetRowTemplate rowTemplate(sheetRow);
+    PartWriter part(sheetPath);
+    QString &rows = part.text();
+    rows += before;
+    for (int r = 1; r <= n; ++r) {
+        const qsizetype rowStart = rows.size();
+        rowTemplate.append(rows, table, r);
+        if (levels && rows.endsWith(QLatin1String("</row>"))) {
+            rows.chop(6);
+            appendElevationCells(rows, table, r);
+            rows += QLatin1String("</row>");
+        }
+        if (checked) { // "校核" after the row's last cell
+            const qsizetype end = rows.lastIndexOf(QStringLiteral("</row>"));
+            if (end < rowStart)
+                brokenTemplate(QStringLiteral("Row_sheet1.xml"));
+            rows.insert(end, XlsxInlineCell(checkColumn, r + kHeaderRow, checkTexts.at(r)));
+        }
+        part.flushIfFull();
+    }
+    // Below the table after a blank row.
+    const QStringList useLines = FormulaUseLines(uses);
+    for (int k = 0; k < useLines.size(); ++k) {
+        const int sheetRowNo = kHeaderRow + n + 2 + k;
+        rows += QStringLiteral("<row r=\"%1\"><c r=\"%2\" t=\"inlineStr\"><is><t "
+                               "xml:space=\"preserve\">%3</t></is></c></row>")
+                    .arg(sheetRowNo)
+                    .arg(QStringLiteral("A%1").arg(sheetRowNo), XmlEscapeText(useLines.at(k)));
+    }
+    rows += after;
+    part.finish();
+    removeFile(sheetRowPath);
+    return useLines.isEmpty() ? kHeaderRow + n : kHeaderRow + n + 1 + int(useLines.size());
+}
+
+// The template's print area covers the fixed rows only; a printout must carry the segments too.
+void widenPrintArea(const QDir &dir, int lastColumn, int lastRow)
+{
+    const QString workbookPath = dir.filePath(QStringLiteral("xl/workbook.xml"));
+    QString workbook = readUtf8(workbookPath);
+    workbook.replace(QStringLiteral("Sheet1!$A$1:$%1$%2")
+                         .arg(XlsxColumnLetters(int(workbookColumns(false).size()) - 1))
+                         .arg(kHeaderRow),
+                     QStringLiteral("Sheet1!$A$1:$%1$%2").arg(XlsxColumnLetters(lastColumn)).arg(lastRow));
+    writeUtf8(workbookPath, workbook);
 }
 
 } // namespace
@@ -302,123 +476,15 @@ QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &in
     const QDir dir(scratch.path());
     UnpackZip(CalcBookTemplate(), scratch.path());
 
-    // Shared strings: the fixed ones with their markers, then three per segment.
-    const QString sstPath = dir.filePath(QStringLiteral("xl/sharedStrings.xml"));
-    const QString sstRowPath = dir.filePath(QStringLiteral("xl/Row_sharedStrings.xml"));
-    QString sst = readUtf8(sstPath);
-    const QString sstRow = readUtf8(sstRowPath);
-    const QString sstMarker = QStringLiteral("<!--Row_sharedStrings-->");
-    sst.replace(QStringLiteral("<!--字符串数量30+1-->"), QString::number(3 * n + 30));
-    sst.replace(QStringLiteral("<!--重现期-->"), XmlEscapeText(FormatGeneral(info.returnPeriod)));
     const QVector<FormulaUse> uses = FormulaUses(table, info.segmentFormulas);
-    sst.replace(QStringLiteral("<!--暴雨强度公式-->"),
-                XmlEscapeText(WorkbookFormulaText(uses, info.formulaText)));
-    sst.replace(QStringLiteral("<!--地区-->"),
-                XmlEscapeText(QStringLiteral("%1-%2   ").arg(info.province, info.city)));
-    sst.replace(QStringLiteral("<!--默认管材-->"), XmlEscapeText(info.defaultMaterial));
-    {
-        const QString marker = QStringLiteral("<!--文字-->");
-        const qsizetype at = sstRow.indexOf(marker);
-        if (at < 0)
-            throw RlError(QStringLiteral("表格模板已损坏：Row_sharedStrings.xml"));
-        const QString head = sstRow.left(at);
-        const QString tail = sstRow.mid(at + marker.size());
-        const auto [before, after] = splitAtMarker(sst, sstMarker, QStringLiteral("sharedStrings.xml"));
-        PartWriter part(sstPath);
-        QString &rows = part.text();
-        rows += before;
-        for (int r = 1; r <= n; ++r) {
-            for (int c : {int(SegmentColumn::Number), int(SegmentColumn::Material),
-                          int(SegmentColumn::DesignDiameter)}) {
-                rows += head;
-                rows += XmlEscapeText(table.cell(r, c));
-                rows += tail;
-            }
-            part.flushIfFull();
-        }
-        rows += after;
-        part.finish();
-    }
-    removeFile(sstRowPath);
-
-    // The sheet: one row per segment from row 14 on.
-    const QString sheetPath = dir.filePath(QStringLiteral("xl/worksheets/sheet1.xml"));
-    const QString sheetRowPath = dir.filePath(QStringLiteral("xl/worksheets/Row_sheet1.xml"));
-    QString sheet = readUtf8(sheetPath);
-    QString sheetRow = readUtf8(sheetRowPath);
-    const bool levels = table.hasElevations();
-    if (levels) {
-        sheetRow.replace(QStringLiteral("spans=\"1:19\""), QStringLiteral("spans=\"1:29\""));
-        const QString blankHeader =
-            QStringLiteral("<c r=\"T13\" s=\"32\"/><c r=\"U13\" s=\"32\"/><c r=\"AB13\" s=\"33\"/>");
-        if (!sheet.contains(blankHeader))
-            throw RlError(QStringLiteral("表格模板已损坏：sheet1.xml"));
-        sheet.replace(blankHeader, elevationHeaderCells());
-        sheet.replace(
-            QStringLiteral("<col min=\"20\" max=\"20\" width=\"9.125\" style=\"6\" customWidth=\"1\"/><col "
-                           "min=\"21\" max=\"21\" width=\"10.5\" style=\"6\" customWidth=\"1\"/>"),
-            QStringLiteral("<col min=\"20\" max=\"29\" width=\"10.5\" style=\"6\" customWidth=\"1\"/>"));
-    }
-    // "校核" comes after the last column written: S, or AC with the elevations.
-    const int checkColumn = XlsxCheckColumn(levels);
+    writeSharedStrings(dir, table, info, uses);
+    const int lastRow = writeSegmentSheet(dir, table, info, uses);
     const bool checked = info.checks && !info.checks->empty();
-    int lastRow = 13 + n;
-    {
-        if (checked)
-            XlsxPutCell(sheet, 13, checkColumn, XlsxInlineCell(checkColumn, 13, QStringLiteral("校核"), 19));
-        const auto [before, after] =
-            splitAtMarker(sheet, QStringLiteral("<!--Row_sheet1-->"), QStringLiteral("sheet1.xml"));
-        const QStringList checkTexts = checked ? CheckCellTexts(*info.checks, n) : QStringList();
-        const SheetRowTemplate rowTemplate(sheetRow);
-        PartWriter part(sheetPath);
-        QString &rows = part.text();
-        rows += before;
-        for (int r = 1; r <= n; ++r) {
-            const qsizetype rowStart = rows.size();
-            rowTemplate.append(rows, table, r);
-            if (levels && rows.endsWith(QLatin1String("</row>"))) {
-                rows.chop(6);
-                appendElevationCells(rows, table, r);
-                rows += QLatin1String("</row>");
-            }
-            if (checked) { // "校核" after the row's last cell
-                const qsizetype end = rows.lastIndexOf(QStringLiteral("</row>"));
-                if (end >= rowStart)
-                    rows.insert(end, XlsxInlineCell(checkColumn, r + 13, checkTexts.at(r)));
-                else
-                    throw RlError(QStringLiteral("表格模板已损坏：Row_sheet1.xml"));
-            }
-            part.flushIfFull();
-        }
-        // Below the table after a blank row: the formulas the segments used, when several.
-        const QStringList useLines = FormulaUseLines(uses);
-        for (int k = 0; k < useLines.size(); ++k) {
-            const QString ref = QStringLiteral("A%1").arg(13 + n + 2 + k);
-            rows += QStringLiteral("<row r=\"%1\"><c r=\"%2\" t=\"inlineStr\"><is><t "
-                                   "xml:space=\"preserve\">%3</t></is></c></row>")
-                        .arg(13 + n + 2 + k)
-                        .arg(ref, XmlEscapeText(useLines.at(k)));
-        }
-        lastRow = useLines.isEmpty() ? 13 + n : 13 + n + 1 + int(useLines.size());
-        rows += after;
-        part.finish();
-    }
-    removeFile(sheetRowPath);
-
-    // The template's print area covers the fixed rows only; a printout must carry the segments too.
-    if (n > 0) {
-        const QString workbookPath = dir.filePath(QStringLiteral("xl/workbook.xml"));
-        QString workbook = readUtf8(workbookPath);
-        workbook.replace(QStringLiteral("Sheet1!$A$1:$S$13"),
-                         QStringLiteral("Sheet1!$A$1:$%1$%2")
-                             .arg(XlsxColumnLetters(checked ? checkColumn : checkColumn - 1))
-                             .arg(lastRow));
-        writeUtf8(workbookPath, workbook);
-    }
-
-    if (info.checks && !info.checks->empty())
+    const int checkColumn = XlsxCheckColumn(table.hasElevations());
+    if (n > 0)
+        widenPrintArea(dir, checked ? checkColumn : checkColumn - 1, lastRow);
+    if (checked)
         AddChecksSheet(scratch.path(), *info.checks);
-
     return PackFolder(scratch.path());
 }
 

@@ -21,11 +21,6 @@
 
 #include <algorithm>
 
-const QStringList &SegmentTableHeaders()
-{
-    return SegmentTable::headers();
-}
-
 namespace
 {
 constexpr int kButtonHeight = 25;
@@ -291,8 +286,9 @@ void DetailCalcPanel::tableChanged(int row)
 void DetailCalcPanel::showElevationColumns()
 {
     const bool shown = m_segments.hasElevations();
-    for (int c = SegmentColumn::Count; c < SegmentColumn::AllCount; ++c)
-        m_table->setColumnHidden(c, !shown);
+    for (const SegmentColumnInfo &c : SegmentColumns())
+        if (c.elevation)
+            m_table->setColumnHidden(c.column, !shown);
 }
 
 void DetailCalcPanel::showEvent(QShowEvent *e)
@@ -303,9 +299,9 @@ void DetailCalcPanel::showEvent(QShowEvent *e)
     m_columnsSized = true;
     // Each column as wide as its header in the window font plus 10; the material column 120.
     const QFontMetrics fm(YaHeiPointFont(9));
-    for (int c = 0; c < SegmentTable::allHeaders().size(); ++c)
-        if (c != SegmentColumn::Material)
-            m_table->setColumnWidth(c, fm.horizontalAdvance(SegmentTable::allHeaders()[c]) + 10);
+    for (const SegmentColumnInfo &c : SegmentColumns())
+        if (c.column != SegmentColumn::Material)
+            m_table->setColumnWidth(c.column, fm.horizontalAdvance(c.header()) + 10);
     m_table->horizontalHeader()->show();
     m_table->doItemsLayout();
 }

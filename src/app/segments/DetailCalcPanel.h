@@ -19,9 +19,6 @@ class QPushButton;
 class QLabel;
 class SegmentTableModel;
 
-// The 19 column headers of the segment table, in order.
-const QStringList &SegmentTableHeaders();
-
 // The grid: whole rows selected, nothing edited in place, fixed rows of 22 pixels. Copy and the
 // grid keys of the popup menu are left to the menu's shortcuts.
 class SegmentGridView : public QTableView

@@ -24,8 +24,7 @@ int SegmentTableModel::columnCount(const QModelIndex &parent) const
 
 bool SegmentTableModel::isNumberColumn(int column)
 {
-    return column != SegmentColumn::Number && column != SegmentColumn::Material &&
-           column != SegmentColumn::DesignDiameter;
+    return column < 0 || column >= SegmentColumn::AllCount || !SegmentColumnOf(column).text;
 }
 
 QVariant SegmentTableModel::data(const QModelIndex &index, int role) const
