@@ -68,7 +68,47 @@ bool NamesColumn(const QString &field, const QString &name, const QStringList &u
         unit = unit.mid(1);
     return units.contains(unit, Qt::CaseInsensitive);
 }
+
+// The units a header may give a column: its own and their other spellings; none for a column
+// without a unit.
+QStringList unitSpellings(const SegmentColumnInfo &c)
+{
+    const QString unit = QString::fromUtf8(c.unit);
+    if (unit.isEmpty())
+        return {};
+    return QStringList{unit} + QString::fromUtf8(c.otherUnits).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+}
 } // namespace
+
+QVector<int> FindPasteColumns(const QStringList &fields, HeaderSpelling spelling)
+{
+    QVector<int> at;
+    for (int column : SegmentColumnsFor(InPaste, true)) {
+        const SegmentColumnInfo &c = SegmentColumnOf(column);
+        int found = -1;
+        if (spelling == HeaderSpelling::Exact) {
+            found = int(fields.indexOf(c.header()));
+        } else {
+            const QStringList units = unitSpellings(c);
+            for (const char *name : {c.name, c.otherName}) {
+                const QString n = QString::fromUtf8(name);
+                for (qsizetype k = 0; k < fields.size() && found < 0 && !n.isEmpty(); ++k)
+                    if (NamesColumn(fields.at(k), n, units))
+                        found = int(k);
+            }
+        }
+        at << found;
+    }
+    return at;
+}
+
+QStringList PasteColumnFields(const QStringList &fields, const QVector<int> &at)
+{
+    QStringList out;
+    for (int k : at)
+        out << (k >= 0 && k < fields.size() ? fields.at(k) : QString());
+    return out;
+}
 
 void LoadSegmentCsv(SegmentTable &table, const QString &path, const QStringList &pipeNames,
                     const QString &defaultMaterial, const QString &defaultSlope)
@@ -93,22 +133,10 @@ void LoadSegmentCsvBytes(SegmentTable &table, const QByteArray &bytesIn, const Q
             e.line());
     }
 
-    const QStringList wanted = {QStringLiteral("管段长度m"), QStringLiteral("本段面积ha"),
-                                QStringLiteral("重现期Y"),   QStringLiteral("径流系数"),
-                                QStringLiteral("管道材质"),  QStringLiteral("管道坡度‰")};
-    // Each column's name without its unit, and the spellings of that unit a header may carry.
-    static const QList<QPair<QString, QStringList>> names = {
-        {QStringLiteral("管段长度"), {QStringLiteral("m"), QStringLiteral("米")}},
-        {QStringLiteral("本段面积"), {QStringLiteral("ha"), QStringLiteral("公顷")}},
-        {QStringLiteral("重现期"), {QStringLiteral("Y"), QStringLiteral("a"), QStringLiteral("年")}},
-        {QStringLiteral("径流系数"), {}},
-        {QStringLiteral("管道材质"), {}},
-        {QStringLiteral("管道坡度"), {QStringLiteral("‰"), QStringLiteral("千分之")}}};
     QString separators = QStringLiteral(",，");
     int lineNo = 0;
     int headerFields = 0;
-    QVector<int> at(wanted.size(), -1);
-    int groundAt = -1; // the optional ground elevation column
+    QVector<int> at; // the field of each pasted column
     bool haveHeader = false;
     for (const QString &line : lines) {
         ++lineNo;
@@ -125,23 +153,14 @@ void LoadSegmentCsvBytes(SegmentTable &table, const QByteArray &bytesIn, const Q
             s = s.trimmed();
         if (!haveHeader) {
             headerFields = int(fields.size());
-            for (int k = 0; k < wanted.size(); ++k) {
-                const auto found = std::find_if(fields.begin(), fields.end(), [&](const QString &f) {
-                    return NamesColumn(f, names.at(k).first, names.at(k).second);
-                });
-                at[k] = found == fields.end() ? -1 : int(found - fields.begin());
-                if (at[k] < 0)
-                    throw RlError(QStringLiteral("文件“%1”的标题行缺少列“%2”").arg(path, wanted.at(k)),
+            at = FindPasteColumns(fields, HeaderSpelling::Spellings);
+            const QVector<int> &columns = SegmentColumnsFor(InPaste, true);
+            // The elevation column may be left out.
+            for (qsizetype k = 0; k < columns.size(); ++k)
+                if (at.at(k) < 0 && !SegmentColumnOf(columns.at(k)).elevation)
+                    throw RlError(QStringLiteral("文件“%1”的标题行缺少列“%2”")
+                                      .arg(path, SegmentColumnOf(columns.at(k)).header()),
                                   lineNo);
-            }
-            groundAt = -1;
-            for (const QString &name : {QStringLiteral("下端地面标高"), QStringLiteral("地面标高")}) {
-                const auto found = std::find_if(fields.begin(), fields.end(), [&](const QString &f) {
-                    return NamesColumn(f, name, {QStringLiteral("m")});
-                });
-                if (groundAt < 0 && found != fields.end())
-                    groundAt = int(found - fields.begin());
-            }
             haveHeader = true;
             continue;
         }
@@ -154,11 +173,8 @@ void LoadSegmentCsvBytes(SegmentTable &table, const QByteArray &bytesIn, const Q
                               .arg(fields.size())
                               .arg(headerFields),
                           lineNo);
-        auto field = [&](int k) { return at[k] < fields.size() ? fields.at(at[k]) : QString(); };
-        SegmentEntry entry = SegmentEntryFromColumns(
-            {field(0), field(1), field(2), field(3), field(4), field(5),
-             groundAt >= 0 && groundAt < fields.size() ? fields.at(groundAt) : QString()},
-            defaultMaterial, defaultSlope);
+        SegmentEntry entry =
+            SegmentEntryFromColumns(PasteColumnFields(fields, at), defaultMaterial, defaultSlope);
         if (!pipeNames.contains(entry.material))
             throw RlError(
                 QStringLiteral("第%1行：管道材质“%2”不在管材列表中").arg(lineNo).arg(entry.material), lineNo);

@@ -1,23 +1,38 @@
 #pragma once
 // Segments from a CSV file (UTF-8 with or without BOM, else GBK as a spreadsheet on Chinese Windows
-// saves it; one header line; fields separated by commas, full-width commas or tabs): the columns
-// 管段长度m, 本段面积ha, 重现期Y, 径流系数, 管道材质, 管道坡度‰ in any order, their names also with
-// the unit in brackets or left out ("管段长度(m)", "管段长度"), and optionally 下端地面标高m (or
-// 地面标高m: the ground at the segment's downstream end), further columns ignored. Each
+// saves it; one header line; fields separated by commas, full-width commas or tabs): the pasted
+// columns of the segment table (管段长度m, 本段面积ha, 重现期Y, 径流系数, 管道材质, 管道坡度‰) in any
+// order, named as HeaderSpelling::Spellings allows ("管段长度(m)", "管段长度"), and optionally
+// 下端地面标高m (or 地面标高m: the ground at the segment's downstream end), further columns ignored. Each
 // row is entered as the segment dialog's "添加" enters it (metres, hectares); an empty material
 // takes the default material, an empty slope the default slope.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class SegmentTable;
 struct SegmentEntry;
 
-// The entry of one row of the six input columns in their order (length m, own area ha, P, ψ,
-// material, slope ‰) and an optional seventh, the downstream ground elevation (m), as "添加"
-// takes it; a blank material or slope takes the default.
+// The entry of one row of the pasted columns (SegmentColumnsFor(InPaste): length m, own area
+// ha, P, ψ, material, slope ‰, and the optional downstream ground elevation m) in their order, as
+// "添加" takes it; a blank material or slope takes the default.
 SegmentEntry SegmentEntryFromColumns(const QStringList &columns, const QString &defaultMaterial,
                                      const QString &defaultSlope);
+
+// How a header line may name the pasted columns.
+enum class HeaderSpelling {
+    Exact,     // by the column's header alone ("管段长度m"), as the program copies it
+    Spellings, // also by its name alone or with its unit in brackets or after "/", the unit's other
+               // spellings or the column's other name ("管段长度(m)", "管段长度米", "地面标高m"),
+               // blanks ignored; another unit ("管段长度km") names another column
+};
+// For each pasted column in order, the index of the first header field naming it; -1 where none
+// does. A column's name is looked for before its other name.
+QVector<int> FindPasteColumns(const QStringList &fields, HeaderSpelling spelling);
+// The fields of a line under the pasted columns (at: as FindPasteColumns gives it), in order;
+// a column the line has no field for is blank.
+QStringList PasteColumnFields(const QStringList &fields, const QVector<int> &at);
 
 // No CSV line has more fields than this (the six columns and room for many more).
 inline constexpr int MaxCsvFields = 1000;

@@ -10,7 +10,7 @@
 #include "common/NumberText.h"
 #include "detail/DetailCalc.h"
 #include "detail/DetailDataFile.h"
-#include "detail/SegmentCsv.h"
+#include "detail/SegmentClipboard.h"
 #include "detail/SegmentFormulas.h"
 #include "output/XlsxExport.h"
 
@@ -82,17 +82,6 @@ QStringList nameFilters(const QList<std::pair<QString, QString>> &filters)
     return out;
 }
 
-// The input columns of pasted rows, in the order of the command line's CSV input.
-const int kPasteColumns[6] = {SegmentColumn::Length, SegmentColumn::OwnArea,  SegmentColumn::ReturnPeriod,
-                              SegmentColumn::Runoff, SegmentColumn::Material, SegmentColumn::Slope};
-
-QString cleanCell(QString text)
-{
-    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text;
-}
 } // namespace
 
 DetailCalcController::DetailCalcController(QWidget *owner, InputPanel *input, CataloguePanel *top,
@@ -366,28 +355,7 @@ void DetailCalcController::mni_ClearAllDataClick()
 
 QString DetailCalcController::segmentsAsText(QList<int> rows) const
 {
-    const SegmentTable &table = m_panel->segments();
-    if (rows.isEmpty())
-        for (int r = 1; r < table.rowCount() && !table.isEmpty(); ++r)
-            rows << r;
-    std::sort(rows.begin(), rows.end());
-    QStringList lines;
-    // The elevation columns go along only for a line that has them.
-    const bool levels = table.hasElevations();
-    QStringList header;
-    for (const QString &h : levels ? SegmentTable::allHeaders() : SegmentTable::headers())
-        header << cleanCell(h);
-    lines << header.join(QLatin1Char('\t'));
-    for (int r : rows) {
-        QStringList cells;
-        for (const QString &c : table.rowCells(r))
-            cells << cleanCell(c);
-        if (levels)
-            for (const QString &c : table.elevationCells(r))
-                cells << cleanCell(c);
-        lines << cells.join(QLatin1Char('\t'));
-    }
-    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    return SegmentsAsText(m_panel->segments(), rows);
 }
 
 void DetailCalcController::CopySegments()
@@ -403,81 +371,17 @@ void DetailCalcController::CopySegments()
 
 void DetailCalcController::PasteSegments()
 {
-    const QStringList names = [] {
-        QStringList n;
-        for (int c : kPasteColumns)
-            n << SegmentTable::headers().at(c);
-        return n;
-    }();
-    QString text = QApplication::clipboard()->text();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QStringList lines = text.split(QLatin1Char('\n'));
-
-    int at[6] = {0, 1, 2, 3, 4, 5}; // column of each input in a pasted line
-    int groundAt = -1;              // the ground elevation's column, when the header names it
-    bool first = true;
-    QString error;
-    QList<std::pair<int, SegmentEntry>> entries;
-    const QString defaultMaterial =
-        m_input->cbb_Pipe->currentIndex() >= 0 ? m_input->cbb_Pipe->currentText() : QString();
-    const QString defaultSlope = m_input->EditHengGuanPoDu->text();
-    QStringList materials;
+    PasteDefaults defaults;
+    defaults.material = m_input->cbb_Pipe->currentIndex() >= 0 ? m_input->cbb_Pipe->currentText() : QString();
+    defaults.slope = m_input->EditHengGuanPoDu->text();
     for (int i = 0; i < m_input->cbb_Pipe->count(); ++i)
-        materials << m_input->cbb_Pipe->itemText(i);
-    for (int n = 0; n < lines.size() && error.isEmpty(); ++n) {
-        if (lines.at(n).trimmed().isEmpty())
-            continue;
-        QStringList cells = lines.at(n).split(QLatin1Char('\t'));
-        for (QString &c : cells)
-            c = c.trimmed();
-        auto cell = [&](int k) { return at[k] < cells.size() ? cells.at(at[k]) : QString(); };
-        if (first) {
-            first = false;
-            // A header row: it names the columns, or none of its number cells holds a number.
-            bool named = true;
-            for (int k = 0; k < 6; ++k)
-                named = named && cells.contains(names.at(k));
-            bool anyNumber = false;
-            for (int k : {0, 1, 2, 3}) {
-                double v = 0;
-                anyNumber = anyNumber || ParseNumber(cell(k), &v);
-            }
-            if (named) {
-                for (int k = 0; k < 6; ++k)
-                    at[k] = int(cells.indexOf(names.at(k)));
-                groundAt = int(cells.indexOf(SegmentTable::allHeaders().at(SegmentColumn::DownGround)));
-                continue;
-            }
-            bool headerLike = false;
-            for (const QString &c : cells)
-                headerLike = headerLike || SegmentTable::headers().contains(c);
-            if (headerLike || !anyNumber)
-                continue;
-        }
-        SegmentEntry e = SegmentEntryFromColumns(
-            {cell(0), cell(1), cell(2), cell(3), cell(4), cell(5),
-             groundAt >= 0 && groundAt < cells.size() ? cells.at(groundAt) : QString()},
-            defaultMaterial, defaultSlope);
-        const QString *numbers[] = {&e.length, &e.area, &e.returnPeriod, &e.runoff, nullptr, &e.slope};
-        for (int k = 0; k < 6 && error.isEmpty(); ++k) {
-            double v = 0;
-            if (numbers[k] && !ParseNumber(*numbers[k], &v))
-                error = QStringLiteral("第%1行 %2：%3 不是数值")
-                            .arg(n + 1)
-                            .arg(names.at(k), numbers[k]->isEmpty() ? QStringLiteral("（空）") : *numbers[k]);
-        }
-        if (error.isEmpty() && !materials.contains(e.material))
-            error = QStringLiteral("第%1行 %2：%3 不在管材列表中")
-                        .arg(n + 1)
-                        .arg(names.at(4), e.material.isEmpty() ? QStringLiteral("（空）") : e.material);
-        entries.append({n + 1, e});
-    }
-    if (!error.isEmpty()) {
-        errorBox(QStringLiteral("出错：") + error);
+        defaults.materials << m_input->cbb_Pipe->itemText(i);
+    const PastedSegments read = ReadPastedSegments(QApplication::clipboard()->text(), defaults);
+    if (read.error.isSet()) {
+        errorBox(QStringLiteral("出错：") + read.error.message);
         return;
     }
-    if (entries.isEmpty()) {
+    if (read.entries.isEmpty()) {
         message(QMessageBox::Information, QStringLiteral("提示"),
                 QStringLiteral("剪贴板中没有可以粘贴的管段数据！"));
         return;
@@ -486,15 +390,10 @@ void DetailCalcController::PasteSegments()
     // was accepted.
     SegmentTable pasted = m_panel->segments();
     int last = -1;
-    for (auto &[line, entry] : entries) {
-        const SegmentEntryResult r = pasted.acceptEntry(SegmentEntryMode::Add, -1, entry);
-        if (!r.accepted()) {
-            errorBox(QStringLiteral("出错：第%1行 %2数值有误，请检查！")
-                         .arg(line)
-                         .arg(SegmentFieldName(r.failedField)));
-            return;
-        }
-        last = r.row;
+    const SegmentTextError refused = AddPastedSegments(pasted, read.entries, last);
+    if (refused.isSet()) {
+        errorBox(QStringLiteral("出错：") + refused.message);
+        return;
     }
     change(QStringLiteral("粘贴管段"), [&] {
         m_panel->segments() = pasted;
