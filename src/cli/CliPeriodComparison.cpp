@@ -95,11 +95,7 @@ int RunPeriodComparison(const CliArgs &args, const SegmentTable &table, StormCal
         return CliExit::Error;
     }
     if (args.has(QStringLiteral("xlsx"))) {
-        DetailExportInfo info;
-        info.province = request.province;
-        info.city = request.city;
-        info.formulaText = engine.CurFormula ? engine.CurFormula->A_显示公式 : QString();
-        info.defaultMaterial = request.pipeMaterial;
+        const DetailExportInfo info = DetailExportInfoOf(request, engine);
         try {
             QString notice;
             ExportMultiPeriodXlsx(r, info, args.value(QStringLiteral("xlsx")), &notice);

@@ -160,20 +160,14 @@ void printFailure(const DetailCalcOutcome &outcome)
 
 // Writes the files asked for and prints the table; returns the exit code of the outcome.
 int finish(const CliArgs &args, const SegmentTable &table, const DetailTotals &totals,
-           const DetailCalcOutcome &outcome, const StormCalcEngine &engine, const CliCalcTarget &target,
-           const QString &material, const CalcRequest &request)
+           const DetailCalcOutcome &outcome, const StormCalcEngine &engine, const CalcRequest &request)
 {
     // Written also after a segment that is too big: what the calculation left in the table.
     if (args.has(QStringLiteral("out")))
         SaveDetailData(table, DetailDataFileName(args.value(QStringLiteral("out"))));
     if (args.has(QStringLiteral("xlsx"))) {
-        DetailExportInfo info;
-        info.province = target.province;
-        info.city = target.city;
-        info.formulaText = engine.CurFormula ? engine.CurFormula->A_显示公式 : QString();
+        DetailExportInfo info = DetailExportInfoOf(request, engine);
         info.segmentFormulas = outcome.segmentFormulas;
-        info.returnPeriod = engine.AllData.A_重现期;
-        info.defaultMaterial = material;
         if (outcome.status == DetailCalcStatus::Ok)
             info.checks = outcome.checks;
         QString notice;
@@ -264,7 +258,7 @@ int calculate(const CliArgs &args, CliCalcTarget target)
         switch (outcome.status) {
         case DetailCalcStatus::Ok:
         case DetailCalcStatus::SegmentTooBig:
-            return finish(args, table, totals, outcome, engine, target, material, request);
+            return finish(args, table, totals, outcome, engine, request);
         case DetailCalcStatus::Empty:
             throw RlError(QStringLiteral("没有管段数据"));
         case DetailCalcStatus::InputError:

@@ -1,5 +1,6 @@
 #include "output/XlsxExport.h"
 
+#include "calc/StormCalcEngine.h"
 #include "common/Error.h"
 #include "common/FileChecks.h"
 #include "common/NumberText.h"
@@ -486,6 +487,17 @@ QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &in
     if (checked)
         AddChecksSheet(scratch.path(), *info.checks);
     return PackFolder(scratch.path());
+}
+
+DetailExportInfo DetailExportInfoOf(const CalcRequest &request, const StormCalcEngine &engine)
+{
+    DetailExportInfo info;
+    info.province = request.province;
+    info.city = request.city;
+    info.formulaText = engine.CurFormula ? engine.CurFormula->A_显示公式 : QString();
+    info.returnPeriod = engine.AllData.A_重现期;
+    info.defaultMaterial = request.pipeMaterial;
+    return info;
 }
 
 namespace

@@ -12,6 +12,8 @@
 #include <optional>
 
 class SegmentTable;
+class StormCalcEngine;
+struct CalcRequest;
 
 struct DetailExportInfo {
     QString province;
@@ -26,6 +28,11 @@ struct DetailExportInfo {
     // column "校核" and the workbook the sheet "校核结果"; none or none breached, neither.
     std::optional<DesignCheckFindings> checks;
 };
+
+// The export information of a detailed calculation: the request's province, city and default
+// material, the engine's current formula and the return period it used last. The formulas the
+// segments used and the findings are the caller's to add.
+DetailExportInfo DetailExportInfoOf(const CalcRequest &request, const StormCalcEngine &engine);
 
 // The template archive as carried in the program.
 QByteArray CalcBookTemplate();

@@ -23,7 +23,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QToolTip>
@@ -562,18 +561,11 @@ void DetailCalcController::ExportDetailXlsx()
         message(QMessageBox::Information, QStringLiteral("提示"), QStringLiteral("没有计算结果可以输出！"));
         return;
     }
-    DetailExportInfo info;
-    const QListWidgetItem *p = m_top->ListBoxProvince->currentItem();
-    const QListWidgetItem *c = m_top->ListBoxCity->currentItem();
-    info.province = p ? p->text() : QString();
-    info.city = c ? c->text() : QString();
-    info.formulaText = m_engine.CurFormula ? m_engine.CurFormula->A_显示公式 : QString();
     // What the table's segments used, as its return periods and confluence times choose it now
     // (the table may have been loaded or changed since the last calculation).
-    info.segmentFormulas = SegmentFormulasOf(table, m_engine, m_request());
-    info.returnPeriod = m_engine.AllData.A_重现期;
-    info.defaultMaterial =
-        m_input->cbb_Pipe->currentIndex() >= 0 ? m_input->cbb_Pipe->currentText() : QString();
+    const CalcRequest request = m_request();
+    DetailExportInfo info = DetailExportInfoOf(request, m_engine);
+    info.segmentFormulas = SegmentFormulasOf(table, m_engine, request);
     if (m_panel->model()->checksShown())
         info.checks = m_panel->model()->checks();
 

@@ -174,11 +174,7 @@ bool MultiPeriodDialog::holdsFor(const SegmentTable &table, const CalcRequest &r
 
 bool MultiPeriodDialog::exportXlsx(const QString &path)
 {
-    DetailExportInfo info;
-    info.province = m_lastRequest.province;
-    info.city = m_lastRequest.city;
-    info.formulaText = m_engine.CurFormula ? m_engine.CurFormula->A_显示公式 : QString();
-    info.defaultMaterial = m_lastRequest.pipeMaterial;
+    const DetailExportInfo info = DetailExportInfoOf(m_lastRequest, m_engine);
     try {
         QString notice;
         ExportMultiPeriodXlsx(m_result, info, path, &notice);
