@@ -12,12 +12,7 @@ target_link_libraries(rainledger_catalogue_builder PRIVATE Qt6::Core PkgConfig::
 # Builds OUTPUT_FILE from the *.tsv tables of TABLE_DIR (missing tables are created empty) and
 # adds the custom target TARGET_NAME for it. Without KEY the database is encrypted with the raw key
 # derived from the build's catalogue key; KEY is a password (as the sqlcipher tool would use it).
-# A test builds its fixture catalogue in tests/test_<topic>.cmake, e.g.
-#   rainledger_add_catalogue(fixture_small ${RL_TEST_DIR}/fixtures/catalogue/small
-#                            ${CMAKE_BINARY_DIR}/fixtures/small.db)
-#   add_dependencies(test_topic fixture_small)
-# and opens RL_BINARY_DIR "/fixtures/small.db" (through a temporary copy when it opens it with
-# FormulaCatalogue, which holds the file exclusively).
+# The tests' fixture catalogues are declared once each in tests/CMakeLists.txt.
 function(rainledger_add_catalogue TARGET_NAME TABLE_DIR OUTPUT_FILE)
   cmake_parse_arguments(ARG "" "KEY" "" ${ARGN})
   file(GLOB tables CONFIGURE_DEPENDS ${TABLE_DIR}/*.tsv)

@@ -1,6 +1,7 @@
 // The calculation sheet as PDF, read back with poppler's pdftotext: for each simple mode the
 // inputs, the formula's source and every step of the report; a long segment table running over
 // pages with its header on each; the fonts embedded; the CLI's --pdf option.
+#include "TestSupport.h"
 #include "calc/ModeDefaults.h"
 #include "calc/StormCalcEngine.h"
 #include "common/Error.h"
@@ -11,7 +12,6 @@
 #include "output/CalcSheet.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,11 +19,8 @@ namespace
 {
 QString runTool(const QString &tool, const QStringList &args)
 {
-    QProcess p;
-    p.start(tool, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
+    const ProgramRun r = RunProgram(tool, args);
+    return r.code == 0 ? r.out : QString();
 }
 
 // The text of the PDF's pages, as laid out.
@@ -76,22 +73,18 @@ class TestCalcSheet : public QObject
 
     QString cli(const QStringList &args, int *code)
     {
-        QProcess p;
-        p.start(QStringLiteral(RL_BINARY_DIR "/rainledger-cli"),
-                args + QStringList{
-                           QStringLiteral("--catalogue"), QStringLiteral(RL_BINARY_DIR "/fixtures/engine.db"),
-                           QStringLiteral("--user-file"), m_dir.filePath(QStringLiteral("none.txt"))});
-        *code = p.waitForFinished(60000) ? p.exitCode() : -1;
-        return QString::fromUtf8(p.readAllStandardError());
+        const ProgramRun r =
+            RunCli(args + QStringList{QStringLiteral("--catalogue"), kEngineDb, QStringLiteral("--user-file"),
+                                      m_dir.filePath(QStringLiteral("none.txt"))});
+        *code = r.code;
+        return r.err;
     }
 
   private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        const QString path = m_dir.filePath(QStringLiteral("engine.db"));
-        QVERIFY(QFile::copy(QStringLiteral(RL_BINARY_DIR "/fixtures/engine.db"), path));
-        const CatalogueOpenResult r = m_db.Open(path);
+        const CatalogueOpenResult r = OpenFixtureCopy(m_db, kEngineDb, m_dir);
         QVERIFY2(r.ok(), qPrintable(r.message));
         m_engine.AttachCatalogue(&m_db);
     }

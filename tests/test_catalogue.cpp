@@ -1,5 +1,6 @@
 // The built-in catalogue (content, extraction, opening), city browsing and FindPipeDiameter.
 #include "BuildSettings.h"
+#include "TestSupport.h"
 #include "calc/FindPipe.h"
 #include "calc/ModeDefaults.h"
 #include "calc/PipeHydraulics.h"
@@ -23,7 +24,6 @@ namespace
 {
 
 const QString kSourceTables = QStringLiteral(RL_FIXTURES "/../../resources/catalogue");
-const QString kFixtureDbs = QStringLiteral(RL_BINARY_DIR "/fixtures/catalogue");
 const QLocale kChinese(QLocale::Chinese, QLocale::China);
 
 // An open copy of a catalogue file; the copy is removed afterwards.
@@ -66,7 +66,7 @@ class TestCatalogue : public QObject
     {
         m_builtIn = std::make_unique<OpenCopy>(QStringLiteral(":/STORM"));
         QVERIFY(m_builtIn->result.ok());
-        m_small = std::make_unique<OpenCopy>(kFixtureDbs + QStringLiteral("/small.db"));
+        m_small = std::make_unique<OpenCopy>(kCatalogueFixtures + QStringLiteral("/small.db"));
         QVERIFY(m_small->result.ok());
     }
     void cleanupTestCase()
@@ -237,20 +237,20 @@ class TestCatalogue : public QObject
         QVERIFY(!QFileInfo::exists(QDir::tempPath() + QStringLiteral("/tmp-no-such-catalogue")));
 
         {
-            OpenCopy wrongKey(kFixtureDbs + QStringLiteral("/wrongkey.db"));
+            OpenCopy wrongKey(kCatalogueFixtures + QStringLiteral("/wrongkey.db"));
             QCOMPARE(wrongKey.result.status, CatalogueOpenStatus::OpenFailed);
             QVERIFY(!wrongKey.result.message.isEmpty());
             QVERIFY(!wrongKey.db.IsOpen());
             QVERIFY_THROWS_EXCEPTION(RlError, wrongKey.db.Query(QStringLiteral("SELECT 1")));
         }
         {
-            OpenCopy old(kFixtureDbs + QStringLiteral("/oldversion.db"));
+            OpenCopy old(kCatalogueFixtures + QStringLiteral("/oldversion.db"));
             QCOMPARE(old.result.status, CatalogueOpenStatus::VersionMismatch);
             QCOMPARE(old.result.foundVersion, QStringLiteral("2.02"));
             QVERIFY(old.result.message.isEmpty());
         }
         QTemporaryDir dir;
-        QFile real(kFixtureDbs + QStringLiteral("/small.db"));
+        QFile real(kCatalogueFixtures + QStringLiteral("/small.db"));
         QVERIFY(real.open(QIODevice::ReadOnly));
         const QByteArray good = real.readAll();
         const QList<QPair<const char *, QByteArray>> damaged = {
@@ -283,11 +283,11 @@ class TestCatalogue : public QObject
             QFile::remove(path);
         }
         // A catalogue made with the password still opens, with the same content.
-        OpenCopy password(kFixtureDbs + QStringLiteral("/password.db"));
+        OpenCopy password(kCatalogueFixtures + QStringLiteral("/password.db"));
         QVERIFY2(password.result.ok(), qPrintable(password.result.message));
         QCOMPARE(password.db.FormulaCount(), QStringLiteral("27"));
         // Neither key: the message tells both attempts apart.
-        OpenCopy wrong(kFixtureDbs + QStringLiteral("/wrongkey.db"));
+        OpenCopy wrong(kCatalogueFixtures + QStringLiteral("/wrongkey.db"));
         QCOMPARE(wrong.result.status, CatalogueOpenStatus::OpenFailed);
         QVERIFY2(wrong.result.message.contains(QStringLiteral("原始密钥打不开")) &&
                      wrong.result.message.contains(QStringLiteral("密码也打不开")),
@@ -296,7 +296,7 @@ class TestCatalogue : public QObject
 
     void reopenAndCountHiddenRows()
     {
-        OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
+        OpenCopy c(kCatalogueFixtures + QStringLiteral("/small.db"));
         QVERIFY(c.result.ok());
         QCOMPARE(c.db.FormulaCount(), QStringLiteral("27")); // the hidden row counts too
         QCOMPARE(c.db.DataUpdateDate(), QStringLiteral("2020-01-01"));
@@ -310,7 +310,7 @@ class TestCatalogue : public QObject
 
     void openFormulaDBReloadsTheUserFile()
     {
-        OpenCopy c(kFixtureDbs + QStringLiteral("/small.db"));
+        OpenCopy c(kCatalogueFixtures + QStringLiteral("/small.db"));
         QTemporaryDir dir;
         UserFormulaFile user(dir.filePath(UserFormulaFile::FileName()));
         user.SetLines({"50001|河北|x|4369|1|2||3|4"});

@@ -1,5 +1,6 @@
 // The design checks: the condition-range reader on the catalogue's forms, and lines of segments
 // built to breach one rule each, run through the detailed calculation.
+#include "TestSupport.h"
 #include "calc/DesignChecks.h"
 #include "calc/ModeDefaults.h"
 #include "calc/StormCalcEngine.h"
@@ -96,25 +97,20 @@ class TestChecks : public QObject
 
     QString cli(QStringList args, int &code)
     {
-        args << QStringLiteral("--catalogue") << QStringLiteral(RL_BINARY_DIR "/fixtures/checks.db")
-             << QStringLiteral("--user-file") << m_dir.filePath(QStringLiteral("none.txt"))
-             << QStringLiteral("--province") << QStringLiteral("校核省") << QStringLiteral("--city")
-             << QStringLiteral("校核市");
-        QProcess p;
-        p.start(QStringLiteral(RL_BINARY_DIR "/rainledger-cli"), args);
-        code = p.waitForFinished(60000) ? p.exitCode() : -1;
-        return QString::fromUtf8(p.readAllStandardOutput());
+        args << QStringLiteral("--catalogue") << kChecksDb << QStringLiteral("--user-file")
+             << m_dir.filePath(QStringLiteral("none.txt")) << QStringLiteral("--province")
+             << QStringLiteral("校核省") << QStringLiteral("--city") << QStringLiteral("校核市");
+        const ProgramRun r = RunCli(args);
+        code = r.code;
+        return r.out;
     }
 
   private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        const QString db = m_dir.filePath(QStringLiteral("checks.db"));
-        QVERIFY(QFile::copy(QStringLiteral(RL_BINARY_DIR "/fixtures/checks.db"), db));
         m_engine = std::make_unique<StormCalcEngine>();
-        const CatalogueOpenResult opened =
-            m_engine->OpenCatalogue(db, m_dir.filePath(QStringLiteral("user.txt")));
+        const CatalogueOpenResult opened = OpenFixtureCopy(*m_engine, kChecksDb, m_dir);
         QVERIFY2(opened.ok(), qPrintable(opened.message));
         m_engine->SelectCity(QStringLiteral("校核省"), QStringLiteral("校核市"));
     }

@@ -1,10 +1,11 @@
 // rainledger-cli batch on the engine's fixture catalogue: one result a request line in order,
 // failed lines answered with their exit code while the batch goes on, and every result the same
 // as the command run on its own.
+#include "TestSupport.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -14,31 +15,17 @@ class TestCliBatch : public QObject
 
     QTemporaryDir m_dir;
 
-    struct Output {
-        int code = -1;
-        QByteArray out;
-        QString err;
-    };
+    using Output = ProgramRun;
 
     QStringList catalogueArgs() const
     {
-        return {QStringLiteral("--catalogue"), QStringLiteral(RL_BINARY_DIR "/fixtures/engine.db"),
-                QStringLiteral("--user-file"), m_dir.filePath(QStringLiteral("none.txt"))};
+        return {QStringLiteral("--catalogue"), kEngineDb, QStringLiteral("--user-file"),
+                m_dir.filePath(QStringLiteral("none.txt"))};
     }
 
     Output run(const QStringList &args, const QByteArray &input = {})
     {
-        QProcess p;
-        p.start(QStringLiteral(RL_BINARY_DIR "/rainledger-cli"), args + catalogueArgs());
-        p.write(input);
-        p.closeWriteChannel();
-        Output o;
-        if (!p.waitForFinished(60000))
-            return o;
-        o.code = p.exitCode();
-        o.out = p.readAllStandardOutput();
-        o.err = QString::fromUtf8(p.readAllStandardError());
-        return o;
+        return RunCli(args + catalogueArgs(), {.input = input});
     }
 
     static QList<QJsonObject> resultLines(const QByteArray &out)
@@ -83,7 +70,7 @@ not json
         const Output o = run({QStringLiteral("batch"), QStringLiteral("-")}, input);
         QCOMPARE(o.code, 1); // some requests failed
         QCOMPARE(o.err.trimmed(), QStringLiteral("出错：14个请求中有11个未完成"));
-        const QList<QJsonObject> r = resultLines(o.out);
+        const QList<QJsonObject> r = resultLines(o.raw);
         QCOMPARE(r.size(), 14); // the blank line gives nothing
 
         struct Expect {
@@ -186,9 +173,9 @@ not json
             input += jsonLine(line) + '\n';
         }
         const Output batch = run({QStringLiteral("batch")}, input);
-        QVERIFY2(batch.code == 0, batch.out.left(2000));
+        QVERIFY2(batch.code == 0, batch.raw.left(2000));
         QVERIFY(batch.err.isEmpty());
-        const QList<QJsonObject> results = resultLines(batch.out);
+        const QList<QJsonObject> results = resultLines(batch.raw);
         QCOMPARE(results.size(), requests.size());
 
         for (qsizetype i = 0; i < requests.size(); ++i) {
@@ -204,7 +191,7 @@ not json
                 args << csvPath;
             const Output alone = run(args);
             QCOMPARE(alone.code, 0);
-            QJsonObject expected = QJsonDocument::fromJson(alone.out).object();
+            QJsonObject expected = QJsonDocument::fromJson(alone.raw).object();
             QVERIFY(!expected.isEmpty());
             expected.insert("id", int(i));
             expected.insert("exit", 0);
@@ -223,14 +210,14 @@ not json
         f.close();
         const Output o = run({QStringLiteral("batch"), path});
         QCOMPARE(o.code, 0);
-        const QList<QJsonObject> r = resultLines(o.out);
+        const QList<QJsonObject> r = resultLines(o.raw);
         QCOMPARE(r.size(), 1);
         QCOMPARE(r.at(0).value(QStringLiteral("id")).toString(), QStringLiteral("a"));
 
         const Output missing =
             run({QStringLiteral("batch"), m_dir.filePath(QStringLiteral("nothing.jsonl"))});
         QCOMPARE(missing.code, 1);
-        QVERIFY(missing.out.isEmpty());
+        QVERIFY(missing.raw.isEmpty());
         QVERIFY(missing.err.startsWith(QStringLiteral("出错：无法读取文件")));
         QCOMPARE(run({QStringLiteral("batch"), path, path}).code, 2);
     }

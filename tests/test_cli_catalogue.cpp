@@ -1,36 +1,21 @@
 // rainledger-cli info, provinces, cities, formulas, pipes and their failures.
+#include "TestSupport.h"
 #include "common/TextFile.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace
 {
 
-const QString kFixtureDbs = QStringLiteral(RL_BINARY_DIR "/fixtures/catalogue");
-
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using Run = ProgramRun;
 
 Run cli(const QStringList &args)
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("zh_CN.UTF-8")); // pinyin order of names
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(RL_BINARY_DIR "/rainledger-cli"), args);
-    Run r;
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.code = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return RunCli(args, {.env = env});
 }
 
 } // namespace
@@ -94,12 +79,12 @@ class TestCliCatalogue : public QObject
     void pipes()
     {
         const Run r = cli({QStringLiteral("pipes"), QStringLiteral("--catalogue"),
-                           kFixtureDbs + QStringLiteral("/small.db")});
+                           kCatalogueFixtures + QStringLiteral("/small.db")});
         QCOMPARE(r.code, 0);
         QCOMPARE(r.out.split(QLatin1Char('\n')).first(),
                  QStringLiteral("测试管: DN100 DN200 DN300 (n=0.013)"));
         const Run password = cli({QStringLiteral("pipes"), QStringLiteral("--catalogue"),
-                                  kFixtureDbs + QStringLiteral("/password.db")});
+                                  kCatalogueFixtures + QStringLiteral("/password.db")});
         QCOMPARE(password.code, 0);
         QCOMPARE(password.out, r.out);
         const Run builtIn = cli({QStringLiteral("pipes")});
@@ -116,10 +101,11 @@ class TestCliCatalogue : public QObject
         QTest::addColumn<QString>("message");
         QTest::newRow("missing catalogue file")
             << QStringList{"info", "--catalogue", "/no/such/file.db"} << "" << 3 << "出错：找不到数据库文件";
-        QTest::newRow("wrong key") << QStringList{"info", "--catalogue", kFixtureDbs + "/wrongkey.db"} << ""
-                                   << 3 << "出错：";
+        QTest::newRow("wrong key") << QStringList{"info", "--catalogue", kCatalogueFixtures + "/wrongkey.db"}
+                                   << "" << 3 << "出错：";
         QTest::newRow("other version")
-            << QStringList{"provinces", "--catalogue", kFixtureDbs + "/oldversion.db"} << "" << 4 << "2.02";
+            << QStringList{"provinces", "--catalogue", kCatalogueFixtures + "/oldversion.db"} << "" << 4
+            << "2.02";
         QTest::newRow("short user line") << QStringList{"provinces"} << "// x\n50001" << 1 << "第2行";
         QTest::newRow("bad type in a user line")
             << QStringList{"formulas", "河北", "石家庄"} << "50001|河北|石家庄|x|1|2||3|4" << 1 << "第1行";

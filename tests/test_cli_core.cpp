@@ -1,29 +1,15 @@
 // rainledger-cli eval, formula and pipe: outputs and exit codes as a script sees them; the help of
 // every command and the version.
+#include "TestSupport.h"
 #include "catalogue/FormulaCatalogue.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
 namespace
 {
-struct Run {
-    int code;
-    QString out;
-    QString err;
-};
+using Run = ProgramRun;
 
-Run RunCli(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(RL_BINARY_DIR "/rainledger-cli"), args);
-    if (!p.waitForFinished(30000))
-        return {-1, {}, QStringLiteral("did not finish")};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2,
-            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
 // Every command, with a phrase of its help and whether the help ends with the table of exit codes.
 struct HelpCase {
     const char *command;
@@ -157,7 +143,7 @@ void TestCliCore::help()
     QFETCH(bool, exitTable);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("RAINLEDGER_TEST_LIST_OPTIONS"), QStringLiteral("1"));
-    const Run r = RunCli({command, QStringLiteral("--help")}, env);
+    const Run r = RunCli({command, QStringLiteral("--help")}, {.env = env});
     QCOMPARE(r.code, 0);
     QVERIFY2(r.out.startsWith(QStringLiteral("用法：rainledger-cli ") + command), qPrintable(r.out));
     QVERIFY2(r.out.contains(phrase), qPrintable(r.out));

@@ -1,30 +1,11 @@
 // rainledger-cli formulas-export and formulas-import as a script sees them: the CSV on stdout,
 // the rows imported and refused, what --dry-run leaves alone, and the exit codes.
-#include "TestFiles.h"
+#include "TestSupport.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace
-{
-struct Run {
-    int code;
-    QByteArray out;
-    QString err;
-};
-
-Run RunCli(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(RL_BINARY_DIR "/rainledger-cli"), args);
-    if (!p.waitForFinished(30000))
-        return {-1, {}, QStringLiteral("did not finish")};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2, p.readAllStandardOutput(),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
-} // namespace
+using Run = ProgramRun;
 
 class TestCliFormulas : public QObject
 {
@@ -42,23 +23,23 @@ class TestCliFormulas : public QObject
 
         const Run ex = RunCli({"formulas-export", "--user-file", mine});
         QCOMPARE(ex.code, 0);
-        QCOMPARE(ex.out, QByteArray("\xEF\xBB\xBF") +
+        QCOMPARE(ex.raw, QByteArray("\xEF\xBB\xBF") +
                              QStringLiteral("province,city,unit,style,log,a1,c,a1c,b,n,source,note\r\n"
                                             "广东,广州,L/s.ha,样式一,lg,2011,0.811,,8,0.711,,\r\n"
                                             "广东,韶关,mm/h,样式二,ln,9.6,,5.2,12,0.7,,\r\n")
                                  .toUtf8());
-        WriteAll(csv, ex.out + "广东,深圳,mm/h,样式二,ln,9.6,,5.2,12,,,\r\n");
+        WriteAll(csv, ex.raw + "广东,深圳,mm/h,样式二,ln,9.6,,5.2,12,,,\r\n");
 
         WriteAll(theirs, GbkLines({"50001|湖南|长沙|4369|3920|0.68||17|0.86"}));
         const Run dry = RunCli({"formulas-import", csv, "--dry-run", "--user-file", theirs});
         QCOMPARE(dry.code, 1);
-        QCOMPARE(dry.out, QByteArray("2\t广东\t广州\t320.47\t-\n3\t广东\t韶关\t4.21\t-\n"));
+        QCOMPARE(dry.raw, QByteArray("2\t广东\t广州\t320.47\t-\n3\t广东\t韶关\t4.21\t-\n"));
         QVERIFY2(dry.err.startsWith(QStringLiteral("第4行：[n]为空\n")), qPrintable(dry.err));
         QCOMPARE(ReadAll(theirs), GbkLines({"50001|湖南|长沙|4369|3920|0.68||17|0.86"}));
 
         const Run in = RunCli({"formulas-import", csv, "--user-file", theirs});
         QCOMPARE(in.code, 1);
-        QCOMPARE(in.out, QByteArray("2\t广东\t广州\t320.47\t50002\n3\t广东\t韶关\t4.21\t50003\n"));
+        QCOMPARE(in.raw, QByteArray("2\t广东\t广州\t320.47\t50002\n3\t广东\t韶关\t4.21\t50003\n"));
         const QByteArray after =
             GbkLines({"50001|湖南|长沙|4369|3920|0.68||17|0.86", "50002|广东|广州|4369|2011|0.811||8|0.711",
                       "50003|广东|韶关|8754|9.6||5.2|12|0.7"});
@@ -66,14 +47,14 @@ class TestCliFormulas : public QObject
 
         const Run again = RunCli({"formulas-import", csv, "--user-file", theirs});
         QCOMPARE(again.code, 1);
-        QVERIFY(again.out.isEmpty());
+        QVERIFY(again.raw.isEmpty());
         QVERIFY(again.err.contains(QStringLiteral("第2行：与已有的公式相同，不再导入")));
         QCOMPARE(ReadAll(theirs), after);
 
         // Another installation's file imports the same way.
         const Run fromFile = RunCli({"formulas-import", mine, "--dry-run", "--user-file", theirs});
         QCOMPARE(fromFile.code, 1);
-        QVERIFY(fromFile.out.isEmpty());
+        QVERIFY(fromFile.raw.isEmpty());
     }
 
     void usage_data()

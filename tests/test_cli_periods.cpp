@@ -1,5 +1,6 @@
 // Several return periods side by side: detail --P-list against a separate detail run at each
 // period, a period at which a segment is too big, and the period list's reading.
+#include "TestSupport.h"
 #include "detail/MultiPeriod.h"
 
 #include <QJsonArray>
@@ -15,11 +16,7 @@ class TestCliPeriods : public QObject
 
     QTemporaryDir m_dir;
 
-    struct Output {
-        int code = -1;
-        QByteArray out;
-        QString err;
-    };
+    using Output = ProgramRun;
 
     Output detail(const QString &csv, const QStringList &extra)
     {
@@ -32,19 +29,11 @@ class TestCliPeriods : public QObject
                          QStringLiteral("--material-index"),
                          QStringLiteral("1"),
                          QStringLiteral("--catalogue"),
-                         QStringLiteral(RL_BINARY_DIR "/fixtures/engine.db"),
+                         kEngineDb,
                          QStringLiteral("--user-file"),
                          m_dir.filePath(QStringLiteral("none.txt")),
                          QStringLiteral("--json")};
-        QProcess p;
-        p.start(QStringLiteral(RL_BINARY_DIR "/rainledger-cli"), args + extra);
-        Output o;
-        if (!p.waitForFinished(60000))
-            return o;
-        o.code = p.exitCode();
-        o.out = p.readAllStandardOutput();
-        o.err = QString::fromUtf8(p.readAllStandardError());
-        return o;
+        return RunCli(args + extra);
     }
 
     // A line of three segments; P of every row is period (as the CSV's text).
@@ -72,7 +61,7 @@ class TestCliPeriods : public QObject
         const QString xlsx = m_dir.filePath(QStringLiteral("cmp.xlsx"));
         const Output cmp = detail(line, {QStringLiteral("--P-list"), periods.join(QLatin1Char(',')),
                                          QStringLiteral("--xlsx"), xlsx});
-        const QJsonObject j = QJsonDocument::fromJson(cmp.out).object();
+        const QJsonObject j = QJsonDocument::fromJson(cmp.raw).object();
         const QJsonArray segments = j.value(QStringLiteral("segments")).toArray();
         QCOMPARE(segments.size(), 3);
         QCOMPARE(j.value(QStringLiteral("periods")).toArray().size(), periods.size());
@@ -81,7 +70,7 @@ class TestCliPeriods : public QObject
         for (qsizetype p = 0; p < periods.size(); ++p) {
             const Output alone = detail(writeLine(QStringLiteral("at.csv"), periods.at(p)), {});
             const QJsonArray rows =
-                QJsonDocument::fromJson(alone.out).object().value(QStringLiteral("rows")).toArray();
+                QJsonDocument::fromJson(alone.raw).object().value(QStringLiteral("rows")).toArray();
             QCOMPARE(rows.size(), 3);
             bool failedAbove = false;
             for (int s = 0; s < 3; ++s) {
@@ -127,7 +116,7 @@ class TestCliPeriods : public QObject
         // The workbook, read by an independent reader: the same texts, the differing diameters on
         // a yellow ground.
         QProcess py;
-        py.start(QStringLiteral("/usr/bin/python3"),
+        py.start(Python(),
                  {QStringLiteral("-c"),
                   QStringLiteral(
                       "import openpyxl,sys\n"
@@ -162,13 +151,13 @@ class TestCliPeriods : public QObject
         const QString list = QStringLiteral("2,3,5,10,100");
         const Output json = detail(line, {QStringLiteral("--P-list"), list});
         const QJsonArray segments =
-            QJsonDocument::fromJson(json.out).object().value(QStringLiteral("segments")).toArray();
+            QJsonDocument::fromJson(json.raw).object().value(QStringLiteral("segments")).toArray();
         QCOMPARE(segments.size(), 3);
         const QString pdf = m_dir.filePath(QStringLiteral("cmp.pdf"));
         const Output sheet = detail(line, {QStringLiteral("--P-list"), list, QStringLiteral("--pdf"), pdf,
                                            QStringLiteral("--project"), QStringLiteral("滨河路")});
         QCOMPARE(sheet.code, json.code); // 7: a segment too big at P = 100, the sheet written all the same
-        QCOMPARE(sheet.out, json.out);
+        QCOMPARE(sheet.raw, json.raw);
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QVERIFY(p.waitForFinished(60000));
@@ -204,7 +193,7 @@ class TestCliPeriods : public QObject
         const QString none = m_dir.filePath(QStringLiteral("none.pdf"));
         const Output failed = detail(high, {QStringLiteral("--P-list"), list, QStringLiteral("--pdf"), none});
         QCOMPARE(failed.code, 7);
-        QVERIFY(!failed.out.isEmpty());
+        QVERIFY(!failed.raw.isEmpty());
         QVERIFY2(failed.err.contains(QStringLiteral("没有输出计算书")), qPrintable(failed.err));
         QVERIFY(!QFile::exists(none));
     }

@@ -1,20 +1,15 @@
 // rainledger-cli solve and check-pipe on the engine's fixture catalogue: answers read back from
 // JSON, the design flow against calc's mode 3, and the exit codes and messages of bad input.
+#include "TestSupport.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
 
 namespace
 {
-// 平城's first formula, written out.
-double PlainQ(double P, double t)
-{
-    return 2001 * (1 + 0.811 * std::log10(P)) / std::pow(t + 8, 0.711);
-}
-
 QString Num(double v)
 {
     return QString::number(v, 'g', 17);
@@ -27,25 +22,13 @@ class TestCliSolve : public QObject
 
     QTemporaryDir m_dir;
 
-    struct Output {
-        int code = -1;
-        QString out, err;
-        QJsonObject json() const { return QJsonDocument::fromJson(out.toUtf8()).object(); }
-    };
+    using Output = ProgramRun;
 
     Output run(QStringList args)
     {
-        args << QStringLiteral("--catalogue") << QStringLiteral(RL_BINARY_DIR "/fixtures/engine.db")
-             << QStringLiteral("--user-file") << m_dir.filePath(QStringLiteral("none.txt"));
-        QProcess p;
-        p.start(QStringLiteral(RL_BINARY_DIR "/rainledger-cli"), args);
-        Output o;
-        if (!p.waitForFinished(60000))
-            return o;
-        o.code = p.exitCode();
-        o.out = QString::fromUtf8(p.readAllStandardOutput());
-        o.err = QString::fromUtf8(p.readAllStandardError());
-        return o;
+        args << QStringLiteral("--catalogue") << kEngineDb << QStringLiteral("--user-file")
+             << m_dir.filePath(QStringLiteral("none.txt"));
+        return RunCli(args);
     }
 
     static QStringList city(const QString &name = QStringLiteral("平城"))

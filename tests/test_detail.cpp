@@ -1,4 +1,5 @@
 // The segment table, the segment data file and the detailed calculation.
+#include "TestSupport.h"
 #include "calc/ModeDefaults.h"
 #include "calc/StormCalcEngine.h"
 #include "common/Error.h"
@@ -45,12 +46,6 @@ QStringList column(const SegmentTable &t, int c)
     for (int r = 1; r < t.rowCount(); ++r)
         out << t.cell(r, c);
     return out;
-}
-
-// Storm intensity of the fixture's formula, q = 2001(1+0.811 lg P)/(t+8)^0.711 in L/(s·ha).
-double fixtureIntensity(double p, double t)
-{
-    return 2001 * (1 + 0.811 * std::log10(p)) / std::pow(t + 8, 0.711);
 }
 
 // Full-pipe Manning hydraulics: velocity (m/s) of a circular pipe of d mm at slope ‰.
@@ -100,11 +95,8 @@ class TestDetail : public QObject
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        const QString db = m_dir.filePath(QStringLiteral("detail.db"));
-        QVERIFY(QFile::copy(QStringLiteral(RL_BINARY_DIR "/fixtures/detail/detail.db"), db));
         m_engine = std::make_unique<StormCalcEngine>();
-        const CatalogueOpenResult opened =
-            m_engine->OpenCatalogue(db, m_dir.filePath(QStringLiteral("user.txt")));
+        const CatalogueOpenResult opened = OpenFixtureCopy(*m_engine, kDetailDb, m_dir);
         QVERIFY2(opened.ok(), qPrintable(opened.message));
         m_engine->SelectCity(QStringLiteral("测试省"), QStringLiteral("测试市"));
     }
@@ -465,7 +457,7 @@ class TestDetail : public QObject
         QCOMPARE(t.cell(1, C::TransferredArea), QStringLiteral("0.0000"));
         QCOMPARE(t.cell(1, C::MeanRunoff), QStringLiteral("0.650"));
         QCOMPARE(t.cell(1, C::ConfluenceTime), QStringLiteral("12.000"));
-        const double q = fixtureIntensity(2, 12);
+        const double q = PlainQ(2, 12);
         QCOMPARE(t.cell(1, C::Intensity), FloatToFixedStr(2, q));
         QCOMPARE(t.cell(1, C::UnitFlow), FloatToFixedStr(2, 0.65 * q));
         const double flowLs = 0.65 * q * 0.8;
@@ -511,7 +503,7 @@ class TestDetail : public QObject
         const double t2 = num(t.cell(1, C::ConfluenceTime)) + num(t.cell(1, C::PipeTime));
         QCOMPARE(t.cell(2, C::ConfluenceTime), FloatToFixedStr(3, t2));
         QVERIFY(num(t.cell(2, C::ConfluenceTime)) > 10);
-        const double q2 = fixtureIntensity(3, num(t.cell(2, C::ConfluenceTime)));
+        const double q2 = PlainQ(3, num(t.cell(2, C::ConfluenceTime)));
         QCOMPARE(t.cell(2, C::Intensity), FloatToFixedStr(2, q2));
         QCOMPARE(t.cell(2, C::DesignFlow), FloatToFixedStr(2, 0.767 * q2 * 1.5));
     }
@@ -568,8 +560,7 @@ class TestDetail : public QObject
         for (int r = 1; r <= 3; ++r)
             QVERIFY(t.cell(r, C::Intensity) != earlier.cell(r, C::Intensity));
         QVERIFY(t.cell(3, C::ConfluenceTime) != earlier.cell(3, C::ConfluenceTime));
-        QCOMPARE(t.cell(3, C::Intensity),
-                 FloatToFixedStr(2, fixtureIntensity(3, num(t.cell(3, C::ConfluenceTime)))));
+        QCOMPARE(t.cell(3, C::Intensity), FloatToFixedStr(2, PlainQ(3, num(t.cell(3, C::ConfluenceTime)))));
         for (int c : {C::PipeTime, C::DesignDiameter, C::CalcDiameter, C::Velocity, C::Capacity})
             QCOMPARE(t.cell(3, c), earlier.cell(3, c));
         // Rows 4 and 5 keep the earlier run's results, confluence time included.

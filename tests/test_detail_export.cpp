@@ -1,5 +1,6 @@
 // The workbook export, read back by an independent reader (python3-openpyxl), the archive
 // helpers, and the detail command of rainledger-cli.
+#include "TestSupport.h"
 #include "calc/ModeDefaults.h"
 #include "catalogue/FormulaCatalogue.h"
 #include "common/Error.h"
@@ -18,8 +19,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -30,29 +29,19 @@ namespace C = SegmentColumn;
 namespace
 {
 
-const QString kCatalogue = QStringLiteral(RL_BINARY_DIR "/fixtures/detail/detail.db");
 const QString kBuiltIn = QStringLiteral(RL_BINARY_DIR "/catalogue/STORM");
 // The display text of 广州（中心城区）'s formula for P = 3 years.
 const QString kGuangzhou3 = QStringLiteral("q=12682.648/(t+28.369)^0.93 (L/s.ha)");
 
-QString python()
-{
-    // Debian's interpreter carries python3-openpyxl even where another python3 comes first.
-    if (QFileInfo::exists(QStringLiteral("/usr/bin/python3")))
-        return QStringLiteral("/usr/bin/python3");
-    return QStandardPaths::findExecutable(QStringLiteral("python3"));
-}
-
 // What the independent reader sees in a workbook.
 QJsonObject readWorkbook(const QString &path)
 {
-    QProcess p;
-    p.start(python(), {QStringLiteral(RL_FIXTURES "/detail/read_xlsx.py"), path});
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        qWarning().noquote() << "reader failed:" << p.readAllStandardError();
+    const ProgramRun r = RunProgram(Python(), {QStringLiteral(RL_FIXTURES "/detail/read_xlsx.py"), path});
+    if (r.code != 0) {
+        qWarning().noquote() << "reader failed:" << r.err;
         return {};
     }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    return r.json();
 }
 
 void addSegment(SegmentTable &t, const QString &length, const QString &area, const QString &material)
@@ -119,22 +108,11 @@ QByteArray zipWith(const QList<QPair<QByteArray, QByteArray>> &entries)
     return f.readAll();
 }
 
-struct CliRun {
-    int exitCode = -1;
-    QString out, err;
-};
+using CliRun = ProgramRun;
 
 CliRun runCli(const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral(RL_BINARY_DIR "/rainledger-cli"), QStringList{QStringLiteral("detail")} + args);
-    CliRun r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return RunCli(QStringList{QStringLiteral("detail")} + args);
 }
 
 } // namespace
@@ -151,7 +129,7 @@ class TestDetailExport : public QObject
         QVERIFY(home.isValid());
         qputenv("XDG_DATA_HOME", home.path().toUtf8());
         qputenv("HOME", home.path().toUtf8()); // same volume as the workbooks: the home trash is used
-        QVERIFY2(!python().isEmpty(), "python3 is needed to read the workbook");
+        QVERIFY2(!Python().isEmpty(), "python3 is needed to read the workbook");
     }
 
     void threeSegmentsReadBack()
@@ -409,14 +387,13 @@ class TestDetailExport : public QObject
                 ",50,0.6,3,0.7,4\r\n"
                 "\"PE<&>管\",50,0.6,3,0.7,4\r\n");
         f.close();
-        const CliRun r =
-            runCli({csv, QStringLiteral("--province"), QStringLiteral("测试省"), QStringLiteral("--city"),
-                    QStringLiteral("测试市"), QStringLiteral("--catalogue"), kCatalogue,
-                    QStringLiteral("--material"), QStringLiteral("混凝土管"), QStringLiteral("--slope"),
-                    QStringLiteral("2"), QStringLiteral("--json"), QStringLiteral("--out"),
-                    dir.filePath(QStringLiteral("saved.dat")), QStringLiteral("--xlsx"),
-                    dir.filePath(QStringLiteral("book"))});
-        QCOMPARE(r.exitCode, 7);
+        const CliRun r = runCli(
+            {csv, QStringLiteral("--province"), QStringLiteral("测试省"), QStringLiteral("--city"),
+             QStringLiteral("测试市"), QStringLiteral("--catalogue"), kDetailDb, QStringLiteral("--material"),
+             QStringLiteral("混凝土管"), QStringLiteral("--slope"), QStringLiteral("2"),
+             QStringLiteral("--json"), QStringLiteral("--out"), dir.filePath(QStringLiteral("saved.dat")),
+             QStringLiteral("--xlsx"), dir.filePath(QStringLiteral("book"))});
+        QCOMPARE(r.code, 7);
         QCOMPARE(r.err.trimmed(),
                  QStringLiteral("管段\"3-4\"流量超出了所选管材的管径上限，\r\n请增加坡度或者更换管材！"));
         const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
@@ -451,9 +428,9 @@ class TestDetailExport : public QObject
         // The saved file runs again as input, printed as a table.
         const CliRun again = runCli({dir.filePath(QStringLiteral("saved.txt")), QStringLiteral("--province"),
                                      QStringLiteral("测试省"), QStringLiteral("--city"),
-                                     QStringLiteral("测试市"), QStringLiteral("--catalogue"), kCatalogue,
+                                     QStringLiteral("测试市"), QStringLiteral("--catalogue"), kDetailDb,
                                      QStringLiteral("--material-index"), QStringLiteral("1")});
-        QCOMPARE(again.exitCode, 7);
+        QCOMPARE(again.code, 7);
         QVERIFY(again.out.startsWith(QStringLiteral("管段编号  管段长度m")));
         QVERIFY(again.out.contains(QStringLiteral("管段总长度：250.00 m")));
         QVERIFY(again.out.contains(QStringLiteral("区域总面积：3.3000 ha")));
@@ -492,7 +469,7 @@ class TestDetailExport : public QObject
             runCli({csvPath, QStringLiteral("--province"), QStringLiteral("广东"), QStringLiteral("--city"),
                     QStringLiteral("广州（中心城区）"), QStringLiteral("--catalogue"), kBuiltIn,
                     QStringLiteral("--material-index"), QStringLiteral("8"), QStringLiteral("--xlsx"), book});
-        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(r.code == 0, qPrintable(r.err));
         const QJsonObject wb = readWorkbook(book);
         QCOMPARE(wb.value(QStringLiteral("fixed")).toArray().at(7).toString(), formulaLine);
         const int n = int(periods.size());
@@ -721,9 +698,9 @@ class TestDetailExport : public QObject
         f.close();
         const CliRun r = runCli(QStringList{csv, QStringLiteral("--province"), QStringLiteral("测试省"),
                                             QStringLiteral("--city"), QStringLiteral("测试市"),
-                                            QStringLiteral("--catalogue"), kCatalogue} +
+                                            QStringLiteral("--catalogue"), kDetailDb} +
                                 extra);
-        QCOMPARE(r.exitCode, code);
+        QCOMPARE(r.code, code);
         QCOMPARE(r.err.trimmed(), message.contains(QLatin1String("%1")) ? message.arg(csv) : message);
         QVERIFY(r.out.isEmpty());
     }

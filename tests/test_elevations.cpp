@@ -1,5 +1,6 @@
 // Elevations along a storm-sewer line: the hand-calculated line, the cover finding, the
 // elevation columns in the table, its file and the CSV reader.
+#include "TestSupport.h"
 #include "calc/ModeDefaults.h"
 #include "calc/StormCalcEngine.h"
 #include "common/Error.h"
@@ -126,11 +127,8 @@ class TestElevations : public QObject
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        const QString db = m_dir.filePath(QStringLiteral("detail.db"));
-        QVERIFY(QFile::copy(QStringLiteral(RL_BINARY_DIR "/fixtures/detail/detail.db"), db));
         m_engine = std::make_unique<StormCalcEngine>();
-        const CatalogueOpenResult opened =
-            m_engine->OpenCatalogue(db, m_dir.filePath(QStringLiteral("user.txt")));
+        const CatalogueOpenResult opened = OpenFixtureCopy(*m_engine, kDetailDb, m_dir);
         QVERIFY2(opened.ok(), qPrintable(opened.message));
         m_engine->SelectCity(QStringLiteral("测试省"), QStringLiteral("测试市"));
     }
@@ -542,12 +540,10 @@ class TestElevations : public QObject
                 "40,0.8,3,0.6,混凝土管,3,49.9\n55,1.2,3,0.6,塑料管,2.5,49.8\n30,0.5,3,0.6,混凝土管,3,48.6\n");
         f.close();
         QProcess p;
-        p.start(QStringLiteral(RL_BINARY_DIR "/rainledger-cli"),
-                QStringList{"detail", csv, "--catalogue",
-                            QStringLiteral(RL_BINARY_DIR "/fixtures/detail/detail.db"), "--province",
-                            "测试省", "--city", "测试市", "--material", "混凝土管", "--user-file",
-                            m_dir.filePath(QStringLiteral("user.txt")), "--json"} +
-                    options);
+        p.start(kCli, QStringList{"detail", csv, "--catalogue", kDetailDb, "--province", "测试省", "--city",
+                                  "测试市", "--material", "混凝土管", "--user-file",
+                                  m_dir.filePath(QStringLiteral("user.txt")), "--json"} +
+                          options);
         QVERIFY(p.waitForFinished(60000));
         const QString err = QString::fromUtf8(p.readAllStandardError());
         QCOMPARE(p.exitCode(), exitCode);
@@ -619,8 +615,7 @@ class TestElevations : public QObject
             const QString path = m_dir.filePath(QStringLiteral("checked.xlsx"));
             ExportDetailXlsx(*table, info, path);
             QProcess p;
-            p.start(QStringLiteral("/usr/bin/python3"),
-                    {QStringLiteral(RL_FIXTURES "/detail/read_xlsx.py"), path});
+            p.start(Python(), {QStringLiteral(RL_FIXTURES "/detail/read_xlsx.py"), path});
             QVERIFY(p.waitForFinished(60000));
             QCOMPARE(p.exitCode(), 0);
             const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
@@ -662,8 +657,7 @@ class TestElevations : public QObject
             const QString path = m_dir.filePath(QStringLiteral("levels.xlsx"));
             ExportDetailXlsx(*table, info, path);
             QProcess p;
-            p.start(QStringLiteral("/usr/bin/python3"),
-                    {QStringLiteral(RL_FIXTURES "/detail/read_xlsx.py"), path});
+            p.start(Python(), {QStringLiteral(RL_FIXTURES "/detail/read_xlsx.py"), path});
             QVERIFY(p.waitForFinished(60000));
             QCOMPARE(p.exitCode(), 0);
             const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();

@@ -1,12 +1,12 @@
 // The calculation engine on a small fixture catalogue: inputs and balloons, the report of the
 // three simple modes, formula choice by conditions, interval variables, interpolation, the table
 // lookup and the detailed-calculation contract.
+#include "TestSupport.h"
 #include "calc/IntensityPoint.h"
 #include "calc/ModeDefaults.h"
 #include "calc/StormCalcEngine.h"
 #include "common/Error.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
@@ -27,11 +27,6 @@ QString padTo(QString s, int chars)
     while (s.size() < chars)
         s += QLatin1Char(' ');
     return s;
-}
-
-double q1(double P, double t) // 2001(1+0.811lgP)/(t+8)^0.711
-{
-    return 2001 * (1 + 0.811 * std::log10(P)) / std::pow(t + 8, 0.711);
 }
 } // namespace
 
@@ -62,9 +57,7 @@ class TestEngine : public QObject
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        const QString path = m_dir.filePath(QStringLiteral("engine.db"));
-        QVERIFY(QFile::copy(QStringLiteral(RL_BINARY_DIR "/fixtures/engine.db"), path));
-        const CatalogueOpenResult r = m_db.Open(path);
+        const CatalogueOpenResult r = OpenFixtureCopy(m_db, kEngineDb, m_dir);
         QVERIFY2(r.ok(), qPrintable(r.message));
         m_engine.AttachCatalogue(&m_db);
         m_engine.SetTextMeasure(CharMeasure);
@@ -159,7 +152,7 @@ class TestEngine : public QObject
         QCOMPARE(res.written.test(AllDataField::A_悬吊管状态), mode == 2);
         QVERIFY(d.A_横管状态);
         QCOMPARE(d.A_横管管径, 160.0);
-        QVERIFY(qAbs(d.A_总雨水流量_ls - 0.0001 * d.A_综合径流系数 * 500 * q1(d.A_重现期, d.A_降雨历时)) <
+        QVERIFY(qAbs(d.A_总雨水流量_ls - 0.0001 * d.A_综合径流系数 * 500 * PlainQ(d.A_重现期, d.A_降雨历时)) <
                 1e-9);
         QVERIFY(qAbs(d.A_总雨水流量_m3h - d.A_总雨水流量_ls * 3.6) < 1e-9);
     }
@@ -797,7 +790,7 @@ class TestEngine : public QObject
             QStringLiteral("      q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)") + CRLF +
             QStringLiteral("      公式出处：查表来源") + CRLF + QStringLiteral("      适用地区：查表区") +
             CRLF + QStringLiteral("      适用条件：查表公式") + CRLF + QStringLiteral("其中：") + CRLF));
-        QVERIFY(qAbs(m_engine.AllData.A_暴雨强度_LSha - q1(7, 10)) < 1e-9);
+        QVERIFY(qAbs(m_engine.AllData.A_暴雨强度_LSha - PlainQ(7, 10)) < 1e-9);
         QVERIFY(res.written.test(AllDataField::A_横管状态)); // the formula path sizes the pipe
 
         // No formula holds for the fallback: the state of no formula, not an error.
@@ -837,7 +830,7 @@ class TestEngine : public QObject
         QCOMPARE(d.A_管道数量, 1.0);
         QCOMPARE(d.A_降雨历时, 12.5);
         QCOMPARE(d.A_管道材质, QStringLiteral("测试铸铁管"));
-        const double q = q1(5, 12.5);
+        const double q = PlainQ(5, 12.5);
         QVERIFY(qAbs(d.A_暴雨强度_LSha - q) < 1e-9);
         QVERIFY(qAbs(d.A_总雨水流量_ls - 0.7 * q * 2) < 1e-9);
         QVERIFY(qAbs(d.A_总雨水流量_m3s - 0.7 * q * 2 / 1000) < 1e-12);

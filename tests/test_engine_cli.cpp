@@ -1,8 +1,9 @@
 // rainledger-cli calc on the engine's fixture catalogue: the report in display columns, JSON,
 // and the exit codes of a bad value, an error and a city where no formula applies.
+#include "TestSupport.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -12,26 +13,15 @@ class TestEngineCli : public QObject
 
     QTemporaryDir m_dir;
 
-    struct Output {
-        int code = -1;
-        QString out, err;
-    };
+    using Output = ProgramRun;
 
     Output run(QStringList args)
     {
         args.prepend(QStringLiteral("calc"));
         if (!args.contains(QStringLiteral("--catalogue")))
-            args << QStringLiteral("--catalogue") << QStringLiteral(RL_BINARY_DIR "/fixtures/engine.db");
+            args << QStringLiteral("--catalogue") << kEngineDb;
         args << QStringLiteral("--user-file") << m_dir.filePath(QStringLiteral("none.txt"));
-        QProcess p;
-        p.start(QStringLiteral(RL_BINARY_DIR "/rainledger-cli"), args);
-        Output o;
-        if (!p.waitForFinished(60000))
-            return o;
-        o.code = p.exitCode();
-        o.out = QString::fromUtf8(p.readAllStandardOutput());
-        o.err = QString::fromUtf8(p.readAllStandardError());
-        return o;
+        return RunCli(args);
     }
 
   private Q_SLOTS:

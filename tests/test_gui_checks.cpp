@@ -1,5 +1,6 @@
 // The design checks in the window, offscreen: the column "校核", the tinted cell and the list
 // "校核结果" after a calculation, and a changed limit that re-runs the checks.
+#include "TestSupport.h"
 #include "app/segments/DetailCalcController.h"
 #include "app/segments/DetailCalcPanel.h"
 #include "app/segments/SegmentTableModel.h"
@@ -34,7 +35,7 @@ class TestGuiChecks : public QObject
     void columnListAndChangedLimit()
     {
         StormCalcOptions o;
-        o.catalogueFile = QStringLiteral(RL_BINARY_DIR "/fixtures/gui_window.db");
+        o.catalogueFile = kGuiWindowDb;
         o.userFormulaFile = m_home.filePath(QStringLiteral("user.txt"));
         o.iniFileName = m_home.filePath(QStringLiteral("options.ini"));
         TFormStormCalc w(o);

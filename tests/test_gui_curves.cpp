@@ -1,6 +1,7 @@
 // The curves window offscreen on the engine's fixture catalogue: one curve per ticked return
 // period with the calculation's values, axes titled with their units, gaps that break a curve,
 // the point under the mouse, the table and its copy, the exports, and following the main window.
+#include "TestSupport.h"
 #include "app/tools/CurvesWindow.h"
 #include "app/window/CataloguePanel.h"
 #include "app/window/UnitStormCalc.h"
@@ -29,11 +30,6 @@
 namespace
 {
 const QString kProvince = QStringLiteral("测试省");
-
-double q1(double P, double t) // 平城's first formula: 2001(1+0.811lgP)/(t+8)^0.711
-{
-    return 2001 * (1 + 0.811 * std::log10(P)) / std::pow(t + 8, 0.711);
-}
 
 QList<QLineSeries *> lineSeries(QChart *chart)
 {
@@ -78,10 +74,9 @@ class TestGuiCurves : public QObject
         QVERIFY(m_dir.isValid());
         qputenv("HOME", m_dir.path().toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", (m_dir.path() + QStringLiteral("/config")).toLocal8Bit());
-        m_dbPath = m_dir.filePath(QStringLiteral("engine.db"));
-        QVERIFY(QFile::copy(QStringLiteral(RL_BINARY_DIR "/fixtures/engine.db"), m_dbPath));
-        const CatalogueOpenResult r = m_db.Open(m_dbPath);
+        const CatalogueOpenResult r = OpenFixtureCopy(m_db, kEngineDb, m_dir);
         QVERIFY2(r.ok(), qPrintable(r.message));
+        m_dbPath = m_db.Path();
     }
 
     void oneCurvePerTickedPeriod()
@@ -116,7 +111,7 @@ class TestGuiCurves : public QObject
         QCOMPARE(p5->points().first().x(), 5.0);
         QCOMPARE(p5->points().last().x(), 180.0);
         for (const QPointF &pt : p5->points())
-            QVERIFY2(qAbs(pt.y() - q1(5, pt.x())) < 1e-9, qPrintable(QString::number(pt.x())));
+            QVERIFY2(qAbs(pt.y() - PlainQ(5, pt.x())) < 1e-9, qPrintable(QString::number(pt.x())));
         for (qsizetype i = 0; i < p4->count(); ++i)
             QVERIFY(p4->at(i).y() < p5->at(i).y());
         QCOMPARE(w->setPeriodTicked(2000, true), false);
@@ -135,7 +130,7 @@ class TestGuiCurves : public QObject
         auto *panel = w->findChild<IntensitySolvePanel *>();
         QVERIFY(panel);
         panel->EditSolveT->setText(QStringLiteral("20"));
-        panel->EditSolveQ->setText(QString::number(q1(2.7, 20), 'g', 17));
+        panel->EditSolveQ->setText(QString::number(PlainQ(2.7, 20), 'g', 17));
         panel->recompute();
         QVERIFY2(panel->LabelSolveResult->text().startsWith(QStringLiteral("重现期 P = 2.70年")),
                  qPrintable(panel->LabelSolveResult->text()));
@@ -167,9 +162,9 @@ class TestGuiCurves : public QObject
         QCOMPARE(x.first()->titleText(), QStringLiteral("降雨历时 t (min)"));
         QCOMPARE(y.first()->titleText(), title);
         const QLineSeries *s = lineSeries(w->chart()).first(); // P = 1
-        QVERIFY(qAbs(s->at(0).y() - q1(1, 5) * factor) < 1e-9 * q1(1, 5));
+        QVERIFY(qAbs(s->at(0).y() - PlainQ(1, 5) * factor) < 1e-9 * PlainQ(1, 5));
         // The axis reaches above the highest curve.
-        QVERIFY(qobject_cast<QValueAxis *>(y.first())->max() >= q1(100, 5) * factor);
+        QVERIFY(qobject_cast<QValueAxis *>(y.first())->max() >= PlainQ(100, 5) * factor);
         QCOMPARE(w->table().cellText(0, 0, IntensityUnit(unit)),
                  w->findChild<QTableWidget *>(QStringLiteral("GridIntensity"))->item(0, 0)->text());
     }
@@ -200,10 +195,11 @@ class TestGuiCurves : public QObject
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QChart *chart = w->chart();
         QChartView *view = w->chartView();
-        const QPointF inChart = chart->mapToPosition(QPointF(10, q1(5, 10)));
+        const QPointF inChart = chart->mapToPosition(QPointF(10, PlainQ(5, 10)));
         const QPoint at = view->mapFromScene(chart->mapToScene(inChart));
         QTest::mouseMove(view->viewport(), at);
-        QTRY_COMPARE(w->pointText(), QStringLiteral("P=5年 t=10min q=%1 L/(s·ha)").arg(q1(5, 10), 0, 'f', 2));
+        QTRY_COMPARE(w->pointText(),
+                     QStringLiteral("P=5年 t=10min q=%1 L/(s·ha)").arg(PlainQ(5, 10), 0, 'f', 2));
         QCOMPARE(w->findChild<QLabel *>(QStringLiteral("LabelPoint"))->text(), w->pointText());
     }
 
@@ -230,7 +226,7 @@ class TestGuiCurves : public QObject
         const QString copied = QApplication::clipboard()->text();
         QCOMPARE(copied, w->table().tabText(IntensityUnit::LsHa));
         QVERIFY(copied.contains(QStringLiteral("t(min)\tP=1年\tP=2年")));
-        QVERIFY(copied.contains(QStringLiteral("\n10\t%1\t").arg(q1(1, 10), 0, 'f', 2)));
+        QVERIFY(copied.contains(QStringLiteral("\n10\t%1\t").arg(PlainQ(1, 10), 0, 'f', 2)));
     }
 
     void exports()

@@ -2,6 +2,7 @@
 // the table's popup menu and keys, the five buttons with their file dialogs, undo and redo, paste
 // and copy, and the question about unsaved segments. Results are compared with the command line's.
 #include "ModalAnswer.h"
+#include "TestSupport.h"
 #include "app/segments/DetailCalcController.h"
 #include "app/segments/DetailCalcPanel.h"
 #include "app/segments/UnitAddModifyData.h"
@@ -41,8 +42,6 @@
 
 namespace
 {
-const QString kFixture = QStringLiteral(RL_BINARY_DIR "/fixtures/gui_window.db");
-
 using Rows = QList<QStringList>; // segment rows (table rows 1..n), all 19 cells
 
 // Stands in for the system's default program: remembers what the window asked it to open.
@@ -216,7 +215,7 @@ class TestGuiDetail : public QObject
         QVERIFY(m_home.isValid());
         qputenv("HOME", m_home.path().toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config")).toLocal8Bit());
-        QVERIFY(QFile::exists(kFixture));
+        QVERIFY(QFile::exists(kGuiWindowDb));
         connect(&m_modal, &QTimer::timeout, this, &TestGuiDetail::onModal);
     }
     void init()
@@ -226,7 +225,7 @@ class TestGuiDetail : public QObject
         m_unexpected.clear();
         m_modal.start(20);
         StormCalcOptions o;
-        o.catalogueFile = kFixture;
+        o.catalogueFile = kGuiWindowDb;
         o.userFormulaFile = m_home.path() + QStringLiteral("/自定义暴雨强度公式.txt");
         m_w = std::make_unique<TFormStormCalc>(o);
         m_w->show();
@@ -485,13 +484,12 @@ class TestGuiDetail : public QObject
         QVERIFY(!table().cell(4, 13).isEmpty());
 
         QProcess cli;
-        cli.start(QStringLiteral(RL_BINARY_DIR "/rainledger-cli"),
-                  {QStringLiteral("detail"), input, QStringLiteral("--province"), QStringLiteral("四川"),
-                   QStringLiteral("--city"), QStringLiteral("成都"), QStringLiteral("--catalogue"), kFixture,
-                   QStringLiteral("--user-file"), m_home.filePath(QStringLiteral("none.txt")),
-                   QStringLiteral("--t1"), QStringLiteral("10"), QStringLiteral("--slope"),
-                   QStringLiteral("3.0"), QStringLiteral("--material-index"), QStringLiteral("8"),
-                   QStringLiteral("--json")});
+        cli.start(kCli, {QStringLiteral("detail"), input, QStringLiteral("--province"),
+                         QStringLiteral("四川"), QStringLiteral("--city"), QStringLiteral("成都"),
+                         QStringLiteral("--catalogue"), kGuiWindowDb, QStringLiteral("--user-file"),
+                         m_home.filePath(QStringLiteral("none.txt")), QStringLiteral("--t1"),
+                         QStringLiteral("10"), QStringLiteral("--slope"), QStringLiteral("3.0"),
+                         QStringLiteral("--material-index"), QStringLiteral("8"), QStringLiteral("--json")});
         QVERIFY(cli.waitForFinished(30000));
         QCOMPARE(cli.exitCode(), 0);
         const QJsonObject o = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
@@ -600,9 +598,7 @@ class TestGuiDetail : public QObject
         QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(xlsx)});
 
         QProcess py;
-        py.start(QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                       : QStringLiteral("python3"),
-                 {QStringLiteral(RL_FIXTURES "/detail/read_xlsx.py"), xlsx});
+        py.start(Python(), {QStringLiteral(RL_FIXTURES "/detail/read_xlsx.py"), xlsx});
         QVERIFY(py.waitForFinished(60000));
         QCOMPARE(py.exitCode(), 0);
         const QJsonObject sheet = QJsonDocument::fromJson(py.readAllStandardOutput()).object();

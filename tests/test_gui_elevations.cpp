@@ -1,6 +1,7 @@
 // The elevations of the detailed mode in the window: the segment dialog's ground field, the
 // dialog "管线标高", the columns shown only for a line with elevations, the calculation with its
 // cover findings, undo, and the copy of the table.
+#include "TestSupport.h"
 #include "app/segments/DetailCalcController.h"
 #include "app/segments/DetailCalcPanel.h"
 #include "app/segments/LineElevationDialog.h"
@@ -105,7 +106,7 @@ class TestGuiElevations : public QObject
     void init()
     {
         StormCalcOptions o;
-        o.catalogueFile = QStringLiteral(RL_BINARY_DIR "/fixtures/gui_window.db");
+        o.catalogueFile = kGuiWindowDb;
         o.userFormulaFile = m_home.path() + QStringLiteral("/自定义暴雨强度公式.txt");
         m_w = std::make_unique<TFormStormCalc>(o);
         m_w->show();

@@ -2,6 +2,7 @@
 // compared at each period without touching the user's table, differing diameters highlighted,
 // a bad period list told in the dialog, the workbook and the line's calculation sheet written.
 #include "ModalAnswer.h"
+#include "TestSupport.h"
 #include "app/segments/DetailCalcController.h"
 #include "app/segments/DetailCalcPanel.h"
 #include "app/tools/MultiPeriodDialog.h"
@@ -62,7 +63,7 @@ class TestGuiMultiPeriod : public QObject
     void comparedFromTheToolsMenu()
     {
         StormCalcOptions o;
-        o.catalogueFile = QStringLiteral(RL_BINARY_DIR "/fixtures/engine.db");
+        o.catalogueFile = kEngineDb;
         o.userFormulaFile = m_dir.filePath(QStringLiteral("自定义暴雨强度公式.txt"));
         TFormStormCalc w(o);
         w.show();

@@ -2,7 +2,7 @@
 // balloons, share group), delete, sharing against a server on 127.0.0.1, CSV import.
 // With RL_SCREENSHOT_DIR set, the dialog is also saved as pictures there.
 #include "ShareTestServer.h"
-#include "TestFiles.h"
+#include "TestSupport.h"
 #include "app/formulas/FormulaImportDialog.h"
 #include "app/formulas/UnitAddModifyFormula.h"
 #include "app/window/CataloguePanel.h"
@@ -32,11 +32,6 @@
 #include <functional>
 #include <memory>
 
-namespace
-{
-const QString kFixture = QStringLiteral(RL_BINARY_DIR "/fixtures/gui_window.db");
-} // namespace
-
 class TestGuiOwnFormula : public QObject
 {
     Q_OBJECT
@@ -60,7 +55,7 @@ class TestGuiOwnFormula : public QObject
     std::unique_ptr<TFormStormCalc> start()
     {
         StormCalcOptions o;
-        o.catalogueFile = kFixture;
+        o.catalogueFile = kGuiWindowDb;
         o.userFormulaFile = userFile();
         auto w = std::make_unique<TFormStormCalc>(o);
         w->show();
@@ -151,7 +146,7 @@ class TestGuiOwnFormula : public QObject
         qputenv("HOME", m_home.path().toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config")).toLocal8Bit());
         qputenv("TMPDIR", m_home.path().toLocal8Bit());
-        QVERIFY(QFile::exists(kFixture));
+        QVERIFY(QFile::exists(kGuiWindowDb));
         connect(&m_watchdog, &QTimer::timeout, this, [this] {
             QWidget *m = QApplication::activeModalWidget();
             if (auto *box = qobject_cast<QMessageBox *>(m)) {

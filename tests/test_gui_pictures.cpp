@@ -2,6 +2,7 @@
 // About box, driven through the main window offscreen. The desktop is replaced by a recorder of
 // the files and links the program asks it to open.
 #include "BuildSettings.h"
+#include "TestSupport.h"
 #include "app/help/UnitAbout.h"
 #include "app/help/UnitAreaDefine.h"
 #include "app/window/CataloguePanel.h"
@@ -28,8 +29,6 @@
 
 namespace
 {
-const QString kFixture = QStringLiteral(RL_BINARY_DIR "/fixtures/gui_window.db");
-
 void writePicture(const QString &path, QSize size, QColor colour = Qt::darkGreen)
 {
     if (path.endsWith(QLatin1String(".gif"))) { // Qt reads GIF but does not write it: a 1 x 1 GIF
@@ -62,7 +61,7 @@ class TestGuiPictures : public QObject
     std::unique_ptr<TFormStormCalc> start()
     {
         StormCalcOptions o;
-        o.catalogueFile = kFixture;
+        o.catalogueFile = kGuiWindowDb;
         o.userFormulaFile = m_home.filePath(QStringLiteral("自定义暴雨强度公式.txt"));
         o.iniFileName = m_home.filePath(QStringLiteral("options.ini"));
         auto w = std::make_unique<TFormStormCalc>(o);
@@ -95,7 +94,7 @@ class TestGuiPictures : public QObject
         QVERIFY(m_home.isValid());
         qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toLocal8Bit());
         qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toLocal8Bit());
-        QVERIFY(QFile::exists(kFixture));
+        QVERIFY(QFile::exists(kGuiWindowDb));
         m_exe = m_home.filePath(QStringLiteral("program")) + QLatin1Char('/');
         QVERIFY(QDir().mkpath(m_exe + QStringLiteral("res")));
         SetShellOpener([this](const QUrl &u) {

@@ -1,5 +1,6 @@
 // The window's end in order: the settings a run never restored are written back as they were
 // read, and a termination signal saves the settings and removes the temporary catalogue.
+#include "TestSupport.h"
 #include "app/window/ProgramGuards.h"
 #include "app/window/UnitStormCalc.h"
 #include "common/TempFiles.h"
@@ -19,8 +20,6 @@
 
 namespace
 {
-const QString kCatalogue = QStringLiteral(RL_BINARY_DIR "/fixtures/reliability.db");
-
 QString readText(const QString &path)
 {
     QFile f(path);
@@ -39,7 +38,7 @@ class TestGuiReliability : public QObject
     std::unique_ptr<TFormStormCalc> start(const QByteArray &userFile)
     {
         StormCalcOptions o;
-        o.catalogueFile = kCatalogue;
+        o.catalogueFile = kReliabilityDb;
         o.iniFileName = m_dir.filePath(QStringLiteral("options.ini"));
         o.userFormulaFile = m_dir.filePath(QStringLiteral("自定义暴雨强度公式.txt"));
         QFile::remove(o.userFormulaFile);
@@ -66,7 +65,7 @@ class TestGuiReliability : public QObject
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QVERIFY(QFile::exists(kCatalogue));
+        QVERIFY(QFile::exists(kReliabilityDb));
         // Message boxes are modal: the watchdog closes any that opens and keeps its text.
         connect(&m_watchdog, &QTimer::timeout, this, [this] {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {

@@ -2,6 +2,7 @@
 // settings file, the PDF export of the report shown, the notice when nothing is calculated, and
 // the print preview.
 #include "ModalAnswer.h"
+#include "TestSupport.h"
 #include "app/tools/SheetInfoDialog.h"
 #include "app/window/AppSettings.h"
 #include "app/window/UnitStormCalc.h"
@@ -26,8 +27,6 @@
 
 namespace
 {
-const QString kFixture = QStringLiteral(RL_BINARY_DIR "/fixtures/gui_window.db");
-
 class UrlCatcher : public QObject
 {
     Q_OBJECT
@@ -52,7 +51,7 @@ class TestGuiSheet : public QObject
     std::unique_ptr<TFormStormCalc> start()
     {
         StormCalcOptions o;
-        o.catalogueFile = kFixture;
+        o.catalogueFile = kGuiWindowDb;
         o.userFormulaFile = m_home.path() + QStringLiteral("/自定义暴雨强度公式.txt");
         auto w = std::make_unique<TFormStormCalc>(o);
         w->show();

@@ -1,6 +1,7 @@
 // The "反算" panel on its own and the "现状管道校核" dialog, offscreen: answers shown as the inputs
 // change, a bad input marked at its field, the materials and diameters from the catalogue, and
 // the main window's tools entry opening the dialog on its city.
+#include "TestSupport.h"
 #include "app/tools/IntensitySolvePanel.h"
 #include "app/tools/PipeCheckDialog.h"
 #include "app/window/CataloguePanel.h"
@@ -11,7 +12,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -23,11 +23,6 @@
 
 namespace
 {
-double PlainQ(double P, double t) // 平城's first formula
-{
-    return 2001 * (1 + 0.811 * std::log10(P)) / std::pow(t + 8, 0.711);
-}
-
 void typeInto(QLineEdit *e, const QString &text)
 {
     e->setFocus();
@@ -66,9 +61,7 @@ class TestGuiSolve : public QObject
         QVERIFY(m_dir.isValid());
         qputenv("HOME", m_dir.path().toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", (m_dir.path() + QStringLiteral("/config")).toLocal8Bit());
-        const QString path = m_dir.filePath(QStringLiteral("engine.db"));
-        QVERIFY(QFile::copy(QStringLiteral(RL_BINARY_DIR "/fixtures/engine.db"), path));
-        const CatalogueOpenResult r = m_db.Open(path);
+        const CatalogueOpenResult r = OpenFixtureCopy(m_db, kEngineDb, m_dir);
         QVERIFY2(r.ok(), qPrintable(r.message));
         m_engine.AttachCatalogue(&m_db);
     }
@@ -178,7 +171,7 @@ class TestGuiSolve : public QObject
     void openedFromTheMainWindow()
     {
         StormCalcOptions o;
-        o.catalogueFile = QStringLiteral(RL_BINARY_DIR "/fixtures/engine.db");
+        o.catalogueFile = kEngineDb;
         o.userFormulaFile = m_dir.filePath(QStringLiteral("自定义暴雨强度公式.txt"));
         TFormStormCalc w(o);
         w.show();

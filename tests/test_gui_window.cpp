@@ -1,5 +1,6 @@
 // The main window driven through its real widgets, offscreen: start, modes, key filter, input
 // errors, browsing, the return-period selector, help pictures and the settings round trip.
+#include "TestSupport.h"
 #include "app/help/HelpPictureDialog.h"
 #include "app/segments/DetailCalcPanel.h"
 #include "app/window/CataloguePanel.h"
@@ -39,7 +40,6 @@
 
 namespace
 {
-const QString kFixture = QStringLiteral(RL_BINARY_DIR "/fixtures/gui_window.db");
 const QString kBalloonP = QStringLiteral("出错：[重现期P]数值有误，请检查！");
 } // namespace
 
@@ -70,7 +70,7 @@ class TestGuiWindow : public QObject
     {
         StormCalcOptions o;
         if (!builtIn)
-            o.catalogueFile = kFixture;
+            o.catalogueFile = kGuiWindowDb;
         o.userFormulaFile = m_home.path() + QStringLiteral("/自定义暴雨强度公式.txt");
         auto w = std::make_unique<TFormStormCalc>(o);
         w->show();
@@ -130,7 +130,7 @@ class TestGuiWindow : public QObject
         QVERIFY(m_home.isValid());
         qputenv("HOME", m_home.path().toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config")).toLocal8Bit());
-        QVERIFY(QFile::exists(kFixture));
+        QVERIFY(QFile::exists(kGuiWindowDb));
         connect(&m_watchdog, &QTimer::timeout, this, [this] {
             QWidget *m = QApplication::activeModalWidget();
             if (m && m->inherits("QMessageBox")) {
@@ -748,8 +748,8 @@ class TestGuiWindow : public QObject
     // The window takes its catalogue from the command line: the fixture's provinces are listed.
     void windowOpensCatalogueFromCommandLine()
     {
-        const ProgramArguments a =
-            ParseProgramArguments({QStringLiteral("rainledger"), QStringLiteral("--catalogue"), kFixture});
+        const ProgramArguments a = ParseProgramArguments(
+            {QStringLiteral("rainledger"), QStringLiteral("--catalogue"), kGuiWindowDb});
         StormCalcOptions o = a.options;
         o.userFormulaFile = m_home.path() + QStringLiteral("/自定义暴雨强度公式.txt");
         TFormStormCalc w(o);
@@ -761,7 +761,7 @@ class TestGuiWindow : public QObject
             names << provinces->item(i)->text();
         QCOMPARE(names.size(), 3);
         QVERIFY(names.contains(QStringLiteral("年限省")));
-        QVERIFY(QFile::exists(kFixture));
+        QVERIFY(QFile::exists(kGuiWindowDb));
         w.close();
     }
 
@@ -934,7 +934,7 @@ class TestGuiWindow : public QObject
     {
         writeIni(QStringLiteral("[LASTDATA]\n省=四川\n"));
         StormCalcOptions o;
-        o.catalogueFile = kFixture;
+        o.catalogueFile = kGuiWindowDb;
         QString temp;
         {
             TFormStormCalc w(o);

@@ -2,6 +2,8 @@
 // expect it, the desktop entry and the metainfo validate, and the installed program finds its
 // manual and pictures and keeps the user's files in the user's data folder. A copy of the
 // command line in a writable folder of its own stays portable.
+#include "TestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -15,24 +17,12 @@ namespace
 const QString kBuild = QStringLiteral(RL_BINARY_DIR);
 const QString kAppId = QStringLiteral("cn.aqualune.RainLedger");
 
-struct Run {
-    int code = -1;
-    QString out, err;
-};
+using Run = ProgramRun;
 
 Run run(const QString &program, const QStringList &args,
         const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    Run r;
-    if (!p.waitForFinished(120000))
-        return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return RunProgram(program, args, {.env = env, .timeoutMs = 120000});
 }
 
 // "key: value" lines of `rainledger-cli paths`.

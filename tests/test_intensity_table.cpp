@@ -1,6 +1,7 @@
 // The intensity table on the engine's fixture catalogue: every value equals the calculation's at
 // the same P and t (plain formulas, condition choice, interpolation, table look-up), gaps stay
 // empty with a note, the CSV and the workbook read back, and the command line's table command.
+#include "TestSupport.h"
 #include "calc/IntensityTable.h"
 #include "calc/ModeDefaults.h"
 #include "calc/StormCalcEngine.h"
@@ -13,7 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
@@ -21,19 +21,6 @@
 namespace
 {
 const QString kProvince = QStringLiteral("测试省");
-
-double q1(double P, double t) // 平城's first formula: 2001(1+0.811lgP)/(t+8)^0.711
-{
-    return 2001 * (1 + 0.811 * std::log10(P)) / std::pow(t + 8, 0.711);
-}
-
-QString python()
-{
-    // Debian's interpreter carries python3-openpyxl even where another python3 comes first.
-    if (QFileInfo::exists(QStringLiteral("/usr/bin/python3")))
-        return QStringLiteral("/usr/bin/python3");
-    return QStandardPaths::findExecutable(QStringLiteral("python3"));
-}
 
 // Splits one CSV line by the usual rules (quotes around a field, "" inside).
 QStringList csvFields(const QString &line)
@@ -101,35 +88,21 @@ class TestIntensityTable : public QObject
         return BuildIntensityTable(m_engine, context(QStringLiteral("双条件城")), {1, 3}, {60, 150});
     }
 
-    struct CliOutput {
-        int code = -1;
-        QByteArray out;
-        QString err;
-    };
+    using CliOutput = ProgramRun;
 
     CliOutput cli(QStringList args)
     {
         args.prepend(QStringLiteral("table"));
-        args << QStringLiteral("--catalogue") << QStringLiteral(RL_BINARY_DIR "/fixtures/engine.db")
-             << QStringLiteral("--user-file") << m_dir.filePath(QStringLiteral("none.txt"));
-        QProcess p;
-        p.start(QStringLiteral(RL_BINARY_DIR "/rainledger-cli"), args);
-        CliOutput o;
-        if (!p.waitForFinished(60000))
-            return o;
-        o.code = p.exitCode();
-        o.out = p.readAllStandardOutput();
-        o.err = QString::fromUtf8(p.readAllStandardError());
-        return o;
+        args << QStringLiteral("--catalogue") << kEngineDb << QStringLiteral("--user-file")
+             << m_dir.filePath(QStringLiteral("none.txt"));
+        return RunCli(args);
     }
 
   private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        const QString path = m_dir.filePath(QStringLiteral("engine.db"));
-        QVERIFY(QFile::copy(QStringLiteral(RL_BINARY_DIR "/fixtures/engine.db"), path));
-        const CatalogueOpenResult r = m_db.Open(path);
+        const CatalogueOpenResult r = OpenFixtureCopy(m_db, kEngineDb, m_dir);
         QVERIFY2(r.ok(), qPrintable(r.message));
         m_engine.AttachCatalogue(&m_db);
     }
@@ -190,7 +163,7 @@ class TestIntensityTable : public QObject
     {
         const IntensityTable plain =
             BuildIntensityTable(m_engine, context(QStringLiteral("平城")), {5}, {10});
-        QCOMPARE(plain.cellText(0, 0, IntensityUnit::LsHa), QString::number(q1(5, 10), 'f', 2));
+        QCOMPARE(plain.cellText(0, 0, IntensityUnit::LsHa), QString::number(PlainQ(5, 10), 'f', 2));
         QCOMPARE(plain.caption(IntensityUnit::MmMin), QStringLiteral("测试省-平城 暴雨强度 i (mm/min)"));
         QCOMPARE(plain.commonFormula(), QStringLiteral("q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)"));
         QVERIFY(plain.notes().isEmpty());
@@ -252,12 +225,12 @@ class TestIntensityTable : public QObject
 
     void xlsxReadsBack()
     {
-        QVERIFY2(!python().isEmpty(), "python3 is needed to read the workbook");
+        QVERIFY2(!Python().isEmpty(), "python3 is needed to read the workbook");
         const IntensityTable table = gapTable();
         const QString path = m_dir.filePath(QStringLiteral("表.xlsx"));
         ExportIntensityTableXlsx(table, IntensityUnit::LsHa, path);
         QProcess p;
-        p.start(python(), {QStringLiteral(RL_FIXTURES "/intensity_table/read_xlsx.py"), path});
+        p.start(Python(), {QStringLiteral(RL_FIXTURES "/intensity_table/read_xlsx.py"), path});
         QVERIFY(p.waitForFinished(60000));
         QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
         const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
@@ -312,17 +285,17 @@ class TestIntensityTable : public QObject
         const CliOutput o =
             cli({"--province", kProvince, "--city", "平城", "--P", "1,5", "--t", "5,10", "--json"});
         QCOMPARE(o.code, 0);
-        const QJsonObject j = QJsonDocument::fromJson(o.out).object();
+        const QJsonObject j = QJsonDocument::fromJson(o.raw).object();
         QCOMPARE(j.value("unit").toString(), QStringLiteral("ls"));
         QCOMPARE(j.value("P").toArray(), (QJsonArray{1, 5}));
         const QJsonArray values = j.value("values").toArray();
         QCOMPARE(values.size(), 2);
-        QVERIFY(qAbs(values.at(1).toArray().at(1).toDouble() - q1(5, 10)) < 1e-9);
-        QVERIFY(qAbs(values.at(0).toArray().at(0).toDouble() - q1(1, 5)) < 1e-9);
+        QVERIFY(qAbs(values.at(1).toArray().at(1).toDouble() - PlainQ(5, 10)) < 1e-9);
+        QVERIFY(qAbs(values.at(0).toArray().at(0).toDouble() - PlainQ(1, 5)) < 1e-9);
 
         const CliOutput gaps = cli({"--province", kProvince, "--city", "双条件城", "--P", "1,3", "--json"});
         QCOMPARE(gaps.code, 0);
-        const QJsonObject g = QJsonDocument::fromJson(gaps.out).object();
+        const QJsonObject g = QJsonDocument::fromJson(gaps.raw).object();
         QVERIFY(g.value("values").toArray().at(0).toArray().at(0).isNull());
         QVERIFY(g.value("notes").toArray().at(0).toString().startsWith(QStringLiteral("P=1年：")));
     }
@@ -334,7 +307,7 @@ class TestIntensityTable : public QObject
         QTest::addColumn<QString>("out"); // what stdout starts with
         QTest::addColumn<QString>("err"); // what stderr contains (empty: nothing)
         const QStringList city{"--province", kProvince, "--city", "平城"};
-        const QString q5 = QString::number(q1(1, 5), 'f', 2);
+        const QString q5 = QString::number(PlainQ(1, 5), 'f', 2);
         const QString head = QStringLiteral(
             "测试省-平城 暴雨强度 q (L/(s·ha))\n公式：q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)\n");
         // Columns aligned by display width (年 counts two), numbers to the right.
@@ -374,7 +347,7 @@ class TestIntensityTable : public QObject
         const CliOutput o = cli(args);
         QCOMPARE(o.code, code);
         // Bytes are compared, so that the CSV's byte-order mark counts.
-        QVERIFY2(out.isEmpty() ? o.out.isEmpty() : o.out.startsWith(out.toUtf8()), o.out.constData());
+        QVERIFY2(out.isEmpty() ? o.raw.isEmpty() : o.raw.startsWith(out.toUtf8()), o.raw.constData());
         QVERIFY2(err.isEmpty() ? o.err.isEmpty() : o.err.contains(err), qPrintable(o.err));
     }
 };

@@ -1,8 +1,9 @@
 // The user manual: the PDF is built, has several pages and carries the worked examples, and every
 // line the manual quotes from a worked example is what rainledger-cli prints for that example.
+#include "TestSupport.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,7 +12,6 @@ namespace
 {
 const QString kSource = QStringLiteral(RL_SOURCE_DIR "/resources/manual/manual.md");
 const QString kPdf = QStringLiteral(RL_BINARY_DIR "/软件说明书.pdf");
-const QString kCli = QStringLiteral(RL_BINARY_DIR "/rainledger-cli");
 
 struct Example {
     QStringList args;     // command line of rainledger-cli
@@ -59,13 +59,10 @@ Manual parseManual(const QString &text)
 
 QString run(const QString &program, const QStringList &args, const QString &dir = QString())
 {
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        qWarning("%s %s failed: %s", qPrintable(program), qPrintable(args.join(' ')),
-                 p.readAllStandardError().constData());
-    return QString::fromUtf8(p.readAllStandardOutput());
+    const ProgramRun r = RunProgram(program, args, {.workingDirectory = dir});
+    if (r.code != 0)
+        qWarning("%s %s failed: %s", qPrintable(program), qPrintable(args.join(' ')), qPrintable(r.err));
+    return r.out;
 }
 
 QStringList simplifiedLines(const QString &text)

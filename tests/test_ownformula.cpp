@@ -1,7 +1,7 @@
 // Own formulas without a window: the check before saving, CSV export and import, and the share
 // archive and upload against a server on 127.0.0.1.
 #include "ShareTestServer.h"
-#include "TestFiles.h"
+#include "TestSupport.h"
 #include "catalogue/FormulaExchange.h"
 #include "catalogue/OwnFormulaCheck.h"
 #include "common/Error.h"

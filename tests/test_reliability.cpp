@@ -2,6 +2,7 @@
 // touches the current folder, outputs through links, inputs of absurd size or kind refused,
 // temporary files of ended processes removed, signals ending the command line in order, and
 // the messages of a full disk, an unknown material and an unknown calculation type.
+#include "TestSupport.h"
 #include "common/Error.h"
 #include "common/FileChecks.h"
 #include "common/TempFiles.h"
@@ -26,15 +27,6 @@
 
 namespace
 {
-
-const QString kCatalogue = QStringLiteral(RL_BINARY_DIR "/fixtures/reliability.db");
-const QString kCli = QStringLiteral(RL_BINARY_DIR "/rainledger-cli");
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -78,35 +70,15 @@ QStringList ownTempEntries(const QString &folder)
     return names;
 }
 
-struct Run {
-    int exitCode = -1;
-    QByteArray raw; // stdout as written
-    QString out, err;
-};
+using Run = ProgramRun;
 
 // Runs the command line with its temporary folder in tmp (and its current folder in cwd).
 Run runCli(const QStringList &args, const QString &tmp, int timeoutMs = 60000, const QString &cwd = QString(),
            const QString &program = kCli)
 {
-    QProcess p;
-    if (!cwd.isEmpty())
-        p.setWorkingDirectory(cwd);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TMPDIR"), tmp);
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    Run r;
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("(timed out)");
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.raw = p.readAllStandardOutput();
-    r.out = QString::fromUtf8(r.raw);
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return RunProgram(program, args, {.env = env, .workingDirectory = cwd, .timeoutMs = timeoutMs});
 }
 
 QStringList detailArgs(const QString &input)
@@ -114,7 +86,7 @@ QStringList detailArgs(const QString &input)
     return {QStringLiteral("detail"),           input,
             QStringLiteral("--province"),       QStringLiteral("测试省"),
             QStringLiteral("--city"),           QStringLiteral("测试市"),
-            QStringLiteral("--catalogue"),      kCatalogue,
+            QStringLiteral("--catalogue"),      kReliabilityDb,
             QStringLiteral("--material-index"), QStringLiteral("1")};
 }
 
@@ -134,7 +106,7 @@ class TestReliability : public QObject
         QVERIFY(m_home.isValid());
         qputenv("HOME", m_home.path().toUtf8());
         qunsetenv("XDG_DATA_HOME");
-        QVERIFY(QFile::exists(kCatalogue));
+        QVERIFY(QFile::exists(kReliabilityDb));
     }
 
     // Replacing a workbook: the old one is kept (trash, or NAME.bak.xlsx) and the new one
@@ -178,7 +150,7 @@ class TestReliability : public QObject
         QDir::setCurrent(savedCwd);
 
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QVERIFY(readAll(target).startsWith("PK"));
+        QVERIFY(ReadAll(target).startsWith("PK"));
         QStringList expected{QStringLiteral("files"), QStringLiteral("结果.xlsx")};
         if (!trashAvailable)
             expected << QStringLiteral("结果.bak.xlsx");
@@ -190,12 +162,12 @@ class TestReliability : public QObject
         if (trashAvailable) {
             QVERIFY(notice.isEmpty());
             const QString trash = homeDir + QStringLiteral("/.local/share/Trash");
-            QCOMPARE(readAll(trash + QStringLiteral("/files/结果.xlsx")), QByteArray("the earlier workbook"));
-            const QByteArray info = readAll(trash + QStringLiteral("/info/结果.xlsx.trashinfo"));
+            QCOMPARE(ReadAll(trash + QStringLiteral("/files/结果.xlsx")), QByteArray("the earlier workbook"));
+            const QByteArray info = ReadAll(trash + QStringLiteral("/info/结果.xlsx.trashinfo"));
             QVERIFY2(info.startsWith("[Trash Info]\nPath=" + QUrl::toPercentEncoding(target, "/") + "\n"),
                      info.constData());
         } else {
-            QCOMPARE(readAll(work + QStringLiteral("/结果.bak.xlsx")), QByteArray("the earlier workbook"));
+            QCOMPARE(ReadAll(work + QStringLiteral("/结果.bak.xlsx")), QByteArray("the earlier workbook"));
             QVERIFY(notice.contains(QStringLiteral("结果.bak.xlsx")));
         }
     }
@@ -238,14 +210,14 @@ class TestReliability : public QObject
         ::kill(pid_t(p.processId()), signal);
         QVERIFY(p.waitForFinished(30000));
 
-        QCOMPARE(readAll(target), QByteArray("the earlier workbook"));
+        QCOMPARE(ReadAll(target), QByteArray("the earlier workbook"));
         if (signal == SIGKILL) {
             QCOMPARE(p.exitStatus(), QProcess::CrashExit);
             QCOMPARE(ownTempEntries(tmp.path()).size(), 1);
             // The next run removes what the killed one left.
             const Run next =
-                runCli({QStringLiteral("pipes"), QStringLiteral("--catalogue"), kCatalogue}, tmp.path());
-            QCOMPARE(next.exitCode, 0);
+                runCli({QStringLiteral("pipes"), QStringLiteral("--catalogue"), kReliabilityDb}, tmp.path());
+            QCOMPARE(next.code, 0);
         } else {
             QCOMPARE(p.exitStatus(), QProcess::NormalExit);
             QCOMPARE(p.exitCode(), 128 + signal);
@@ -278,7 +250,7 @@ class TestReliability : public QObject
                 detailArgs(csv),
             tmp.path(), 120000, QString(), QStringLiteral("/bin/sh"));
         QCOMPARE(r.err.trimmed(), QStringLiteral("出错：内存不足，无法完成"));
-        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.code, 1);
         QCOMPARE(ownTempEntries(tmp.path()), QStringList());
     }
 
@@ -310,7 +282,7 @@ class TestReliability : public QObject
         QStringList expected = QStringList{live, QStringLiteral("keep.txt")} + others;
         expected.sort();
         QCOMPARE(left, expected);
-        QCOMPARE(readAll(outside), QByteArray("kept"));
+        QCOMPARE(ReadAll(outside), QByteArray("kept"));
     }
 
     // Inputs that are not regular files or are far too big are refused with a message, at once.
@@ -393,14 +365,14 @@ class TestReliability : public QObject
         if (role == QLatin1String("detail")) {
             args = detailArgs(input);
         } else if (role == QLatin1String("user-file")) {
-            args = {QStringLiteral("provinces"), QStringLiteral("--catalogue"), kCatalogue,
+            args = {QStringLiteral("provinces"), QStringLiteral("--catalogue"), kReliabilityDb,
                     QStringLiteral("--user-file"), input};
         } else {
             args = {QStringLiteral("provinces"), QStringLiteral("--catalogue"), input};
         }
         const Run r = runCli(args, tmp.path(), 30000);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
-        QCOMPARE(r.exitCode, exitCode);
+        QCOMPARE(r.code, exitCode);
         QCOMPARE(ownTempEntries(tmp.path()), QStringList());
     }
 
@@ -428,7 +400,7 @@ class TestReliability : public QObject
         };
         write(link);
         QVERIFY(QFileInfo(link).isSymLink());
-        const QByteArray written = readAll(real);
+        const QByteArray written = ReadAll(real);
         QVERIFY(written.startsWith(suffix == QLatin1String(".txt") ? ToGbk(DetailDataFileHeader()) : "PK"));
 
         const QString dangling = dir.filePath(QStringLiteral("dangling") + suffix);
@@ -449,7 +421,7 @@ class TestReliability : public QObject
                                              QStringLiteral("--city"),
                                              QStringLiteral("怪类型城"),
                                              QStringLiteral("--catalogue"),
-                                             kCatalogue};
+                                             kReliabilityDb};
         QTest::newRow("detail") << QStringList{};
     }
     void unknownCalculationType()
@@ -463,7 +435,7 @@ class TestReliability : public QObject
             args[5] = QStringLiteral("怪类型城");
         }
         const Run r = runCli(args, dir.path());
-        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(QStringLiteral("测试省-怪类型城的计算类型“99”无法识别")), qPrintable(r.err));
         QVERIFY(!r.out.contains(QStringLiteral("计算过程：")));
     }
@@ -474,7 +446,7 @@ class TestReliability : public QObject
         const QString file = dir.filePath(QStringLiteral("segments.txt"));
         SaveDetailData(twoSegments(QStringLiteral("木管")), file);
         const Run r = runCli(detailArgs(file), dir.path());
-        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.code, 1);
         QCOMPARE(r.err.trimmed(),
                  QStringLiteral("出错：管段\"1-2\"的管道材质“木管”不在管材列表中\n第1行 管道材质"));
     }
@@ -505,7 +477,7 @@ class TestReliability : public QObject
         QVERIFY(writeFile(file, bytes));
         const Run r = runCli(
             detailArgs(file) + (json ? QStringList{QStringLiteral("--json")} : QStringList()), dir.path());
-        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.code, 0);
         for (char c : {'\x1b', '\x07'})
             QVERIFY(!r.raw.contains(c));
         QVERIFY(!r.raw.contains("\xC2\x9B"));
@@ -537,7 +509,7 @@ class TestReliability : public QObject
         const QString csv = dir.filePath(QStringLiteral("in.csv"));
         QVERIFY(writeFile(csv, kCsv));
         const Run r = runCli(detailArgs(csv) + options, dir.path(), 60000, dir.path());
-        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.code, 2);
         QVERIFY2(r.err.contains(QStringLiteral("需要一个文件名")), qPrintable(r.err));
         QStringList entries =
             QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -577,11 +549,11 @@ class TestReliability : public QObject
         for (const QString &option : {QStringLiteral("--out"), QStringLiteral("--xlsx")}) {
             const Run r =
                 runCli(detailArgs(csv) + QStringList{option, mnt + QStringLiteral("/result")}, dir.path());
-            QCOMPARE(r.exitCode, 1);
+            QCOMPARE(r.code, 1);
             QVERIFY2(r.err.contains(QStringLiteral("磁盘空间不足")), qPrintable(r.err));
         }
         for (const char *name : {"/result.txt", "/result.xlsx"})
-            QCOMPARE(readAll(mnt + QLatin1String(name)), QByteArray("earlier"));
+            QCOMPARE(ReadAll(mnt + QLatin1String(name)), QByteArray("earlier"));
         QStringList left = QDir(mnt).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         left.sort();
         QCOMPARE(left, QStringList({QStringLiteral("filler"), QStringLiteral("result.txt"),

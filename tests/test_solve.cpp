@@ -1,10 +1,10 @@
 // Solving the intensity backwards (return period from q and t, duration from q and P) and the
 // check of an existing pipe, on the engine's fixture catalogue.
+#include "TestSupport.h"
 #include "calc/IntensitySolve.h"
 #include "calc/PipeCheck.h"
 #include "calc/StormCalcEngine.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
@@ -15,12 +15,6 @@ namespace
 double Rel(double a, double b)
 {
     return std::fabs(a - b) / std::fabs(b);
-}
-
-// 平城's first formula, written out: q = 2001(1+0.811lgP)/(t+8)^0.711.
-double PlainQ(double P, double t)
-{
-    return 2001 * (1 + 0.811 * std::log10(P)) / std::pow(t + 8, 0.711);
 }
 
 // Manning's formula for a circular pipe, h/D = fullness, written out for the test: L/s and m/s.
@@ -98,9 +92,7 @@ class TestSolve : public QObject
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        const QString path = m_dir.filePath(QStringLiteral("engine.db"));
-        QVERIFY(QFile::copy(QStringLiteral(RL_BINARY_DIR "/fixtures/engine.db"), path));
-        const CatalogueOpenResult r = m_db.Open(path);
+        const CatalogueOpenResult r = OpenFixtureCopy(m_db, kEngineDb, m_dir);
         QVERIFY2(r.ok(), qPrintable(r.message));
         m_engine.AttachCatalogue(&m_db);
     }

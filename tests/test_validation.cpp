@@ -1,6 +1,8 @@
 // VALIDATION.md's worked cases against the program: every case's command is run and every
 // figure the hand calculation arrived at must appear in the output, so the document never
 // goes stale.
+#include "TestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -120,7 +122,7 @@ class TestValidation : public QObject
         args << QStringLiteral("--user-file") << dir.filePath(QStringLiteral("none.txt"));
         QProcess p;
         p.setWorkingDirectory(dir.path());
-        p.start(QStringLiteral(RL_BINARY_DIR "/rainledger-cli"), args);
+        p.start(kCli, args);
         QVERIFY(p.waitForFinished(60000));
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
         const QString err = QString::fromUtf8(p.readAllStandardError());

@@ -1,1 +1,0 @@
-add_dependencies(test_calcsheet fixture_engine rainledger-cli)

@@ -1,1 +1,0 @@
-add_dependencies(test_cli_batch fixture_engine rainledger-cli)

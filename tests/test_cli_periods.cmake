@@ -1,1 +1,0 @@
-add_dependencies(test_cli_periods fixture_engine rainledger-cli)

@@ -1,1 +1,0 @@
-add_dependencies(test_engine_cli fixture_engine rainledger-cli)

@@ -1,1 +1,0 @@
-add_dependencies(test_gui_multiperiod fixture_engine)

@@ -1,1 +1,0 @@
-add_dependencies(test_gui_sheet fixture_gui_window)

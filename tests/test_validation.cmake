@@ -1,1 +1,0 @@
-add_dependencies(test_validation fixture_engine rainledger-cli)
