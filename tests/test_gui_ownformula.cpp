@@ -4,6 +4,7 @@
 #include "ShareTestServer.h"
 #include "TestSupport.h"
 #include "app/formulas/FormulaImportDialog.h"
+#include "app/formulas/OwnFormulaController.h"
 #include "app/formulas/UnitAddModifyFormula.h"
 #include "app/window/CataloguePanel.h"
 #include "app/window/InputPanel.h"
@@ -114,7 +115,7 @@ class TestGuiOwnFormula : public QObject
     {
         auto *t = new QTimer(this);
         connect(t, &QTimer::timeout, this, [t, w, f] {
-            TFormAddModifyFormula *d = w->formulaDialog();
+            TFormAddModifyFormula *d = w->OwnFormulaControl()->formulaDialog();
             if (!d || !d->isVisible() || QApplication::activeModalWidget() != d)
                 return;
             t->stop();
@@ -481,7 +482,7 @@ class TestGuiOwnFormula : public QObject
             t->start(10);
         };
         answer(true);
-        w->ImportFormulasFrom(csv);
+        w->OwnFormulaControl()->ImportFormulasFrom(csv);
         QCOMPARE(accepted, 1);
         QCOMPARE(refused, QStringList{QStringLiteral("第3行：[a1]为空")});
         QCOMPARE(userFileBytes(), GbkLines({"// 出处：长沙市", "50001|湖南|长沙|4369|3920|0.68||17|0.86"}));
@@ -489,7 +490,7 @@ class TestGuiOwnFormula : public QObject
         QCOMPARE(w->Engine().CurFormula->id, QStringLiteral("50001"));
 
         answer(true);
-        w->ImportFormulasFrom(csv);
+        w->OwnFormulaControl()->ImportFormulasFrom(csv);
         QCOMPARE(accepted, 0);
         QCOMPARE(refused.first(), QStringLiteral("第2行：与已有的公式相同，不再导入"));
         QCOMPARE(userFileBytes(), GbkLines({"// 出处：长沙市", "50001|湖南|长沙|4369|3920|0.68||17|0.86"}));

@@ -7,6 +7,7 @@
 #include "common/NumberText.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace
@@ -201,6 +202,26 @@ class Solver
         }
         return a.x;
     }
+
+    // The grid in the order of the search.
+    std::vector<Sample> Grid()
+    {
+        std::vector<Sample> grid;
+        grid.reserve(kGridSteps + 1);
+        const double span = std::log(hi() / lo());
+        for (int i = 0; i <= kGridSteps; ++i) {
+            const int j = m_first ? i : kGridSteps - i;
+            const double x = j == 0 ? lo() : j == kGridSteps ? hi() : lo() * std::exp(span * j / kGridSteps);
+            grid.push_back(Eval(x));
+        }
+        return grid;
+    }
+
+    // The bracket a (h < h0, or b itself) and b (h ≥ h0) from grid[k], the first point reaching
+    // h0; the solution instead when the answer would lie where the range or the formula ends.
+    std::optional<IntensitySolution> Bracket(const std::vector<Sample> &grid, size_t k, Sample &a, Sample &b);
+    // The answer at b once a and b are neighbours: a jump, a plateau or the root.
+    IntensitySolution Answer(const Sample &a, const Sample &b, const std::vector<Sample> &grid, size_t k);
 };
 
 IntensitySolution Solver::Run()
@@ -215,15 +236,7 @@ IntensitySolution Solver::Run()
                               : QStringLiteral("重现期P应在%1～%2年之间"))
                         .arg(FormatGeneral(fixedLo), FormatGeneral(fixedHi)));
 
-    // The grid in the order of the search.
-    std::vector<Sample> grid;
-    grid.reserve(kGridSteps + 1);
-    const double span = std::log(hi() / lo());
-    for (int i = 0; i <= kGridSteps; ++i) {
-        const int j = m_first ? i : kGridSteps - i;
-        const double x = j == 0 ? lo() : j == kGridSteps ? hi() : lo() * std::exp(span * j / kGridSteps);
-        grid.push_back(Eval(x));
-    }
+    const std::vector<Sample> grid = Grid();
     const Sample *firstPresent = nullptr;
     const Sample *best = nullptr; // largest h
     for (const Sample &s : grid) {
@@ -268,8 +281,18 @@ IntensitySolution Solver::Run()
                          Target()));
         }
 
-    Sample b = grid[k];
-    Sample a;
+    Sample a, b;
+    if (const std::optional<IntensitySolution> end = Bracket(grid, k, a, b))
+        return *end;
+    if (a.x != b.x && !Bisect(a, b))
+        return m_res;
+    return Answer(a, b, grid, k);
+}
+
+std::optional<IntensitySolution> Solver::Bracket(const std::vector<Sample> &grid, size_t k, Sample &a,
+                                                 Sample &b)
+{
+    b = grid[k];
     if (k == 0) {
         if (h(b) > h0())
             return Beyond(b, false);
@@ -306,9 +329,11 @@ IntensitySolution Solver::Run()
             a = b;
         }
     }
-    if (a.x != b.x && !Bisect(a, b))
-        return m_res;
+    return std::nullopt;
+}
 
+IntensitySolution Solver::Answer(const Sample &a, const Sample &b, const std::vector<Sample> &grid, size_t k)
+{
     m_res.value = b.x;
     m_res.q = b.q;
     m_res.other = b.x;

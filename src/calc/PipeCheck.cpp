@@ -9,6 +9,7 @@
 #include "common/NumberText.h"
 
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -75,6 +76,48 @@ QString LargestText(const PipeCheckResult &r)
     }
     return QStringLiteral("无法求出该管道可承担的最大重现期：") + s.message;
 }
+
+// The numbers a check cannot start without: the slope, the fullness, the area and ψ.
+std::optional<PipeCheckResult> NumberError(const PipeCheckInput &in)
+{
+    if (!std::isfinite(in.slope) || !(in.slope > 0))
+        return InputError(PipeCheckField::Slope, Balloon("[管道坡度(‰)]"));
+    if (!std::isfinite(in.fullness) || !(in.fullness > 0 && in.fullness <= 1))
+        return InputError(PipeCheckField::Fullness, QStringLiteral("出错：[充满度h/D]应大于0且不大于1"));
+    // A pipe without a catchment has nothing to carry: an input slip, not a verdict.
+    if (!std::isfinite(in.F) || !(in.F > 0))
+        return InputError(PipeCheckField::Area, Balloon("[汇水面积F]"));
+    if (!std::isfinite(in.psi) || !(in.psi > 0))
+        return InputError(PipeCheckField::RunoffCoefficient, Balloon("[综合径流系数ψ]"));
+    return std::nullopt;
+}
+
+// The design rules, on the existing pipe rather than the one the estimate would choose. The
+// velocity rules are stated for a pipe flowing full; like the outdoor estimate, the minimum
+// diameter of a storm sewer is not applied (the pipe may be a yard or building drain).
+void CheckPipeDesign(const StormCalcEngine &engine, const CalcResult &calc,
+                     const DesignCheckSettings &settings, const PipeCheckInput &in, const PipeRow &pipe,
+                     const std::pair<double, double> &size, PipeCheckResult &r)
+{
+    CheckedPipe checked;
+    checked.returnPeriod = in.P;
+    checked.duration = in.t;
+    if (!calc.displayString.isEmpty() && engine.CurFormula)
+        checked.condition = engine.CurFormula->A_condition;
+    CheckFormulaRange(checked, r.checks);
+    double fullA = 0, fullChi = 0, fullR = 0, fullV = 0, fullQ = 0;
+    if (CalcPipeFlow(r.calcDiameter, 1.0, in.slope, r.roughness, fullA, fullChi, fullR, fullV, fullQ)) {
+        checked.sized = true;
+        checked.slope = in.slope;
+        checked.velocity = RoundHalfUp(2, fullV);
+        checked.prefix = pipe.Prefix;
+        checked.nominal = size.first;
+        checked.inner = size.second;
+        checked.kind = PipeKindOf(pipe.PipeType);
+        checked.sizes = pipe.sizes;
+        CheckPipeLimits(checked, settings, false, r.checks);
+    }
+}
 } // namespace
 
 std::vector<std::pair<double, double>> PipeDiametersOf(const FormulaCatalogue &db, const QString &material)
@@ -116,15 +159,8 @@ PipeCheckResult CheckExistingPipe(StormCalcEngine &engine, const CalcRequest &co
         return InputError(PipeCheckField::Diameter, QStringLiteral("出错：%1没有管径%2（可选：%3）")
                                                         .arg(in.material, FormatGeneral(in.diameter),
                                                              listed.join(QStringLiteral("、"))));
-    if (!std::isfinite(in.slope) || !(in.slope > 0))
-        return InputError(PipeCheckField::Slope, Balloon("[管道坡度(‰)]"));
-    if (!std::isfinite(in.fullness) || !(in.fullness > 0 && in.fullness <= 1))
-        return InputError(PipeCheckField::Fullness, QStringLiteral("出错：[充满度h/D]应大于0且不大于1"));
-    // A pipe without a catchment has nothing to carry: an input slip, not a verdict.
-    if (!std::isfinite(in.F) || !(in.F > 0))
-        return InputError(PipeCheckField::Area, Balloon("[汇水面积F]"));
-    if (!std::isfinite(in.psi) || !(in.psi > 0))
-        return InputError(PipeCheckField::RunoffCoefficient, Balloon("[综合径流系数ψ]"));
+    if (const std::optional<PipeCheckResult> error = NumberError(in))
+        return *error;
 
     PipeCheckResult r;
     r.prefix = row->Prefix;
@@ -183,27 +219,7 @@ PipeCheckResult CheckExistingPipe(StormCalcEngine &engine, const CalcRequest &co
     r.ratio = r.capacityLs > 0 ? r.designFlowLs / r.capacityLs : 0;
     r.verdict = r.satisfied ? QStringLiteral("满足") : QStringLiteral("不满足");
 
-    // The design rules, on the existing pipe rather than the one the estimate would choose. The
-    // velocity rules are stated for a pipe flowing full; like the outdoor estimate, the minimum
-    // diameter of a storm sewer is not applied (the pipe may be a yard or building drain).
-    CheckedPipe checked;
-    checked.returnPeriod = in.P;
-    checked.duration = in.t;
-    if (!calc.displayString.isEmpty() && engine.CurFormula)
-        checked.condition = engine.CurFormula->A_condition;
-    CheckFormulaRange(checked, r.checks);
-    double fullA = 0, fullChi = 0, fullR = 0, fullV = 0, fullQ = 0;
-    if (CalcPipeFlow(r.calcDiameter, 1.0, in.slope, r.roughness, fullA, fullChi, fullR, fullV, fullQ)) {
-        checked.sized = true;
-        checked.slope = in.slope;
-        checked.velocity = RoundHalfUp(2, fullV);
-        checked.prefix = row->Prefix;
-        checked.nominal = size->first;
-        checked.inner = size->second;
-        checked.kind = PipeKindOf(row->PipeType);
-        checked.sizes = row->sizes;
-        CheckPipeLimits(checked, context.checkSettings, false, r.checks);
-    }
+    CheckPipeDesign(engine, calc, context.checkSettings, in, *row, *size, r);
 
     // The flow is proportional to q: the pipe carries every P whose intensity stays within the
     // intensity its capacity stands for.

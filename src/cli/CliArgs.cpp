@@ -78,6 +78,25 @@ bool CliArgs::parse(const QStringList &args)
     return true;
 }
 
+std::optional<int> CliArgs::start(const QStringList &args, const QString &command,
+                                  const std::function<QString()> &help, const CliPositionals &positionals)
+{
+    if (!parse(args))
+        return cliUsageError(command, m_error);
+    if (m_help) {
+        cliOut(help());
+        return CliExit::Done;
+    }
+    const qsizetype count = m_positional.size();
+    if (count >= positionals.min && count <= positionals.max)
+        return std::nullopt;
+    if (!positionals.wrongCount.isEmpty())
+        return cliUsageError(command, positionals.wrongCount);
+    if (count > positionals.max)
+        return cliUsageError(command, QStringLiteral("多余的参数：%1").arg(m_positional.at(positionals.max)));
+    return cliUsageError(command, positionals.missing);
+}
+
 bool CliArgs::has(const QString &name) const
 {
     return m_values.contains(name);

@@ -7,6 +7,24 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
+
+// How many positional arguments a command takes and what it says to another count. The default
+// takes none.
+struct CliPositionals {
+    qsizetype min = 0;
+    qsizetype max = 0;
+    QString missing;    // fewer than min
+    QString wrongCount; // any count outside min..max, instead of `missing` and "多余的参数：…"
+
+    static CliPositionals upTo(qsizetype max) { return {0, max, QString(), QString()}; }
+    static CliPositionals required(qsizetype n, const QString &missing) { return {n, n, missing, QString()}; }
+    static CliPositionals exactly(qsizetype n, const QString &wrongCount)
+    {
+        return {n, n, QString(), wrongCount};
+    }
+};
 
 class CliArgs
 {
@@ -18,6 +36,13 @@ class CliArgs
     // twice.
     bool parse(const QStringList &args);
     const QString &error() const { return m_error; }
+
+    // The opening steps every command shares: parse args (a failure: the usage error of command),
+    // print help() for --help or -h, refuse a count of positional arguments outside positionals
+    // (more than max: "多余的参数：" and the first extra one). The exit code when the command
+    // ends there (CliExit::Done after the help, CliExit::Usage), nothing when it goes on.
+    std::optional<int> start(const QStringList &args, const QString &command,
+                             const std::function<QString()> &help, const CliPositionals &positionals = {});
 
     bool helpRequested() const { return m_help; }
     bool has(const QString &name) const; // option given (value or flag)

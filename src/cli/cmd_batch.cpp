@@ -293,14 +293,11 @@ int runBatch(const QStringList &argsIn)
 {
     const QString cmd = QStringLiteral("batch");
     CliArgs args(CliCatalogue::OptionNames());
-    if (!args.parse(argsIn))
-        return cliUsageError(cmd, args.error());
-    if (args.helpRequested()) {
-        cliOut(HelpText(QString::fromUtf8(kHelp)).arg(CliCatalogue::OptionsHelp(), ExitCodesHelp()));
-        return CliExit::Done;
-    }
-    if (args.positional().size() > 1)
-        return cliUsageError(cmd, QStringLiteral("多余的参数：%1").arg(args.positional().at(1)));
+    const auto help = [] {
+        return HelpText(QString::fromUtf8(kHelp)).arg(CliCatalogue::OptionsHelp(), ExitCodesHelp());
+    };
+    if (const std::optional<int> end = args.start(argsIn, cmd, help, CliPositionals::upTo(1)))
+        return *end;
     const QString name = args.positional().value(0, QStringLiteral("-"));
     QFile input;
     if (name == QLatin1String("-")) {

@@ -152,14 +152,9 @@ int RunCalc(const QStringList &args)
         valueOptions << QString::fromLatin1(o.option);
     CliArgs opts(valueOptions, {QStringLiteral("inner"), QStringLiteral("json")});
     const QString cmd = QStringLiteral("calc");
-    if (!opts.parse(args))
-        return cliUsageError(cmd, opts.error());
-    if (opts.helpRequested()) {
-        cliOut(HelpText(QString::fromUtf8(kHelp)).arg(OptionsHelp(), ExitCodesHelp()));
-        return CliExit::Done;
-    }
-    if (!opts.positional().isEmpty())
-        return cliUsageError(cmd, QStringLiteral("多余的参数：%1").arg(opts.positional().first()));
+    const auto help = [] { return HelpText(QString::fromUtf8(kHelp)).arg(OptionsHelp(), ExitCodesHelp()); };
+    if (const std::optional<int> end = opts.start(args, cmd, help))
+        return *end;
     CliCalcTarget target;
     QString usage;
     if (!target.read(opts, usage))

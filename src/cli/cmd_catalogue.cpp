@@ -30,15 +30,14 @@ int runBrowse(const BrowseCommand &command, const QStringList &args)
 {
     const QString name = QString::fromLatin1(command.name);
     CliArgs opts(CliCatalogue::OptionNames());
-    if (!opts.parse(args))
-        return cliUsageError(name, opts.error());
-    if (opts.helpRequested()) {
-        cliOut(HelpText(QString::fromUtf8(command.usage)) + QStringLiteral("\n\n选项：\n") +
-               CliCatalogue::OptionsHelp() + QStringLiteral("\n") + ExitCodesHelp());
-        return CliExit::Done;
-    }
-    if (opts.positional().size() != command.positionals)
-        return cliUsageError(name, QStringLiteral("需要%1个参数").arg(command.positionals));
+    const auto help = [&command] {
+        return HelpText(QString::fromUtf8(command.usage)) + QStringLiteral("\n\n选项：\n") +
+               CliCatalogue::OptionsHelp() + QStringLiteral("\n") + ExitCodesHelp();
+    };
+    const CliPositionals positionals =
+        CliPositionals::exactly(command.positionals, QStringLiteral("需要%1个参数").arg(command.positionals));
+    if (const std::optional<int> end = opts.start(args, name, help, positionals))
+        return *end;
     int code = 0;
     auto cat = CliCatalogue::Open(opts, code);
     if (!cat)

@@ -285,14 +285,10 @@ int runDetail(const QStringList &argsIn)
                                  QStringLiteral("connection"), QStringLiteral("min-cover")} +
                      CliSheet::OptionNames(),
                  {QStringLiteral("inner"), QStringLiteral("json")});
-    if (!args.parse(argsIn))
-        return cliUsageError(cmd, args.error());
-    if (args.helpRequested()) {
-        cliOut(HelpText(QString::fromUtf8(kHelp)).arg(OptionsHelp(), ExitCodesHelp()));
-        return CliExit::Done;
-    }
-    if (args.positional().size() != 1)
-        return cliUsageError(cmd, QStringLiteral("需要一个输入文件"));
+    const auto help = [] { return HelpText(QString::fromUtf8(kHelp)).arg(OptionsHelp(), ExitCodesHelp()); };
+    if (const std::optional<int> end =
+            args.start(argsIn, cmd, help, CliPositionals::exactly(1, QStringLiteral("需要一个输入文件"))))
+        return *end;
     // Names that are no file are refused before anything is calculated or written.
     for (const QString &option : {QStringLiteral("out"), QStringLiteral("xlsx")}) {
         try {

@@ -13,23 +13,20 @@ namespace
 int RunEval(const QStringList &args)
 {
     CliArgs opts({});
-    if (!opts.parse(args))
-        return cliUsageError(QStringLiteral("eval"), opts.error());
-    if (opts.helpRequested()) {
-        cliOut(
-            HelpText(QStringLiteral(
-                "用法：rainledger-cli eval 表达式\n"
-                "计算公式语言的一个表达式并打印其值。\n\n"
-                "公式语言：十进制数，常数 ∏（3.1415926）和 e（2.71828），括号，以及二元运算符 + - * / ^ 和 g"
-                "（AgB：以 A 为底 B 的对数）。没有一元负号；除以零得 0。\n\n"
-                "示例：\n"
-                "  rainledger-cli eval '2011*(1+0.811*(10g5))/(5+8)^(0.711)'\n\n")) +
-            ExitCodesHelp());
-        return CliExit::Done;
-    }
-    if (opts.positional().size() != 1)
-        return cliUsageError(QStringLiteral("eval"),
-                             QStringLiteral("需要恰好一个表达式参数（含空格时请加引号）"));
+    const auto help = [] {
+        return HelpText(QStringLiteral("用法：rainledger-cli eval 表达式\n"
+                                       "计算公式语言的一个表达式并打印其值。\n\n"
+                                       "公式语言：十进制数，常数 ∏（3.1415926）和 "
+                                       "e（2.71828），括号，以及二元运算符 + - * / ^ 和 g"
+                                       "（AgB：以 A 为底 B 的对数）。没有一元负号；除以零得 0。\n\n"
+                                       "示例：\n"
+                                       "  rainledger-cli eval '2011*(1+0.811*(10g5))/(5+8)^(0.711)'\n\n")) +
+               ExitCodesHelp();
+    };
+    if (const std::optional<int> end = opts.start(
+            args, QStringLiteral("eval"), help,
+            CliPositionals::exactly(1, QStringLiteral("需要恰好一个表达式参数（含空格时请加引号）"))))
+        return *end;
     try {
         const TFormula formula;
         cliOut(FormatGeneral(formula.Calc(opts.positional().first())));

@@ -18,10 +18,8 @@ int RunFormula(const QStringList &args)
 {
     CliArgs opts({QStringLiteral("type"), QStringLiteral("a1"), QStringLiteral("c"), QStringLiteral("a1c"),
                   QStringLiteral("b"), QStringLiteral("n"), QStringLiteral("P"), QStringLiteral("t")});
-    if (!opts.parse(args))
-        return cliUsageError(kName, opts.error());
-    if (opts.helpRequested()) {
-        cliOut(HelpText(QStringLiteral(
+    const auto help = [] {
+        return HelpText(QStringLiteral(
                    "用法：rainledger-cli formula --type 代码 --a1 文字 [--c 文字] [--a1c 文字]\n"
                    "                             [--b 文字] [--n 文字] --P 年 --t 分钟\n"
                    "构建暴雨强度公式的显示文字和计算文字，并计算其值。\n\n")) +
@@ -45,11 +43,10 @@ int RunFormula(const QStringList &args)
                    "示例：\n"
                    "  rainledger-cli formula --type 4369 --a1 2011 --c 0.811 --b 8 --n 0.711 \\\n"
                    "      --P 5 --t 5\n\n")) +
-               ExitCodesHelp());
-        return CliExit::Done;
-    }
-    if (!opts.positional().isEmpty())
-        return cliUsageError(kName, QStringLiteral("多余的参数：%1").arg(opts.positional().first()));
+               ExitCodesHelp();
+    };
+    if (const std::optional<int> end = opts.start(args, kName, help))
+        return *end;
     int type = 0;
     double P = 0;
     double t = 0;

@@ -41,31 +41,27 @@ QString UserFilePath(const CliArgs &opts)
 int RunImport(const QStringList &args)
 {
     CliArgs opts({QStringLiteral("user-file")}, {QStringLiteral("dry-run")});
-    if (!opts.parse(args))
-        return cliUsageError(kImport, opts.error());
-    if (opts.helpRequested()) {
-        cliOut(
-            HelpText(QStringLiteral(
-                "用法：rainledger-cli formulas-import 文件 [--dry-run] [--user-file 路径]\n"
-                "把文件中的公式作为自定义公式以新编号加入自定义公式文件。文件是表头行为 "
-                "province,city,unit,style,log,a1,c,a1c,b,n,source,note 的 CSV（formulas-export 写出的格式），"
-                "或另一份安装的自定义公式文件。未通过检查的行（参数缺失或不是数值、文件无法保存的名称、"
-                "未知的单位、样式或对数、P=2、t=10 时 q "
-                "不为正）和文件中已有的公式不导入，各附其行号。\n\n")) +
-            HelpOptionLines({
-                {QStringLiteral("--dry-run"), QStringLiteral("列出将导入的内容，不做任何更改")},
-                {QStringLiteral("--user-file 路径"), QStringLiteral("自定义公式文件（默认：程序旁的那份）")},
-            }) +
-            HelpText(QStringLiteral(
-                "\n每导入一行打印一行：行号、省份、城市、q(P=2,t=10)（L/(s.ha)）、新编号；不导入的行写到 "
-                "stderr。\n\n"
-                "退出码：0 完成，1 有行未导入（其余已导入），2 用法有误，5 文件无法读取或写入。")));
-        return kDone;
-    }
-    if (opts.positional().size() != 1)
-        return cliUsageError(kImport, opts.positional().isEmpty()
-                                          ? QStringLiteral("缺少要导入的文件")
-                                          : QStringLiteral("多余的参数：%1").arg(opts.positional().at(1)));
+    const auto help = [] {
+        return HelpText(QStringLiteral(
+                   "用法：rainledger-cli formulas-import 文件 [--dry-run] [--user-file 路径]\n"
+                   "把文件中的公式作为自定义公式以新编号加入自定义公式文件。文件是表头行为 "
+                   "province,city,unit,style,log,a1,c,a1c,b,n,source,note 的 CSV（formulas-export "
+                   "写出的格式），或另一份安装的自定义公式文件。"
+                   "未通过检查的行（参数缺失或不是数值、文件无法保存的名称、未知的单位、样式或对数、"
+                   "P=2、t=10 时 q 不为正）和文件中已有的公式不导入，各附其行号。\n\n")) +
+               HelpOptionLines({
+                   {QStringLiteral("--dry-run"), QStringLiteral("列出将导入的内容，不做任何更改")},
+                   {QStringLiteral("--user-file 路径"),
+                    QStringLiteral("自定义公式文件（默认：程序旁的那份）")},
+               }) +
+               HelpText(QStringLiteral(
+                   "\n每导入一行打印一行：行号、省份、城市、q(P=2,t=10)（L/(s.ha)）、新编号；不导入的行写到 "
+                   "stderr。\n\n"
+                   "退出码：0 完成，1 有行未导入（其余已导入），2 用法有误，5 文件无法读取或写入。"));
+    };
+    if (const std::optional<int> end =
+            opts.start(args, kImport, help, CliPositionals::required(1, QStringLiteral("缺少要导入的文件"))))
+        return *end;
     const QString path = opts.positional().first();
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly)) {
@@ -111,22 +107,19 @@ int RunImport(const QStringList &args)
 int RunExport(const QStringList &args)
 {
     CliArgs opts({QStringLiteral("user-file")});
-    if (!opts.parse(args))
-        return cliUsageError(kExport, opts.error());
-    if (opts.helpRequested()) {
-        cliOut(
-            HelpText(QStringLiteral(
-                "用法：rainledger-cli formulas-export [--user-file 路径] > formulas.csv\n"
-                "把自定义公式文件中的自定义公式（及修改过的数据库公式）以 CSV 写到 stdout：带 BOM 的 "
-                "UTF-8，CR LF，表头行为 province,city,unit,style,log,a1,c,a1c,b,n,source,note。\n\n")) +
-            HelpOptionLines({
-                {QStringLiteral("--user-file 路径"), QStringLiteral("自定义公式文件（默认：程序旁的那份）")},
-            }) +
-            QStringLiteral("\n退出码：0 完成，2 用法有误，5 无法读取自定义公式文件。"));
-        return kDone;
-    }
-    if (!opts.positional().isEmpty())
-        return cliUsageError(kExport, QStringLiteral("多余的参数：%1").arg(opts.positional().first()));
+    const auto help = [] {
+        return HelpText(QStringLiteral(
+                   "用法：rainledger-cli formulas-export [--user-file 路径] > formulas.csv\n"
+                   "把自定义公式文件中的自定义公式（及修改过的数据库公式）以 CSV 写到 stdout：带 BOM 的 "
+                   "UTF-8，CR LF，表头行为 province,city,unit,style,log,a1,c,a1c,b,n,source,note。\n\n")) +
+               HelpOptionLines({
+                   {QStringLiteral("--user-file 路径"),
+                    QStringLiteral("自定义公式文件（默认：程序旁的那份）")},
+               }) +
+               QStringLiteral("\n退出码：0 完成，2 用法有误，5 无法读取自定义公式文件。");
+    };
+    if (const std::optional<int> end = opts.start(args, kExport, help))
+        return *end;
     UserFormulaFile file(UserFilePath(opts));
     if (!LoadUserFile(file))
         return kFileError;

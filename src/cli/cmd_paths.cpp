@@ -20,15 +20,9 @@ const char *const kHelp =
 int RunPaths(const QStringList &args)
 {
     CliArgs opts({});
-    if (!opts.parse(args))
-        return cliUsageError(QStringLiteral("paths"), opts.error());
-    if (opts.helpRequested()) {
-        cliOut(HelpText(QString::fromUtf8(kHelp)));
-        return CliExit::Done;
-    }
-    if (!opts.positional().isEmpty())
-        return cliUsageError(QStringLiteral("paths"),
-                             QStringLiteral("多余的参数：%1").arg(opts.positional().first()));
+    const auto help = [] { return HelpText(QString::fromUtf8(kHelp)); };
+    if (const std::optional<int> end = opts.start(args, QStringLiteral("paths"), help))
+        return *end;
     const QString exePath = UserFilesFolder();
     const QStringList folders = ProgramDataFolders(exePath);
     QStringList pictures;

@@ -15,10 +15,8 @@ int RunPipe(const QStringList &args)
 {
     CliArgs opts(
         {QStringLiteral("D"), QStringLiteral("slope"), QStringLiteral("n"), QStringLiteral("fullness")});
-    if (!opts.parse(args))
-        return cliUsageError(kName, opts.error());
-    if (opts.helpRequested()) {
-        cliOut(HelpText(QStringLiteral("用法：rainledger-cli pipe --D 毫米 --slope 千分数 --n 粗糙系数\n"
+    const auto help = [] {
+        return HelpText(QStringLiteral("用法：rainledger-cli pipe --D 毫米 --slope 千分数 --n 粗糙系数\n"
                                        "                          [--fullness 充满度]\n"
                                        "按曼宁公式计算重力流圆管的流量。\n\n")) +
                HelpOptionLines({
@@ -31,11 +29,10 @@ int RunPipe(const QStringList &args)
                QStringLiteral("\n打印 A（m2）、chi（m）、R（m）、V（m/s）和 Q（m3/s）。\n"
                               "示例：\n"
                               "  rainledger-cli pipe --D 100 --slope 10 --n 0.009\n\n") +
-               ExitCodesHelp());
-        return CliExit::Done;
-    }
-    if (!opts.positional().isEmpty())
-        return cliUsageError(kName, QStringLiteral("多余的参数：%1").arg(opts.positional().first()));
+               ExitCodesHelp();
+    };
+    if (const std::optional<int> end = opts.start(args, kName, help))
+        return *end;
     double D = 0, slope = 0, n = 0, fullness = 1;
     if (!opts.number(QStringLiteral("D"), &D) || !opts.number(QStringLiteral("slope"), &slope) ||
         !opts.number(QStringLiteral("n"), &n) ||

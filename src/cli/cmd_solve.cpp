@@ -97,6 +97,35 @@ bool ReadUnit(const QString &text, StormUnit &unit)
     return true;
 }
 
+// The --json object: the inputs, what was solved for, the status and, when solved, the answer.
+// hasT: t was given (P solved for); fixed: the given t or P.
+QJsonObject SolveJson(const CliCalcTarget &where, double q, bool hasT, double fixed,
+                      const IntensitySolution &s, const QString &formula)
+{
+    QJsonObject inputs{
+        {QStringLiteral("province"), where.province},
+        {QStringLiteral("city"), where.city},
+        {QStringLiteral("formula"), where.formulaNo},
+        {QStringLiteral("q"), q},
+        {hasT ? QStringLiteral("t") : QStringLiteral("P"), fixed},
+    };
+    QJsonObject o{
+        {QStringLiteral("inputs"), inputs},
+        {QStringLiteral("solve"), hasT ? QStringLiteral("P") : QStringLiteral("t")},
+        {QStringLiteral("status"), StatusName(s.status)},
+        {QStringLiteral("message"), s.message},
+        {QStringLiteral("evaluations"), s.evaluations},
+    };
+    if (s.ok()) {
+        o.insert(QStringLiteral("value"), s.value);
+        o.insert(QStringLiteral("q"), s.q);
+        o.insert(QStringLiteral("formula"), formula);
+        if (s.plateau)
+            o.insert(QStringLiteral("other_end"), s.other);
+    }
+    return o;
+}
+
 int RunSolve(const QStringList &args)
 {
     const QStringList target = {QStringLiteral("province"), QStringLiteral("city"),
@@ -106,14 +135,9 @@ int RunSolve(const QStringList &args)
                                  QStringLiteral("P")},
                  {QStringLiteral("json")});
     const QString cmd = QStringLiteral("solve");
-    if (!opts.parse(args))
-        return cliUsageError(cmd, opts.error());
-    if (opts.helpRequested()) {
-        cliOut(HelpText(QString::fromUtf8(kHelp)).arg(OptionsHelp(), ExitCodesHelp()));
-        return CliExit::Done;
-    }
-    if (!opts.positional().isEmpty())
-        return cliUsageError(cmd, QStringLiteral("多余的参数：%1").arg(opts.positional().first()));
+    const auto help = [] { return HelpText(QString::fromUtf8(kHelp)).arg(OptionsHelp(), ExitCodesHelp()); };
+    if (const std::optional<int> end = opts.start(args, cmd, help))
+        return *end;
     CliCalcTarget where;
     QString usage;
     if (!where.read(opts, usage))
@@ -172,28 +196,7 @@ int RunSolve(const QStringList &args)
     const int code = ExitCodeOf(s.status);
 
     if (opts.has(QStringLiteral("json"))) {
-        QJsonObject inputs{
-            {QStringLiteral("province"), where.province},
-            {QStringLiteral("city"), where.city},
-            {QStringLiteral("formula"), where.formulaNo},
-            {QStringLiteral("q"), q},
-            {hasT ? QStringLiteral("t") : QStringLiteral("P"), fixed},
-        };
-        QJsonObject o{
-            {QStringLiteral("inputs"), inputs},
-            {QStringLiteral("solve"), hasT ? QStringLiteral("P") : QStringLiteral("t")},
-            {QStringLiteral("status"), StatusName(s.status)},
-            {QStringLiteral("message"), s.message},
-            {QStringLiteral("evaluations"), s.evaluations},
-        };
-        if (s.ok()) {
-            o.insert(QStringLiteral("value"), s.value);
-            o.insert(QStringLiteral("q"), s.q);
-            o.insert(QStringLiteral("formula"), formula);
-            if (s.plateau)
-                o.insert(QStringLiteral("other_end"), s.other);
-        }
-        WriteRaw(stdout, JsonOutputText(QJsonDocument(o), true));
+        WriteRaw(stdout, JsonOutputText(QJsonDocument(SolveJson(where, q, hasT, fixed, s, formula)), true));
         return code;
     }
     switch (s.status) {

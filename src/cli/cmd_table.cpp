@@ -129,14 +129,9 @@ int RunTable(const QStringList &args)
     valueOptions << QStringLiteral("province") << QStringLiteral("city") << QStringLiteral("formula")
                  << QStringLiteral("P") << QStringLiteral("t") << QStringLiteral("unit");
     CliArgs opts(valueOptions, {QStringLiteral("csv"), QStringLiteral("json")});
-    if (!opts.parse(args))
-        return cliUsageError(kName, opts.error());
-    if (opts.helpRequested()) {
-        cliOut(HelpText(QString::fromUtf8(kHelp)).arg(OptionsHelp(), ExitCodesHelp()));
-        return CliExit::Done;
-    }
-    if (!opts.positional().isEmpty())
-        return cliUsageError(kName, QStringLiteral("多余的参数：%1").arg(opts.positional().first()));
+    const auto help = [] { return HelpText(QString::fromUtf8(kHelp)).arg(OptionsHelp(), ExitCodesHelp()); };
+    if (const std::optional<int> end = opts.start(args, kName, help))
+        return *end;
     if (!opts.has(QStringLiteral("province")) || !opts.has(QStringLiteral("city")))
         return cliUsageError(kName, QStringLiteral("需要 --province 和 --city"));
     if (opts.has(QStringLiteral("csv")) && opts.has(QStringLiteral("json")))

@@ -109,7 +109,45 @@ TFormAddModifyFormula::TFormAddModifyFormula(AppSettings &settings, QWidget *own
     ComboBoxType_DuiShu = choice(this, "ComboBoxType_DuiShu", kLogs, QStringLiteral("对数"));
     ComboBoxType_DuiShu->setGeometry(408, 44, 60, 22);
 
-    // The preview: q= [a1](1+[c]lgP) over (t+[b]) with [n] raised.
+    buildExpressionPanel();
+
+    Label_CheckValue = new QLabel(this);
+    Label_CheckValue->setObjectName(QStringLiteral("Label_CheckValue"));
+    Label_CheckValue->setAlignment(Qt::AlignCenter);
+    Label_CheckValue->setTextFormat(Qt::PlainText);
+    Label_CheckValue->setGeometry(12, 182, 456, 20);
+
+    CheckBoxShare = new QCheckBox(QStringLiteral("分享更健康"), this);
+    CheckBoxShare->setObjectName(QStringLiteral("CheckBoxShare"));
+    CheckBoxShare->setToolTip(QStringLiteral("分享帮助更多的网友"));
+    CheckBoxShare->setGeometry(12, 240, 120, 22);
+    ButtonOK = new QPushButton(QStringLiteral("确定"), this);
+    ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
+    ButtonOK->setGeometry(296, 236, 80, 28);
+    ButtonOK->setDefault(true);
+    ButtonCancle = new QPushButton(QStringLiteral("取消"), this);
+    ButtonCancle->setObjectName(QStringLiteral("ButtonCancle"));
+    ButtonCancle->setGeometry(388, 236, 80, 28);
+
+    buildShareGroup();
+
+    for (QComboBox *c : {ComboBoxType_DanWei, ComboBoxType_YangShi, ComboBoxType_DuiShu})
+        connect(c, &QComboBox::currentIndexChanged, this, [this] { ComboBoxType_YangShiChange(); });
+    for (QLineEdit *e : {Edit_a1_1, Edit_c_1, Edit_b_1, Edit_n_1})
+        connect(e, &QLineEdit::textChanged, this, [this] { updateCheckValue(); });
+    connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
+    connect(ButtonCancle, &QPushButton::clicked, this, &QDialog::reject);
+    connect(CheckBoxShare, &QCheckBox::clicked, this, [this] { CheckBoxShareClick(); });
+    connect(ButtonAdd, &QPushButton::clicked, this, [this] { ButtonAddClick(); });
+    connect(ButtonDel, &QPushButton::clicked, this, [this] { ButtonDelClick(); });
+
+    ComboBoxType_YangShiChange();
+    applyHeight();
+}
+
+// The preview: q= [a1](1+[c]lgP) over (t+[b]) with [n] raised.
+void TFormAddModifyFormula::buildExpressionPanel()
+{
     auto *panel = new QFrame(this);
     PanelExpression_1 = panel;
     panel->setObjectName(QStringLiteral("PanelExpression_1"));
@@ -173,25 +211,10 @@ TFormAddModifyFormula::TFormAddModifyFormula(AppSettings &settings, QWidget *own
     outer->addWidget(Label_qi_1, 0, Qt::AlignVCenter);
     outer->addLayout(fraction);
     outer->addStretch(1);
+}
 
-    Label_CheckValue = new QLabel(this);
-    Label_CheckValue->setObjectName(QStringLiteral("Label_CheckValue"));
-    Label_CheckValue->setAlignment(Qt::AlignCenter);
-    Label_CheckValue->setTextFormat(Qt::PlainText);
-    Label_CheckValue->setGeometry(12, 182, 456, 20);
-
-    CheckBoxShare = new QCheckBox(QStringLiteral("分享更健康"), this);
-    CheckBoxShare->setObjectName(QStringLiteral("CheckBoxShare"));
-    CheckBoxShare->setToolTip(QStringLiteral("分享帮助更多的网友"));
-    CheckBoxShare->setGeometry(12, 240, 120, 22);
-    ButtonOK = new QPushButton(QStringLiteral("确定"), this);
-    ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
-    ButtonOK->setGeometry(296, 236, 80, 28);
-    ButtonOK->setDefault(true);
-    ButtonCancle = new QPushButton(QStringLiteral("取消"), this);
-    ButtonCancle->setObjectName(QStringLiteral("ButtonCancle"));
-    ButtonCancle->setGeometry(388, 236, 80, 28);
-
+void TFormAddModifyFormula::buildShareGroup()
+{
     GroupBox_Share = new QGroupBox(this);
     GroupBox_Share->setObjectName(QStringLiteral("GroupBox_Share"));
     GroupBox_Share->setGeometry(12, 276, 456, 132);
@@ -223,19 +246,6 @@ TFormAddModifyFormula::TFormAddModifyFormula(AppSettings &settings, QWidget *own
     ButtonDel->setAccessibleName(QStringLiteral("删除附件"));
     ButtonDel->setGeometry(418, 98, 28, 26);
     GroupBox_Share->hide();
-
-    for (QComboBox *c : {ComboBoxType_DanWei, ComboBoxType_YangShi, ComboBoxType_DuiShu})
-        connect(c, &QComboBox::currentIndexChanged, this, [this] { ComboBoxType_YangShiChange(); });
-    for (QLineEdit *e : {Edit_a1_1, Edit_c_1, Edit_b_1, Edit_n_1})
-        connect(e, &QLineEdit::textChanged, this, [this] { updateCheckValue(); });
-    connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
-    connect(ButtonCancle, &QPushButton::clicked, this, &QDialog::reject);
-    connect(CheckBoxShare, &QCheckBox::clicked, this, [this] { CheckBoxShareClick(); });
-    connect(ButtonAdd, &QPushButton::clicked, this, [this] { ButtonAddClick(); });
-    connect(ButtonDel, &QPushButton::clicked, this, [this] { ButtonDelClick(); });
-
-    ComboBoxType_YangShiChange();
-    applyHeight();
 }
 
 int TFormAddModifyFormula::scaled(int designPixels) const

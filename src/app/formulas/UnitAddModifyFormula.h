@@ -64,6 +64,8 @@ class TFormAddModifyFormula : public QDialog
     void showEvent(QShowEvent *e) override; // FormShow
 
   private:
+    void buildExpressionPanel(); // PanelExpression_1: the formula as a fraction of entry boxes
+    void buildShareGroup();      // GroupBox_Share
     int scaled(int designPixels) const;
     void applyHeight();
     void updateCheckValue();

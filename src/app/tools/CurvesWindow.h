@@ -4,6 +4,8 @@
 // It computes with an engine of its own on the main window's catalogue, so drawing a curve never
 // touches the main window's calculation or report. Every point is the calculation's own value
 // (IntensityTable / StormIntensityAt); a point where no formula applies breaks the curve.
+// Its code by concern: CurvesWindow.cpp (the window and what it follows), CurvesChart.cpp (the
+// plot), CurvesTable.cpp (the periods, the durations and the table), CurvesExport.cpp (exports).
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -74,6 +76,8 @@ class CurvesWindow : public QWidget
   private:
     struct Curve;
     void buildWidgets();
+    QWidget *buildChartSide(QWidget *splitter); // CurvesChart.cpp
+    QWidget *buildTableSide(QWidget *splitter); // CurvesTable.cpp
     void addPeriodBox(double P, bool ticked);
     void addOwnPeriod();
     void recomputeAll();

@@ -1,5 +1,6 @@
 #include "app/window/UnitStormCalc.h"
 
+#include "app/formulas/OwnFormulaController.h"
 #include "app/help/HelpPictureDialog.h"
 #include "app/help/UnitUpdate.h"
 #include "app/segments/DetailCalcController.h"
@@ -72,6 +73,7 @@ TFormStormCalc::TFormStormCalc(const StormCalcOptions &options, QWidget *parent)
     central->setMinimumSize(kClientWidth, kClientHeight);
 
     createMenus();
+    m_ownFormulas = new OwnFormulaController(this);
     setupOwnFormulaCommands();
     SetupCurvesWindow(this);
 
@@ -336,7 +338,7 @@ void TFormStormCalc::ListBoxCityClick()
     }
     m_input->showRepeatYearSelector(false);
     selector->setEnabled(sel.formulaControlsEnabled());
-    enableFormulaCommands(sel.formulaControlsEnabled());
+    m_ownFormulas->enableFormulaCommands(sel.formulaControlsEnabled());
     m_top->Label_Notice->setText(sel.notice);
     applyCityRepeatYears(sel);
     if (selector->count() > 0) {

@@ -19,6 +19,7 @@ class QMenu;
 class QLineEdit;
 class CataloguePanel;
 class DetailCalcController;
+class OwnFormulaController;
 class InputPanel;
 class HelpPictureDialog;
 class HintRefresher;
@@ -31,8 +32,6 @@ struct PictureSaveChoice {
     QString fileName;
     QString mask;
 };
-class TFormAddModifyFormula;
-struct ShareRequest;
 
 // Where the window takes its catalogue, settings and user formula file from. Empty texts mean the
 // program's own: the built-in catalogue, the settings folder, the file beside the program.
@@ -64,6 +63,8 @@ class TFormStormCalc : public QMainWindow
     bool Started() const { return m_started; }
     // The detailed mode's operations on the segment table.
     DetailCalcController *DetailControl() const { return m_detail; }
+    // The own formulas' commands: add, modify, delete, import and export.
+    OwnFormulaController *OwnFormulaControl() const { return m_ownFormulas; }
 
     // One calculation from the fields' texts; shows the report, the balloon or the error box.
     void MyCalcFuncMain();
@@ -79,13 +80,6 @@ class TFormStormCalc : public QMainWindow
     void LoadLastData();
     void SaveLastData();
     void Menu_UpdateClick();
-    // Own formulas (UnitStormCalcOwnFormula.cpp): add (tag 1) or modify (tag 2) through the formula
-    // dialog, delete the current formula, import and export own formulas as CSV.
-    void buttonAddClick(int tag);
-    void Menu_DelCurrentFormulaClick();
-    void ImportFormulasFrom(const QString &path);
-    void ExportFormulasTo(const QString &path);
-    TFormAddModifyFormula *formulaDialog() const { return m_formulaDialog; }
 
     // Menu entries (main menu `MainMenu1` and the formula display's popup `PopupMenu1`).
     QAction *menu_ShowAreaDefine = nullptr;
@@ -126,6 +120,10 @@ class TFormStormCalc : public QMainWindow
     // The last balloon text shown at a field (empty when none since the last calculation).
     QString lastBalloonText() const { return m_lastBalloon; }
     HelpPictureDialog *helpDialog() const { return m_help; }
+    // The error box ("错误") and the message box (the program's title), for the window's
+    // controllers too.
+    void showErrorBox(const QString &text);
+    void showMessage(const QString &text);
 
   Q_SIGNALS:
     void started(); // the deferred start has run
@@ -142,8 +140,6 @@ class TFormStormCalc : public QMainWindow
     void showBalloon(QLineEdit *field, const QString &text);
     void hideBalloon();
     void hideBalloonText(const QString &text);
-    void showErrorBox(const QString &text);
-    void showMessage(const QString &text);
     void endProgram(bool save);
     template <class F> void guarded(F &&f);
     CalcRequest gatherRequest() const;
@@ -153,11 +149,7 @@ class TFormStormCalc : public QMainWindow
     void wireExtraEntries(QMenu *editMenu);
     void wireSheetEntries(); // UnitStormCalcSheet.cpp
     void wireDesignChecks();
-    void setupOwnFormulaCommands();
-    void enableFormulaCommands(bool enabled);
-    void refreshAfterSave(const QString &province, const QString &city, const QString &id);
-    void ShareFormula(const ShareRequest &request);
-    TFormulaObject *selectedFormula() const;
+    void setupOwnFormulaCommands(); // UnitStormCalcOwnFormula.cpp
 
     StormCalcOptions m_options;
     StormCalcEngine m_engine;
@@ -168,8 +160,8 @@ class TFormStormCalc : public QMainWindow
     HintRefresher *m_hints = nullptr;
     TFormAreaDefine *m_area = nullptr;
     TFormAbout *m_about = nullptr;
-    TFormAddModifyFormula *m_formulaDialog = nullptr;
     DetailCalcController *m_detail = nullptr;
+    OwnFormulaController *m_ownFormulas = nullptr;
     QString m_lastBalloon;
     QString m_shownTip; // the balloon's text as given to the tooltip
     bool m_started = false;
