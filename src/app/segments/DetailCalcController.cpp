@@ -23,7 +23,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QToolTip>
@@ -664,10 +663,8 @@ void DetailCalcController::ExportDetailXlsx()
         return;
     }
     DetailExportInfo info;
-    const QListWidgetItem *p = m_top->ListBoxProvince->currentItem();
-    const QListWidgetItem *c = m_top->ListBoxCity->currentItem();
-    info.province = p ? p->text() : QString();
-    info.city = c ? c->text() : QString();
+    info.province = m_top->selection().province;
+    info.city = m_top->selection().city;
     info.formulaText = m_engine.CurFormula ? m_engine.CurFormula->A_显示公式 : QString();
     // What the table's segments used, as its return periods and confluence times choose it now
     // (the table may have been loaded or changed since the last calculation).
