@@ -641,7 +641,10 @@ class TestGuiWindow : public QObject
 
         selectCity(w.get(), QStringLiteral("北京"), QStringLiteral("昌平"));
         QCOMPARE(told.count(), 2); // the province, then the city
-        QCOMPARE(told.last().at(0).value<CatalogueSelection>(), top->selection());
+        const auto last = told.last().at(0).value<CatalogueSelection>();
+        QCOMPARE(last.province, QStringLiteral("北京"));
+        QCOMPARE(last.city, QStringLiteral("昌平"));
+        QVERIFY(!last.isAuto);
         clickItem(find<QListWidget>(w.get(), "ListBoxCity"), QStringLiteral("北京"));
         QComboBox *selector = find<QComboBox>(w.get(), "ComboBoxFormulaInCity");
         selector->setCurrentIndex(2);

@@ -10,6 +10,4 @@ struct CatalogueSelection {
     // The city chooses its formula by P and t: formulaIndex then shows the choice of the last
     // calculation, the user chooses nothing.
     bool isAuto = false;
-
-    bool operator==(const CatalogueSelection &) const = default;
 };
