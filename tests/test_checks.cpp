@@ -6,6 +6,7 @@
 #include "calc/StormCalcEngine.h"
 #include "common/Error.h"
 #include "common/ZipFolder.h"
+#include "detail/CheckColumns.h"
 #include "detail/DetailCalc.h"
 #include "detail/SegmentTable.h"
 #include "output/XlsxExport.h"
@@ -192,6 +193,19 @@ class TestChecks : public QObject
         QCOMPARE(PipeKindOf(QStringLiteral("塑料管")), PipeKind::Plastic);
         QCOMPARE(PipeKindOf(QStringLiteral("钢筋混凝土管")), PipeKind::NonMetal);
         QCOMPARE(PipeKindOf(QStringLiteral("混凝土管")), PipeKind::NonMetal);
+    }
+
+    // Each rule shows a name of its own and marks a column the segment table has, or none.
+    void everyRuleNamedAndPlaced()
+    {
+        QStringList names;
+        for (int i = 0; i < kDesignRuleCount; ++i) {
+            const QString name = DesignRuleName(DesignRule(i));
+            QVERIFY2(!name.isEmpty() && !names.contains(name), qPrintable(QString::number(i)));
+            names << name;
+            const int column = SegmentColumnOfRule(DesignRule(i));
+            QVERIFY2(column == -1 || (column >= 0 && column < C::AllCount), qPrintable(name));
+        }
     }
 
     // Each line breaches exactly the rule it was built for. Expected values are hand calculations:

@@ -2,6 +2,7 @@
 // errors, browsing, the return-period selector, help pictures and the settings round trip.
 #include "TestSupport.h"
 #include "app/help/HelpPictureDialog.h"
+#include "app/segments/DetailCalcController.h"
 #include "app/segments/DetailCalcPanel.h"
 #include "app/window/CataloguePanel.h"
 #include "app/window/FormulaFractionWidget.h"
@@ -29,6 +30,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -613,6 +615,42 @@ class TestGuiWindow : public QObject
         Q_EMIT selector->activated(2);
         QCOMPARE(find<QLabel>(w.get(), "LabelFormulaTop")->text(), QStringLiteral("1000"));
         QVERIFY(report(w.get()).contains(QStringLiteral("1000/(t+10)^0.7")));
+        w->close();
+    }
+
+    // The panel tells each change of the selection once, complete: a province with the city and
+    // formula it brings. The formula an automatic city's calculation chooses is shown and carried
+    // by the next request, but is no change; the user's pick of a formula is.
+    void selectionToldOncePerChange()
+    {
+        auto w = start();
+        CataloguePanel *top = w->TopGroup();
+        QSignalSpy told(top, &CataloguePanel::selectionChanged);
+        clickItem(find<QListWidget>(w.get(), "ListBoxProvince"), QStringLiteral("年限省"));
+        QCOMPARE(told.count(), 1);
+        const auto first = told.takeFirst().at(0).value<CatalogueSelection>();
+        QCOMPARE(first.province, QStringLiteral("年限省"));
+        QCOMPARE(first.city, QStringLiteral("年限城"));
+        QVERIFY(first.isAuto);
+        QComboBox *years = find<QComboBox>(w.get(), "ComboBoxRepeatYear");
+        years->setCurrentIndex(years->findText(QStringLiteral("10")));
+        Q_EMIT years->activated(years->currentIndex());
+        QCOMPARE(top->selection().formulaIndex, 2);
+        QCOMPARE(w->DetailControl()->request().formulaIndex, 2);
+        QCOMPARE(told.count(), 0);
+
+        selectCity(w.get(), QStringLiteral("北京"), QStringLiteral("昌平"));
+        QCOMPARE(told.count(), 2); // the province, then the city
+        const auto last = told.last().at(0).value<CatalogueSelection>();
+        QCOMPARE(last.province, QStringLiteral("北京"));
+        QCOMPARE(last.city, QStringLiteral("昌平"));
+        QVERIFY(!last.isAuto);
+        clickItem(find<QListWidget>(w.get(), "ListBoxCity"), QStringLiteral("北京"));
+        QComboBox *selector = find<QComboBox>(w.get(), "ComboBoxFormulaInCity");
+        selector->setCurrentIndex(2);
+        Q_EMIT selector->activated(2);
+        QCOMPARE(told.count(), 4);
+        QCOMPARE(told.last().at(0).value<CatalogueSelection>().formulaIndex, 2);
         w->close();
     }
 

@@ -167,12 +167,13 @@ QString diameterText(const CheckedPipe &p, double nominal)
     return p.prefix + FormatGeneral(nominal);
 }
 
-void add(DesignCheckFindings &out, const CheckedPipe &p, const QString &rule, const QString &clause,
-         double value, double limit, const QString &message, bool warning = false)
+void add(DesignCheckFindings &out, const CheckedPipe &p, DesignRule rule, const QString &clause, double value,
+         double limit, const QString &message, bool warning = false)
 {
     DesignCheckFinding f;
     f.segment = p.segment;
-    f.rule = rule;
+    f.ruleId = rule;
+    f.rule = DesignRuleName(rule);
     f.clause = clause;
     f.value = value;
     f.limit = limit;
@@ -217,13 +218,12 @@ void CheckFormulaRange(const CheckedPipe &p, DesignCheckFindings &out)
         return belowLower ? lo->value : hi ? hi->value : 0.0;
     };
     if (!range->holdsP(p.returnPeriod))
-        add(out, p, QStringLiteral("P超范围"), clause, p.returnPeriod,
+        add(out, p, DesignRule::POutOfRange, clause, p.returnPeriod,
             broken(range->pMin, range->pMax, p.returnPeriod),
             QStringLiteral("重现期P=%1年超出公式的适用范围（%2）")
                 .arg(FormatGeneral(p.returnPeriod), p.condition.trimmed()));
     if (!range->holdsT(p.duration))
-        add(out, p, QStringLiteral("t超范围"), clause, p.duration,
-            broken(range->tMin, range->tMax, p.duration),
+        add(out, p, DesignRule::TOutOfRange, clause, p.duration, broken(range->tMin, range->tMax, p.duration),
             QStringLiteral("降雨历时t=%1分钟超出公式的适用范围（%2）")
                 .arg(FormatGeneral(p.duration), p.condition.trimmed()));
 }
@@ -235,7 +235,7 @@ void CheckPipeLimits(const CheckedPipe &p, const DesignCheckSettings &s, bool wi
         return;
     // §5.2.7: a storm sewer flowing full silts up below this velocity.
     if (p.velocity < s.minVelocity)
-        add(out, p, QStringLiteral("流速过小"), QString::fromUtf8(DesignClause::MinVelocity), p.velocity,
+        add(out, p, DesignRule::MinVelocity, QString::fromUtf8(DesignClause::MinVelocity), p.velocity,
             s.minVelocity,
             QStringLiteral("满流流速%1m/s小于最小设计流速%2m/s，应采取防淤、清淤措施")
                 .arg(FormatGeneral(p.velocity), FormatGeneral(s.minVelocity)));
@@ -243,21 +243,20 @@ void CheckPipeLimits(const CheckedPipe &p, const DesignCheckSettings &s, bool wi
     const bool metal = p.kind == PipeKind::Metal;
     const double vMax = metal ? s.maxVelocityMetal : s.maxVelocityNonMetal;
     if (p.velocity > vMax)
-        add(out, p, QStringLiteral("流速过大"), QString::fromUtf8(DesignClause::MaxVelocity), p.velocity,
-            vMax,
+        add(out, p, DesignRule::MaxVelocity, QString::fromUtf8(DesignClause::MaxVelocity), p.velocity, vMax,
             QStringLiteral("流速%1m/s大于%2管道的最大设计流速%3m/s")
                 .arg(FormatGeneral(p.velocity), metal ? QStringLiteral("金属") : QStringLiteral("非金属"),
                      FormatGeneral(vMax)));
     // Table 5.2.10: minimum diameter of a storm sewer, and the slope that goes with it.
     if (withDiameter && p.nominal < s.minDiameter - 1e-9)
-        add(out, p, QStringLiteral("管径过小"), QString::fromUtf8(DesignClause::MinDiameterSlope), p.nominal,
+        add(out, p, DesignRule::MinDiameter, QString::fromUtf8(DesignClause::MinDiameterSlope), p.nominal,
             s.minDiameter,
             QStringLiteral("管径%1小于雨水管最小管径%2mm")
                 .arg(diameterText(p, p.nominal), FormatGeneral(s.minDiameter)));
     const bool plastic = p.kind == PipeKind::Plastic;
     const double slopeMin = plastic ? s.minSlopePlastic : s.minSlope;
     if (p.slope < slopeMin - 1e-9 && atMinimumDiameter(p, s.minDiameter))
-        add(out, p, QStringLiteral("坡度过小"), QString::fromUtf8(DesignClause::MinDiameterSlope), p.slope,
+        add(out, p, DesignRule::MinSlope, QString::fromUtf8(DesignClause::MinDiameterSlope), p.slope,
             slopeMin,
             QStringLiteral("管径%1的坡度%2‰小于最小设计坡度%3‰%4")
                 .arg(diameterText(p, p.nominal), FormatGeneral(p.slope), FormatGeneral(slopeMin),
@@ -271,7 +270,7 @@ DesignCheckFindings CheckPipeLine(const std::vector<CheckedPipe> &line, const De
         const CheckedPipe &p = line[i];
         CheckFormulaRange(p, out);
         if (p.floored)
-            add(out, p, QStringLiteral("管径取上游"), QStringLiteral("下游管径不小于上游"), p.nominal,
+            add(out, p, DesignRule::UpstreamDiameter, QStringLiteral("下游管径不小于上游"), p.nominal,
                 p.neededNominal,
                 QStringLiteral("按“下游管径不小于上游”取上游管径%1（按流量只需%2）")
                     .arg(diameterText(p, p.nominal), diameterText(p, p.neededNominal)),
@@ -288,8 +287,7 @@ DesignCheckFindings CheckPipeLine(const std::vector<CheckedPipe> &line, const De
             if (steps > allowed) {
                 const QString from = up.prefix + FormatGeneral(up.nominal);
                 const QString to = diameterText(p, p.nominal);
-                add(out, p, QStringLiteral("管径骤减"), QString::fromUtf8(DesignClause::StepDown), steps,
-                    allowed,
+                add(out, p, DesignRule::StepDown, QString::fromUtf8(DesignClause::StepDown), steps, allowed,
                     steeper ? QStringLiteral("管径由上游%1减为%2，减小%3级，超过允许的%4级")
                                   .arg(from, to)
                                   .arg(steps)
@@ -300,12 +298,39 @@ DesignCheckFindings CheckPipeLine(const std::vector<CheckedPipe> &line, const De
         }
         // A flow that drops downstream: the pipe time of the line above outweighs the area added.
         if (p.designFlow < up.designFlow)
-            add(out, p, QStringLiteral("流量减小"), QStringLiteral("设计流量"), p.designFlow, up.designFlow,
+            add(out, p, DesignRule::FlowDrop, QStringLiteral("设计流量"), p.designFlow, up.designFlow,
                 QStringLiteral("设计流量%1L/s小于上游管段的%2L/s（上游管内流动时间偏长），请核对")
                     .arg(FormatGeneral(p.designFlow), FormatGeneral(up.designFlow)),
                 true);
     }
     return out;
+}
+
+QString DesignRuleName(DesignRule rule)
+{
+    switch (rule) {
+    case DesignRule::POutOfRange:
+        return QStringLiteral("P超范围");
+    case DesignRule::TOutOfRange:
+        return QStringLiteral("t超范围");
+    case DesignRule::MinVelocity:
+        return QStringLiteral("流速过小");
+    case DesignRule::MaxVelocity:
+        return QStringLiteral("流速过大");
+    case DesignRule::MinDiameter:
+        return QStringLiteral("管径过小");
+    case DesignRule::MinSlope:
+        return QStringLiteral("坡度过小");
+    case DesignRule::UpstreamDiameter:
+        return QStringLiteral("管径取上游");
+    case DesignRule::StepDown:
+        return QStringLiteral("管径骤减");
+    case DesignRule::FlowDrop:
+        return QStringLiteral("流量减小");
+    case DesignRule::ShallowCover:
+        return QStringLiteral("覆土不足");
+    }
+    return {};
 }
 
 QString DesignCheckLine(const DesignCheckFinding &f)

@@ -8,6 +8,7 @@
 #include "calc/AllData.h"
 #include "calc/DesignChecks.h"
 #include "calc/ModeDefaults.h"
+#include "catalogue/CatalogueSelection.h"
 #include "catalogue/CityBrowser.h"
 #include "catalogue/FormulaCatalogue.h"
 #include "catalogue/UserFormulaFile.h"
@@ -23,8 +24,9 @@
 #include <optional>
 #include <vector>
 
-// The inputs of one run, as the window holds them.
-struct CalcRequest {
+// The inputs of one run, as the window holds them. The selection (province, city, formulaIndex)
+// is the catalogue panel's; isAuto is not read, the engine looks the city up itself.
+struct CalcRequest : CatalogueSelection {
     int mode = 1;      // 1 屋面单斗重力流, 2 屋面多斗重力流, 3 室外估算, 4 室外详算
     FieldTexts fields; // texts of the input fields
     // Captions of the caption buttons whose text names the field in an input error.
@@ -32,9 +34,6 @@ struct CalcRequest {
     QString btn_HengGuanPoDu = QStringLiteral("排出管坡度(‰)：");
     QString pipeMaterial;              // text of the selected entry of cbb_Pipe (modes 1-3)
     bool chk_CalcByInner = false;      // "按内径计算"
-    QString province;                  // selected entry of ListBoxProvince
-    QString city;                      // selected entry of ListBoxCity
-    int formulaIndex = 0;              // selected entry of ComboBoxFormulaInCity, -1 for none
     bool Bool_Loading = false;         // while set, a run only clears the display
     DesignCheckSettings checkSettings; // limits of the design checks (modes 1-3)
 };

@@ -138,7 +138,8 @@ DesignCheckFindings ShallowCoverFindings(const std::vector<SegmentLevels> &level
             continue;
         DesignCheckFinding f;
         f.segment = int(k + 1);
-        f.rule = QStringLiteral("覆土不足");
+        f.ruleId = DesignRule::ShallowCover;
+        f.rule = DesignRuleName(f.ruleId);
         f.clause = MinCoverClause();
         f.value = cover;
         f.limit = limit;

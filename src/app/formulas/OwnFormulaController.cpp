@@ -13,14 +13,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
@@ -65,7 +63,7 @@ void OwnFormulaController::enableFormulaCommands(bool enabled)
 // The record of the formula the selector shows (what the user modifies or deletes).
 TFormulaObject *OwnFormulaController::selectedFormula() const
 {
-    const int index = m_top->ComboBoxFormulaInCity->currentIndex();
+    const int index = m_top->selection().formulaIndex;
     const TFormulaList &list = m_engine.FormulaList;
     if (index >= 0 && size_t(index) < list.size())
         return list[size_t(index)].record.get();
@@ -91,10 +89,9 @@ void OwnFormulaController::buttonAddClick(int tag)
         m_formulaDialog = new TFormAddModifyFormula(m_settings, m_main);
     TFormAddModifyFormula *d = m_formulaDialog;
     if (modify) {
-        const QListWidgetItem *p = m_top->ListBoxProvince->currentItem();
-        const QListWidgetItem *c = m_top->ListBoxCity->currentItem();
-        d->PrepareModify(p ? p->text() : m_engine.AllData.Province, c ? c->text() : m_engine.AllData.City,
-                         *current);
+        const CatalogueSelection &selected = m_top->selection();
+        d->PrepareModify(m_top->hasProvince() ? selected.province : m_engine.AllData.Province,
+                         m_top->hasCity() ? selected.city : m_engine.AllData.City, *current);
     } else {
         d->PrepareAdd();
     }
@@ -194,35 +191,24 @@ void OwnFormulaController::ShareFormula(const ShareRequest &request)
 // calculated. A step whose entry is not listed ends the selection there.
 void OwnFormulaController::refreshAfterSave(const QString &province, const QString &city, const QString &id)
 {
-    QListWidget *provinces = m_top->ListBoxProvince;
-    QListWidget *cities = m_top->ListBoxCity;
+    const CataloguePanel::Change change(*m_top);
     try {
-        CataloguePanel::setListItems(provinces, m_engine.Provinces());
+        m_top->setProvinces(m_engine.Provinces());
     } catch (const RlError &e) {
         m_main->showMessage(e.message());
         return;
     }
-    auto rowOf = [](QListWidget *list, const QString &text) {
-        const auto items = list->findItems(text, Qt::MatchExactly);
-        return items.isEmpty() ? -1 : list->row(items.first());
-    };
-    const int p = rowOf(provinces, province);
-    {
-        const QSignalBlocker block(provinces);
-        provinces->setCurrentRow(p >= 0 ? p : 0);
-    }
+    const int p = m_top->provinceRow(province);
+    m_top->selectProvince(p >= 0 ? p : 0);
     try {
         m_main->ListBoxProvinceClick();
     } catch (const RlError &e) {
         m_main->showMessage(e.message());
     }
-    if (cities->count() == 0) {
+    if (m_top->cityCount() == 0) {
         // No city left to show (the last formula of the province went): nothing of the old
         // city may stay on screen as if it still existed.
-        {
-            const QSignalBlocker block(m_top->ComboBoxFormulaInCity);
-            m_top->ComboBoxFormulaInCity->clear();
-        }
+        m_top->clearFormulas();
         m_engine.CurFormula = nullptr;
         m_top->Label_Notice->setText(QStringLiteral("共包括0个公式"));
         m_top->PanelFormula->setPlainText(QString());
@@ -232,13 +218,10 @@ void OwnFormulaController::refreshAfterSave(const QString &province, const QStri
     }
     if (p < 0 || id.isEmpty())
         return;
-    const int c = rowOf(cities, city);
+    const int c = m_top->cityRow(city);
     if (c < 0)
         return;
-    {
-        const QSignalBlocker block(cities);
-        cities->setCurrentRow(c);
-    }
+    m_top->selectCity(c);
     try {
         m_main->ListBoxCityClick();
     } catch (const RlError &e) {
@@ -248,8 +231,7 @@ void OwnFormulaController::refreshAfterSave(const QString &province, const QStri
     const TFormulaList &list = m_engine.FormulaList;
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i].record->id == id) {
-            const QSignalBlocker block(m_top->ComboBoxFormulaInCity);
-            m_top->ComboBoxFormulaInCity->setCurrentIndex(int(i));
+            m_top->selectFormula(int(i));
             m_main->ComboBoxFormulaInCityChange();
             break;
         }
@@ -261,13 +243,10 @@ void OwnFormulaController::Menu_DelCurrentFormulaClick()
     TFormulaObject *f = selectedFormula();
     if (!f)
         return;
-    const QListWidgetItem *p = m_top->ListBoxProvince->currentItem();
-    const QListWidgetItem *c = m_top->ListBoxCity->currentItem();
-    const QString province = p ? p->text() : QString();
-    const QString city = c ? c->text() : QString();
-    const QString text =
-        QStringLiteral("即将删除\"%1-%2 %3\"\r\n%4\r\n是否确定？")
-            .arg(province, city, m_top->ComboBoxFormulaInCity->currentText(), MakeFormulaStrings(*f).display);
+    const QString province = m_top->selection().province;
+    const QString city = m_top->selection().city;
+    const QString text = QStringLiteral("即将删除\"%1-%2 %3\"\r\n%4\r\n是否确定？")
+                             .arg(province, city, m_top->formulaTitle(), MakeFormulaStrings(*f).display);
     QMessageBox ask(QMessageBox::Question, QStringLiteral("确认"), text,
                     QMessageBox::Ok | QMessageBox::Cancel, m_main);
     ask.setObjectName(QStringLiteral("ConfirmBox"));

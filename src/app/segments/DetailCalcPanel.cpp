@@ -3,6 +3,7 @@
 #include "app/segments/SegmentTableModel.h"
 #include "app/window/UiFonts.h"
 #include "calc/DesignChecks.h"
+#include "detail/CheckColumns.h"
 
 #include <QAction>
 #include <QDialog>
@@ -180,7 +181,7 @@ void DetailCalcPanel::showCheckList()
     for (const DesignCheckFinding &f : findings) {
         auto *item = new QListWidgetItem(DesignCheckLine(f), m_checkList);
         item->setData(Qt::UserRole, f.segment);
-        item->setData(Qt::UserRole + 1, SegmentTableModel::columnOfRule(f.rule));
+        item->setData(Qt::UserRole + 1, SegmentColumnOfRule(f.ruleId));
         item->setForeground(f.warning ? QColor(0x80, 0x60, 0x00) : QColor(0xC0, 0x00, 0x00));
     }
     const bool shown = !findings.empty();

@@ -1,6 +1,7 @@
 #include "app/segments/SegmentTableModel.h"
 
 #include "calc/DesignChecks.h"
+#include "detail/CheckColumns.h"
 
 #include <QBrush>
 #include <QColor>
@@ -68,7 +69,7 @@ QVariant SegmentTableModel::checkData(const QModelIndex &index, int role) const
         if (!rules.contains(f.rule))
             rules << f.rule;
         lines << DesignCheckLine(f);
-        if (columnOfRule(f.rule) == index.column()) {
+        if (SegmentColumnOfRule(f.ruleId) == index.column()) {
             here = true;
             error = error || !f.warning;
         } else if (checkCell) {
@@ -160,20 +161,4 @@ const DesignCheckFindings &SegmentTableModel::checks() const
 {
     static const DesignCheckFindings none;
     return m_checksShown ? m_checks : none;
-}
-
-int SegmentTableModel::columnOfRule(const QString &rule)
-{
-    static const QHash<QString, int> columns{
-        {QStringLiteral("流速过小"), SegmentColumn::Velocity},
-        {QStringLiteral("流速过大"), SegmentColumn::Velocity},
-        {QStringLiteral("管径过小"), SegmentColumn::DesignDiameter},
-        {QStringLiteral("管径骤减"), SegmentColumn::DesignDiameter},
-        {QStringLiteral("管径取上游"), SegmentColumn::DesignDiameter},
-        {QStringLiteral("坡度过小"), SegmentColumn::Slope},
-        {QStringLiteral("流量减小"), SegmentColumn::DesignFlow},
-        {QStringLiteral("P超范围"), SegmentColumn::ReturnPeriod},
-        {QStringLiteral("t超范围"), SegmentColumn::ConfluenceTime},
-    };
-    return columns.value(rule, -1);
 }

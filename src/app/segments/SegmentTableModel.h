@@ -38,9 +38,6 @@ class SegmentTableModel : public QAbstractTableModel
     const DesignCheckFindings &checks() const;
     bool checksShown() const { return m_checksShown; }
 
-    // The table column a rule's value stands in (tinted when breached), -1 when none.
-    static int columnOfRule(const QString &rule);
-
   private:
     QVariant checkData(const QModelIndex &index, int role) const;
     bool sameAsChecked() const;

@@ -12,10 +12,8 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 CurvesWindow::CurvesWindow(QWidget *parent)
@@ -191,13 +189,10 @@ const char *const kWindowName = "FormCurves";
 
 void FollowMain(TFormStormCalc *main, CurvesWindow *w)
 {
-    const CataloguePanel *top = main->TopGroup();
-    const QListWidgetItem *p = top->ListBoxProvince->currentItem();
-    const QListWidgetItem *c = top->ListBoxCity->currentItem();
+    const CatalogueSelection &selected = main->TopGroup()->selection();
     StormCalcEngine &engine = main->Engine();
     w->follow(engine.IsCatalogueOpen() ? engine.Catalogue() : nullptr, engine.UserFormulaLines(),
-              p ? p->text() : QString(), c ? c->text() : QString(),
-              top->ComboBoxFormulaInCity->currentIndex());
+              selected.province, selected.city, selected.formulaIndex);
 }
 } // namespace
 
@@ -209,26 +204,12 @@ CurvesWindow *CurvesWindowOf(TFormStormCalc *main)
 void SetupCurvesWindow(TFormStormCalc *main)
 {
     main->menu_Curves->setEnabled(true);
-    // Changes of the main window's choice arrive in bursts (a city rebuilds the selector): they
-    // are gathered and followed once the main window's own handling is done.
-    auto *pending = new QTimer(main);
-    pending->setSingleShot(true);
-    pending->setInterval(0);
-    QObject::connect(pending, &QTimer::timeout, main, [main] {
+    // The window follows each completed change of the main window's choice.
+    QObject::connect(main->TopGroup(), &CataloguePanel::selectionChanged, main, [main] {
         CurvesWindow *w = CurvesWindowOf(main);
         if (w && w->isVisible())
             FollowMain(main, w);
     });
-    auto changed = [pending] { pending->start(); };
-    const CataloguePanel *top = main->TopGroup();
-    QObject::connect(top->ListBoxProvince, &QListWidget::currentRowChanged, pending, changed);
-    QObject::connect(top->ListBoxCity, &QListWidget::currentRowChanged, pending, changed);
-    QObject::connect(top->ComboBoxFormulaInCity, &QComboBox::currentIndexChanged, pending, changed);
-    // The selector is rebuilt under a signal blocker; its model still tells.
-    QAbstractItemModel *model = top->ComboBoxFormulaInCity->model();
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, pending, changed);
-    QObject::connect(model, &QAbstractItemModel::modelReset, pending, changed);
-    QObject::connect(model, &QAbstractItemModel::dataChanged, pending, changed);
     QObject::connect(main->menu_Curves, &QAction::triggered, main, [main] {
         CurvesWindow *w = CurvesWindowOf(main);
         if (!w)

@@ -16,10 +16,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -304,12 +302,7 @@ namespace
 CalcRequest SelectionOf(TFormStormCalc &window)
 {
     CalcRequest r;
-    const CataloguePanel *top = window.TopGroup();
-    const QListWidgetItem *p = top->ListBoxProvince->currentItem();
-    const QListWidgetItem *c = top->ListBoxCity->currentItem();
-    r.province = p ? p->text() : QString();
-    r.city = c ? c->text() : QString();
-    r.formulaIndex = top->ComboBoxFormulaInCity->currentIndex();
+    static_cast<CatalogueSelection &>(r) = window.TopGroup()->selection();
     r.checkSettings = window.designCheckSettings();
     return r;
 }
@@ -350,15 +343,10 @@ void WirePipeCheckEntry(TFormStormCalc &window)
         (**dialog).raise();
         (**dialog).activateWindow();
     });
-    // The dialog follows the main window's city and formula while it is open; after the window
-    // has taken the change in.
-    auto follow = [&window, dialog] {
-        QTimer::singleShot(0, &window, [&window, dialog] {
-            if (*dialog && (**dialog).isVisible())
-                Refresh(window, **dialog);
-        });
-    };
-    CataloguePanel *top = window.TopGroup();
-    QObject::connect(top->ListBoxCity, &QListWidget::currentItemChanged, &window, follow);
-    QObject::connect(top->ComboBoxFormulaInCity, &QComboBox::currentIndexChanged, &window, follow);
+    // The dialog follows each completed change of the main window's city and formula while it
+    // is open.
+    QObject::connect(window.TopGroup(), &CataloguePanel::selectionChanged, &window, [&window, dialog] {
+        if (*dialog && (**dialog).isVisible())
+            Refresh(window, **dialog);
+    });
 }

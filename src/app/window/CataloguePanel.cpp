@@ -51,6 +51,33 @@ QListWidget *makeList(QWidget *parent, const char *name)
     return l;
 }
 
+// Replaces a list's items, none current; each item's tooltip is its full text.
+void setListItems(QListWidget *list, const QStringList &items)
+{
+    const QSignalBlocker block(list);
+    list->clear();
+    for (const QString &text : items) {
+        auto *item = new QListWidgetItem(text, list);
+        item->setToolTip(text);
+    }
+}
+
+int rowOf(const QListWidget *list, const QString &text, Qt::CaseSensitivity cs)
+{
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text().compare(text, cs) == 0)
+            return i;
+    return -1;
+}
+
+// The same choice for whoever follows the selection: an automatic city's formula is the
+// calculation's, not the user's.
+bool sameChoice(const CatalogueSelection &a, const CatalogueSelection &b)
+{
+    return a.province == b.province && a.city == b.city && a.isAuto == b.isAuto &&
+           (a.isAuto || a.formulaIndex == b.formulaIndex);
+}
+
 QLabel *makeLabel(QWidget *parent, const QString &text, const QRect &r)
 {
     auto *l = new QLabel(text, parent);
@@ -97,16 +124,164 @@ CataloguePanel::CataloguePanel(QWidget *parent) : QGroupBox(parent)
     Label_Notice->setAlignment(Qt::AlignCenter);
     Label_Notice->setTextFormat(Qt::PlainText);
     Label_Notice->setGeometry(210, 112, 233, 20);
+
+    // The user's choices; the window's steps change the widgets under a signal blocker.
+    connect(ListBoxProvince, &QListWidget::currentRowChanged, this, [this] {
+        const Change change(*this);
+        stepTaken();
+        Q_EMIT provinceChosen();
+    });
+    connect(ListBoxCity, &QListWidget::currentRowChanged, this, [this] {
+        const Change change(*this);
+        stepTaken();
+        Q_EMIT cityChosen();
+    });
+    connect(ComboBoxFormulaInCity, &QComboBox::currentIndexChanged, this, &CataloguePanel::stepTaken);
+    connect(ComboBoxFormulaInCity, &QComboBox::activated, this, &CataloguePanel::formulaChosen);
+    stepTaken();
+    m_told = m_selection;
 }
 
-void CataloguePanel::setListItems(QListWidget *list, const QStringList &items)
+CataloguePanel::Change::Change(CataloguePanel &panel) : m_panel(panel)
 {
-    const QSignalBlocker block(list);
-    list->clear();
-    for (const QString &text : items) {
-        auto *item = new QListWidgetItem(text, list);
-        item->setToolTip(text);
+    ++m_panel.m_changes;
+}
+
+CataloguePanel::Change::~Change()
+{
+    if (--m_panel.m_changes == 0)
+        m_panel.tell();
+}
+
+bool CataloguePanel::hasProvince() const
+{
+    return ListBoxProvince->currentRow() >= 0;
+}
+
+bool CataloguePanel::hasCity() const
+{
+    return ListBoxCity->currentRow() >= 0;
+}
+
+QString CataloguePanel::formulaTitle() const
+{
+    return ComboBoxFormulaInCity->currentText();
+}
+
+int CataloguePanel::provinceCount() const
+{
+    return ListBoxProvince->count();
+}
+
+int CataloguePanel::cityCount() const
+{
+    return ListBoxCity->count();
+}
+
+int CataloguePanel::formulaCount() const
+{
+    return ComboBoxFormulaInCity->count();
+}
+
+int CataloguePanel::provinceRow(const QString &province, Qt::CaseSensitivity cs) const
+{
+    return rowOf(ListBoxProvince, province, cs);
+}
+
+int CataloguePanel::cityRow(const QString &city) const
+{
+    return rowOf(ListBoxCity, city, Qt::CaseSensitive);
+}
+
+void CataloguePanel::setProvinces(const QStringList &provinces)
+{
+    setListItems(ListBoxProvince, provinces);
+    stepTaken();
+}
+
+void CataloguePanel::setCities(const QStringList &cities)
+{
+    setListItems(ListBoxCity, cities);
+    stepTaken();
+}
+
+void CataloguePanel::selectProvince(int row)
+{
+    {
+        const QSignalBlocker block(ListBoxProvince);
+        ListBoxProvince->setCurrentRow(row);
     }
+    stepTaken();
+}
+
+void CataloguePanel::selectCity(int row)
+{
+    {
+        const QSignalBlocker block(ListBoxCity);
+        ListBoxCity->setCurrentRow(row);
+    }
+    stepTaken();
+}
+
+void CataloguePanel::setFormulas(const QStringList &titles, bool isAuto)
+{
+    {
+        const QSignalBlocker block(ComboBoxFormulaInCity);
+        ComboBoxFormulaInCity->clear();
+        ComboBoxFormulaInCity->addItems(titles);
+        if (ComboBoxFormulaInCity->count() > 0)
+            ComboBoxFormulaInCity->setCurrentIndex(0);
+    }
+    ComboBoxFormulaInCity->setEnabled(!isAuto);
+    m_selection.isAuto = isAuto;
+    m_refilled = true;
+    stepTaken();
+}
+
+void CataloguePanel::clearFormulas()
+{
+    {
+        const QSignalBlocker block(ComboBoxFormulaInCity);
+        ComboBoxFormulaInCity->clear();
+    }
+    m_selection.isAuto = false;
+    m_refilled = true;
+    stepTaken();
+}
+
+void CataloguePanel::selectFormula(int index)
+{
+    {
+        const QSignalBlocker block(ComboBoxFormulaInCity);
+        ComboBoxFormulaInCity->setCurrentIndex(index);
+    }
+    stepTaken();
+}
+
+void CataloguePanel::setPlaceholderTitle(const QString &title)
+{
+    if (ComboBoxFormulaInCity->count() > 0)
+        ComboBoxFormulaInCity->setItemText(ComboBoxFormulaInCity->count() - 1, title);
+}
+
+void CataloguePanel::stepTaken()
+{
+    const QListWidgetItem *p = ListBoxProvince->currentItem();
+    const QListWidgetItem *c = ListBoxCity->currentItem();
+    m_selection.province = p ? p->text() : QString();
+    m_selection.city = c ? c->text() : QString();
+    m_selection.formulaIndex = ComboBoxFormulaInCity->currentIndex();
+    if (m_changes == 0)
+        tell();
+}
+
+void CataloguePanel::tell()
+{
+    if (!m_refilled && sameChoice(m_selection, m_told))
+        return;
+    m_refilled = false;
+    m_told = m_selection;
+    Q_EMIT selectionChanged(m_selection);
 }
 
 // Width beyond the designed size goes half to the two lists (long city names such as

@@ -1,6 +1,9 @@
 #pragma once
 // The upper group of the main window (GroupBox1): province and city lists, the formula selector,
-// the formula display (fraction), the notice bar and the add/modify buttons.
+// the formula display (fraction), the notice bar and the add/modify buttons. The panel holds the
+// selection its lists and selector show; everything else learns the selection from it.
+#include "catalogue/CatalogueSelection.h"
+
 #include <QGroupBox>
 
 class QComboBox;
@@ -19,8 +22,44 @@ class CataloguePanel : public QGroupBox
   public:
     explicit CataloguePanel(QWidget *parent = nullptr);
 
-    // Replaces a list's items; each item's tooltip is its full text. No change is reported.
-    static void setListItems(QListWidget *list, const QStringList &items);
+    // ---- the selection ----
+    const CatalogueSelection &selection() const { return m_selection; }
+    bool hasProvince() const; // a province is selected (its name may be empty)
+    bool hasCity() const;
+    QString formulaTitle() const; // the selector's text of the selected formula, empty when none
+    int provinceCount() const;
+    int cityCount() const;
+    int formulaCount() const;
+    // The first row listing a name, -1 when none does.
+    int provinceRow(const QString &province, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
+    int cityRow(const QString &city) const;
+
+    // Steps that make one change of the selection: selectionChanged is emitted once, when the
+    // outermost Change ends. A step taken outside any Change is a change of its own; a user's
+    // choice in a list is one Change, the window's handling of it included.
+    class Change
+    {
+      public:
+        explicit Change(CataloguePanel &panel);
+        ~Change();
+        Change(const Change &) = delete;
+        Change &operator=(const Change &) = delete;
+
+      private:
+        CataloguePanel &m_panel;
+    };
+
+    // ---- steps, taken by the window; none emits the user's signals below ----
+    void setProvinces(const QStringList &provinces); // none selected
+    void setCities(const QStringList &cities);       // none selected
+    void selectProvince(int row);                    // -1 for none
+    void selectCity(int row);
+    // The city's formulas, the first selected; the selector is enabled unless the city chooses
+    // its formula by P and t.
+    void setFormulas(const QStringList &titles, bool isAuto);
+    void clearFormulas();                           // the selector emptied, its enabled state kept
+    void selectFormula(int index);                  // -1 for none
+    void setPlaceholderTitle(const QString &title); // the text of the selector's last entry
 
     QListWidget *ListBoxProvince, *ListBoxCity;
     QPushButton *buttonAdd, *ButtonModify;
@@ -29,10 +68,27 @@ class CataloguePanel : public QGroupBox
     FormulaFractionWidget *PanelFormula;
     QLabel *Label_Notice;
 
+  Q_SIGNALS:
+    // The user chose a province or a city (its list's current row changed), or picked an entry
+    // of the selector (also the one shown). The selection already holds the choice.
+    void provinceChosen();
+    void cityChosen();
+    void formulaChosen();
+    // A change of the selection is complete: once per change, with the final selection; also
+    // when the city's formulas were filled anew, the selection being the same. The formula an
+    // automatic city's calculation chose (shown in the selector) is no change.
+    void selectionChanged(const CatalogueSelection &selection);
+
   protected:
     void resizeEvent(QResizeEvent *e) override;
 
   private:
     void fitSelectorPopup();
+    void stepTaken(); // reads the selection from the widgets; tells it outside a Change
+    void tell();
     QLabel *m_cityLabel = nullptr;
+    CatalogueSelection m_selection;
+    CatalogueSelection m_told; // what selectionChanged last carried
+    int m_changes = 0;         // Change objects alive
+    bool m_refilled = false;   // the city's formulas were filled during the change
 };

@@ -26,7 +26,6 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -80,12 +79,10 @@ TFormStormCalc::TFormStormCalc(const StormCalcOptions &options, QWidget *parent)
     // Events the user causes.
     CataloguePanel *top = m_top;
     InputPanel *in = m_input;
-    connect(top->ListBoxProvince, &QListWidget::currentRowChanged, this,
+    connect(top, &CataloguePanel::provinceChosen, this,
             [this] { guarded([this] { ListBoxProvinceClick(); }); });
-    connect(top->ListBoxCity, &QListWidget::currentRowChanged, this,
-            [this] { guarded([this] { ListBoxCityClick(); }); });
-    connect(top->ComboBoxFormulaInCity, &QComboBox::activated, this,
-            [this] { ComboBoxFormulaInCityChange(); });
+    connect(top, &CataloguePanel::cityChosen, this, [this] { guarded([this] { ListBoxCityClick(); }); });
+    connect(top, &CataloguePanel::formulaChosen, this, [this] { ComboBoxFormulaInCityChange(); });
     connect(in->cbb_Pipe, &QComboBox::activated, this, [this] { cbb_PipeChange(); });
     connect(in->chk_CalcByInner, &QCheckBox::clicked, this, [this] { cbb_PipeChange(); });
     connect(in->ComboBoxRepeatYear, &QComboBox::activated, this, [this] { ComboBoxRepeatYearChange(); });
@@ -230,10 +227,10 @@ void TFormStormCalc::OpenFormulaDB()
         endProgram(false);
         return;
     }
-    CataloguePanel::setListItems(m_top->ListBoxProvince, m_engine.Provinces());
-    if (m_top->ListBoxProvince->count() > 0) {
-        const QSignalBlocker block(m_top->ListBoxProvince);
-        m_top->ListBoxProvince->setCurrentRow(0);
+    const CataloguePanel::Change change(*m_top);
+    m_top->setProvinces(m_engine.Provinces());
+    if (m_top->provinceCount() > 0) {
+        m_top->selectProvince(0);
         ListBoxProvinceClick();
     }
 }
@@ -296,55 +293,35 @@ void TFormStormCalc::shutdown()
 
 void TFormStormCalc::ListBoxProvinceClick()
 {
-    QListWidget *provinces = m_top->ListBoxProvince;
-    if (provinces->count() == 0)
+    if (m_top->provinceCount() == 0)
         return;
-    if (provinces->currentRow() < 0) {
-        const QSignalBlocker block(provinces);
-        provinces->setCurrentRow(0);
-    }
-    const QStringList cities = m_engine.CitiesOf(provinces->currentItem()->text());
-    CataloguePanel::setListItems(m_top->ListBoxCity, cities);
+    const CataloguePanel::Change change(*m_top);
+    if (!m_top->hasProvince())
+        m_top->selectProvince(0);
+    const QStringList cities = m_engine.CitiesOf(m_top->selection().province);
+    m_top->setCities(cities);
     if (!cities.isEmpty()) {
-        {
-            const QSignalBlocker block(m_top->ListBoxCity);
-            m_top->ListBoxCity->setCurrentRow(0);
-        }
+        m_top->selectCity(0);
         ListBoxCityClick();
     }
 }
 
 void TFormStormCalc::ListBoxCityClick()
 {
-    QListWidget *cities = m_top->ListBoxCity;
-    if (cities->count() == 0)
+    if (m_top->cityCount() == 0)
         return;
-    if (cities->currentRow() < 0) {
-        const QSignalBlocker block(cities);
-        cities->setCurrentRow(0);
-    }
-    const QString province =
-        m_top->ListBoxProvince->currentItem() ? m_top->ListBoxProvince->currentItem()->text() : QString();
-    const QString city = cities->currentItem()->text();
-    QComboBox *selector = m_top->ComboBoxFormulaInCity;
-    {
-        const QSignalBlocker block(selector);
-        selector->clear();
-    }
+    const CataloguePanel::Change change(*m_top);
+    if (!m_top->hasCity())
+        m_top->selectCity(0);
+    const QString province = m_top->selection().province;
+    const QString city = m_top->selection().city;
+    m_top->clearFormulas();
     const CitySelection sel = m_engine.SelectCity(province, city);
-    {
-        const QSignalBlocker block(selector);
-        selector->addItems(sel.selectorItems);
-    }
+    m_top->setFormulas(sel.selectorItems, sel.isAuto);
     m_input->showRepeatYearSelector(false);
-    selector->setEnabled(sel.formulaControlsEnabled());
     m_ownFormulas->enableFormulaCommands(sel.formulaControlsEnabled());
     m_top->Label_Notice->setText(sel.notice);
     applyCityRepeatYears(sel);
-    if (selector->count() > 0) {
-        const QSignalBlocker block(selector);
-        selector->setCurrentIndex(0);
-    }
     ComboBoxFormulaInCityChange();
     if (menu_ShowAreaDefine->isChecked() && isVisible())
         ShowAreaPicture(province, city);
@@ -367,7 +344,7 @@ void TFormStormCalc::applyCityRepeatYears(const CitySelection &sel)
 
 void TFormStormCalc::ComboBoxFormulaInCityChange()
 {
-    if (m_top->ComboBoxFormulaInCity->count() > 0)
+    if (m_top->formulaCount() > 0)
         MyCalcFuncMain();
 }
 
@@ -429,11 +406,7 @@ CalcRequest TFormStormCalc::gatherRequest() const
     rq.btn_HengGuanPoDu = in->btn_HengGuanPoDu->text();
     rq.pipeMaterial = in->cbb_Pipe->currentIndex() >= 0 ? in->cbb_Pipe->currentText() : QString();
     rq.chk_CalcByInner = in->chk_CalcByInner->isChecked();
-    const QListWidgetItem *p = m_top->ListBoxProvince->currentItem();
-    const QListWidgetItem *c = m_top->ListBoxCity->currentItem();
-    rq.province = p ? p->text() : QString();
-    rq.city = c ? c->text() : QString();
-    rq.formulaIndex = m_top->ComboBoxFormulaInCity->currentIndex();
+    static_cast<CatalogueSelection &>(rq) = m_top->selection();
     rq.Bool_Loading = Bool_Loading;
     rq.checkSettings = m_settings.checks;
     return rq;
@@ -463,13 +436,10 @@ void TFormStormCalc::MyCalcFuncMain()
     }
     if (!r.display.fractionVisible)
         panel->setPlainText(r.display.panelText);
-    QComboBox *selector = m_top->ComboBoxFormulaInCity;
-    if (r.placeholderText && selector->count() > 0)
-        selector->setItemText(selector->count() - 1, *r.placeholderText);
-    if (r.selectedFormulaIndex && *r.selectedFormulaIndex < selector->count()) {
-        const QSignalBlocker block(selector);
-        selector->setCurrentIndex(*r.selectedFormulaIndex);
-    }
+    if (r.placeholderText)
+        m_top->setPlaceholderTitle(*r.placeholderText);
+    if (r.selectedFormulaIndex && *r.selectedFormulaIndex < m_top->formulaCount())
+        m_top->selectFormula(*r.selectedFormulaIndex);
 
     switch (r.status) {
     case CalcStatus::Ok:
@@ -556,13 +526,12 @@ void TFormStormCalc::SaveLastData()
     // m_settings.last holds what LoadLastData read: a choice this run never had (the lists
     // stayed empty, say with an unreadable user formula file) is written back as it was read.
     LastData &d = m_settings.last;
-    const QListWidgetItem *p = m_top->ListBoxProvince->currentItem();
-    const QListWidgetItem *c = m_top->ListBoxCity->currentItem();
-    if (p)
-        d.province = p->text();
-    if (c) {
-        d.city = c->text();
-        d.formulaIndex = m_top->ComboBoxFormulaInCity->currentIndex();
+    const CatalogueSelection &selected = m_top->selection();
+    if (m_top->hasProvince())
+        d.province = selected.province;
+    if (m_top->hasCity()) {
+        d.city = selected.city;
+        d.formulaIndex = selected.formulaIndex;
     }
     d.fields = m_input->fieldTexts();
     if (m_input->cbb_Pipe->count() > 0)
@@ -598,43 +567,23 @@ void TFormStormCalc::LoadLastData()
                                                                                               : -1);
     }
 
-    QListWidget *provinces = m_top->ListBoxProvince;
-    QListWidget *cities = m_top->ListBoxCity;
-    if (!d.province.trimmed().isEmpty()) {
-        const QSignalBlocker block(provinces);
-        provinces->setCurrentRow(-1);
-        for (int i = 0; i < provinces->count(); ++i)
-            if (provinces->item(i)->text().compare(d.province, Qt::CaseInsensitive) == 0) {
-                provinces->setCurrentRow(i);
-                break;
-            }
-    }
-    if (provinces->currentRow() < 0) {
-        if (provinces->count() > 0) {
-            {
-                const QSignalBlocker block(provinces);
-                provinces->setCurrentRow(0);
-            }
+    CataloguePanel *top = m_top;
+    const CataloguePanel::Change change(*top);
+    if (!d.province.trimmed().isEmpty())
+        top->selectProvince(top->provinceRow(d.province, Qt::CaseInsensitive));
+    if (!top->hasProvince()) {
+        if (top->provinceCount() > 0) {
+            top->selectProvince(0);
             ListBoxProvinceClick();
         }
         return;
     }
     ListBoxProvinceClick();
-    if (!d.city.trimmed().isEmpty()) {
-        const QSignalBlocker block(cities);
-        cities->setCurrentRow(-1);
-        for (int i = 0; i < cities->count(); ++i)
-            if (cities->item(i)->text() == d.city) {
-                cities->setCurrentRow(i);
-                break;
-            }
-    }
-    if (cities->currentRow() < 0) {
-        if (cities->count() > 0) {
-            {
-                const QSignalBlocker block(cities);
-                cities->setCurrentRow(0);
-            }
+    if (!d.city.trimmed().isEmpty())
+        top->selectCity(top->cityRow(d.city));
+    if (!top->hasCity()) {
+        if (top->cityCount() > 0) {
+            top->selectCity(0);
             ListBoxCityClick();
         }
         return;
@@ -642,10 +591,7 @@ void TFormStormCalc::LoadLastData()
     ListBoxCityClick();
     // A stored period the restored city offers is kept; otherwise the city's first period.
     syncRepeatYearSelector(d.fields.EditRepeatYear);
-    QComboBox *selector = m_top->ComboBoxFormulaInCity;
-    const QSignalBlocker block(selector);
-    selector->setCurrentIndex(d.formulaIndex >= 0 && d.formulaIndex < selector->count() ? d.formulaIndex
-                                                                                        : -1);
+    top->selectFormula(d.formulaIndex >= 0 && d.formulaIndex < top->formulaCount() ? d.formulaIndex : -1);
 }
 
 // The main menu and the formula display's popup, entries in the designed order. An entry whose

@@ -11,11 +11,9 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -73,8 +71,7 @@ void TFormStormCalc::wireExtraEntries(QMenu *editMenu)
 void TFormStormCalc::BMP1Click(int tag)
 {
     const TAllData &d = m_engine.AllData;
-    const QString proposed =
-        ProposedPictureName(d.Province, d.City, TopGroup()->ComboBoxFormulaInCity->currentText(), tag);
+    const QString proposed = ProposedPictureName(d.Province, d.City, TopGroup()->formulaTitle(), tag);
     std::optional<PictureSaveChoice> choice;
     if (pictureFileChooser) {
         choice = pictureFileChooser(proposed, tag);
@@ -155,9 +152,8 @@ void TFormStormCalc::menu_ShowAreaDefineClick()
     if (!isVisible())
         return;
     if (menu_ShowAreaDefine->isChecked()) {
-        const QListWidgetItem *p = TopGroup()->ListBoxProvince->currentItem();
-        const QListWidgetItem *c = TopGroup()->ListBoxCity->currentItem();
-        ShowAreaPicture(p ? p->text() : QString(), c ? c->text() : QString());
+        const CatalogueSelection &selected = TopGroup()->selection();
+        ShowAreaPicture(selected.province, selected.city);
     } else if (m_area) {
         delete m_area;
         m_area = nullptr;
