@@ -1,5 +1,5 @@
 // The segment table, the segment data file and the detailed calculation.
-#include "calc/ModeDefaults.h"
+#include "calc/CalcMode.h"
 #include "calc/StormCalcEngine.h"
 #include "common/Error.h"
 #include "common/NumberText.h"
@@ -81,9 +81,9 @@ class TestDetail : public QObject
     CalcRequest request(const QString &t1 = QStringLiteral("10"),
                         const QString &slope = QStringLiteral("3.0"), bool inner = false) const
     {
-        const ModeDefaults &m = DefaultsOfMode(4);
+        const CalcModeTraits &m = TraitsOf(CalcMode::OutdoorDetailed);
         CalcRequest r;
-        r.mode = 4;
+        r.mode = CalcMode::OutdoorDetailed;
         r.fields.EditStormTime = t1;
         r.fields.EditHengGuanPoDu = slope;
         r.btn_StormTime = m.btn_StormTime;

@@ -145,14 +145,14 @@ PipeCheckResult CheckExistingPipe(StormCalcEngine &engine, const CalcRequest &co
     // The design flow as the outdoor estimate computes it: the same input rules, the city's way
     // to the intensity, Q = k·ψ·q·F/10000 with k = 1, one pipe.
     FieldTexts f = DesignedFieldDefaults();
-    ApplyModeDefaults(3, f);
+    ApplyModeDefaults(CalcMode::OutdoorEstimate, f);
     f.EditRepeatYear = Exact(in.P);
     f.EditStormTime = Exact(in.t);
     f.EditFlowArea = Exact(in.F);
     f.EditRunoffCoefficient = Exact(in.psi);
     f.EditHengGuanPoDu = Exact(in.slope);
     f.EditPipeNum = QStringLiteral("1");
-    CalcRequest run = RequestForMode(3, f);
+    CalcRequest run = RequestForMode(CalcMode::OutdoorEstimate, f);
     run.province = context.province;
     run.city = context.city;
     run.formulaIndex = context.formulaIndex;

@@ -6,8 +6,8 @@
 // report (CalcProcessText). The caller reads its fields' texts into a CalcRequest, runs
 // MyCalcFuncMain and shows what comes back in the CalcResult.
 #include "calc/AllData.h"
+#include "calc/CalcMode.h"
 #include "calc/DesignChecks.h"
-#include "calc/ModeDefaults.h"
 #include "catalogue/CityBrowser.h"
 #include "catalogue/FormulaCatalogue.h"
 #include "catalogue/UserFormulaFile.h"
@@ -25,7 +25,7 @@
 
 // The inputs of one run, as the window holds them.
 struct CalcRequest {
-    int mode = 1;      // 1 屋面单斗重力流, 2 屋面多斗重力流, 3 室外估算, 4 室外详算
+    CalcMode mode = CalcMode::RoofSingleOutlet;
     FieldTexts fields; // texts of the input fields
     // Captions of the caption buttons whose text names the field in an input error.
     QString btn_StormTime = QStringLiteral("降雨历时t(分钟)：");
@@ -41,7 +41,7 @@ struct CalcRequest {
 
 // A request of the given mode carrying the field texts and the mode's button captions; the
 // caller adds material, selections and the inner-diameter box.
-CalcRequest RequestForMode(int mode, const FieldTexts &fields);
+CalcRequest RequestForMode(CalcMode mode, const FieldTexts &fields);
 
 enum class CalcStatus {
     Ok,         // computed; report (modes 1-3) and display filled

@@ -53,8 +53,8 @@ DetailCalcOutcome ReadDetailInputs(const CalcRequest &request, double &t1, doubl
 
 // Runs the calculation. request holds the main window's detailed-mode inputs: EditStormTime
 // (t1), EditHengGuanPoDu (default slope), chk_CalcByInner, the selected province, city and
-// formula, and the captions used in the balloon; its mode is taken as 4 whatever it says. The
-// engine's AllData is set per segment and keeps the last segment's values afterwards.
+// formula, and the captions used in the balloon; its mode is taken as the detailed mode whatever
+// it says. The engine's AllData is set per segment and keeps the last segment's values afterwards.
 // Everything written before a failure stays written. The design checks run over the line when
 // every segment is calculated; a line with elevations then gets its elevation columns, and its
 // covers below checks.minCover join the findings; with checks.floorUpstreamDiameter the sizing takes the

@@ -87,7 +87,7 @@ TFormStormCalc::TFormStormCalc(const StormCalcOptions &options, QWidget *parent)
     connect(in->cbb_Pipe, &QComboBox::activated, this, [this] { cbb_PipeChange(); });
     connect(in->chk_CalcByInner, &QCheckBox::clicked, this, [this] { cbb_PipeChange(); });
     connect(in->ComboBoxRepeatYear, &QComboBox::activated, this, [this] { ComboBoxRepeatYearChange(); });
-    connect(in, &InputPanel::modeClicked, this, [this](int mode) {
+    connect(in, &InputPanel::modeClicked, this, [this](CalcMode mode) {
         if (mode != m_shownMode)
             RadioButton1Click(mode);
     });
@@ -182,8 +182,8 @@ void TFormStormCalc::AppFirstIdle()
         if (m_shutDown || !m_saveAtEnd)
             return; // the catalogue ended the program
         LoadPipeList();
-        m_input->checkModeButton(1);
-        RadioButton1Click(1);
+        m_input->checkModeButton(CalcMode::RoofSingleOutlet);
+        RadioButton1Click(CalcMode::RoofSingleOutlet);
         Bool_Loading = false;
         MyCalcFuncMain();
     } catch (const RlError &e) {
@@ -382,7 +382,7 @@ void TFormStormCalc::ComboBoxRepeatYearChange()
 
 // ---- modes and help ----
 
-void TFormStormCalc::RadioButton1Click(int mode)
+void TFormStormCalc::RadioButton1Click(CalcMode mode)
 {
     m_shownMode = mode;
     // A mode puts its default P into the field; where the return-period selector covers the field,
@@ -469,9 +469,10 @@ void TFormStormCalc::MyCalcFuncMain()
         selector->setCurrentIndex(*r.selectedFormulaIndex);
     }
 
+    const bool showsReport = !TraitsOf(m_input->mode()).overSegments;
     switch (r.status) {
     case CalcStatus::Ok:
-        if (m_input->mode() != 4) {
+        if (showsReport) {
             QPlainTextEdit *memo = m_input->Memo_Result;
             QString text = r.report;
             text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -482,7 +483,7 @@ void TFormStormCalc::MyCalcFuncMain()
         break;
     case CalcStatus::InputError:
         // The report says which field is wrong while the balloon is away.
-        if (m_input->mode() != 4)
+        if (showsReport)
             m_input->Memo_Result->setPlainText(r.balloonText);
         showBalloon(m_input->field(r.errorField), r.balloonText);
         break;
@@ -491,7 +492,7 @@ void TFormStormCalc::MyCalcFuncMain()
         break;
     case CalcStatus::NoFormula:
         // Says so and names the ranges the city's formulas hold for.
-        if (m_input->mode() != 4)
+        if (showsReport)
             m_input->Memo_Result->setPlainText(
                 QString(r.report).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         break;
@@ -576,10 +577,10 @@ void TFormStormCalc::LoadLastData()
     const LastData &d = m_settings.last;
     menu_ShowAreaDefine->setChecked(m_settings.showAreaPicture);
 
-    if (d.mode >= 1 && d.mode <= 4) {
-        m_input->checkModeButton(d.mode); // switches the mode when it differs
+    if (d.mode) {
+        m_input->checkModeButton(*d.mode); // switches the mode when it differs
         if (m_shownMode != d.mode)
-            RadioButton1Click(d.mode);
+            RadioButton1Click(*d.mode);
     }
 
     InputPanel *in = m_input;
