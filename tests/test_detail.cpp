@@ -606,7 +606,7 @@ class TestDetail : public QObject
         DetailTotals totals{QStringLiteral("old"), QStringLiteral("old")};
         const DetailCalcOutcome out = MyCalcFuncDetail(t, totals, *m_engine, request(t1, slope));
         QCOMPARE(int(out.status), int(DetailCalcStatus::InputError));
-        QCOMPARE(out.errorField, field);
+        QCOMPARE(out.errorField ? InputFieldName(*out.errorField) : QString(), field);
         QCOMPARE(out.balloonText, balloon);
         QCOMPARE(t.rowCells(1), before.rowCells(1));
         QCOMPARE(totals.totalPipeLength, QStringLiteral("old"));

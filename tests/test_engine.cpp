@@ -34,6 +34,12 @@ double q1(double P, double t) // 2001(1+0.811lgP)/(t+8)^0.711
 {
     return 2001 * (1 + 0.811 * std::log10(P)) / std::pow(t + 8, 0.711);
 }
+
+// The objectName of the field a result names, empty for none.
+QString fieldName(std::optional<InputField> field)
+{
+    return field ? InputFieldName(*field) : QString();
+}
 } // namespace
 
 class TestEngine : public QObject
@@ -326,7 +332,7 @@ class TestEngine : public QObject
             return;
         }
         QCOMPARE(int(res.status), int(CalcStatus::InputError));
-        QCOMPARE(res.errorField, field);
+        QCOMPARE(fieldName(res.errorField), field);
         QCOMPARE(res.balloonText, balloon);
         QVERIFY(res.report.isEmpty());
         QCOMPARE(m_engine.CalcProcessText, QStringLiteral("old")); // the run ended before the report
@@ -387,7 +393,7 @@ class TestEngine : public QObject
         QVERIFY(res.errorBoxText().startsWith(QStringLiteral("出错：")));
         if (!message.isEmpty())
             QCOMPARE(res.errorMessage, message);
-        QCOMPARE(res.errorField, field);
+        QCOMPARE(fieldName(res.errorField), field);
         QCOMPARE(res.errorCharacter, -1);
         if (pipes == QLatin1String("0")) {
             // Intensity and total flow were written before the division failed.
@@ -413,7 +419,7 @@ class TestEngine : public QObject
         const QString calc = m_engine.CurFormula->A_计算公式;
         QCOMPARE(calc, QStringLiteral("2001*(1+0.811*(10g5))/(5+8x)^(0.711)"));
         QCOMPARE(res.errorCharacter, int(calc.indexOf(QStringLiteral("8x"))));
-        QVERIFY(res.errorField.isEmpty());
+        QVERIFY(!res.errorField);
     }
 
     // Selecting the city selected last again (a batch, line after line) gives its records as the

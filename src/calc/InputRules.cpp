@@ -91,7 +91,7 @@ bool ReadInputs(const CalcRequest &request, TAllData &d, CalcResult &result)
             const QString label = rule.label ? QString::fromUtf8(rule.label)
                                              : QLatin1Char('[') + request.*rule.caption + QLatin1Char(']');
             result.status = CalcStatus::InputError;
-            result.errorField = InputFieldName(rule.field);
+            result.errorField = rule.field;
             result.balloonText = QStringLiteral("出错：") + label + QStringLiteral("数值有误，请检查！");
             return false;
         }

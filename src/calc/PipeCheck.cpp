@@ -32,12 +32,11 @@ QString Balloon(const char *label)
     return QStringLiteral("出错：%1数值有误，请检查！").arg(QString::fromUtf8(label));
 }
 
-PipeCheckField FieldOf(const QString &objectName)
+PipeCheckField FieldOf(std::optional<InputField> field)
 {
-    const InputFieldInfo *f = FindInputField(objectName);
-    if (!f)
+    if (!field)
         return PipeCheckField::None;
-    switch (f->id) {
+    switch (*field) {
     case InputField::RepeatYear:
         return PipeCheckField::ReturnPeriod;
     case InputField::StormTime:

@@ -182,7 +182,7 @@ CalcResult StormCalcEngine::MyCalcFuncMain(const CalcRequest &request)
         run.Main();
     } catch (const RunInputError &err) {
         res.status = CalcStatus::InputError;
-        res.errorField = QString::fromLatin1(InputFieldOf(err.field).objectName);
+        res.errorField = err.field;
         res.balloonText = err.balloonText;
     } catch (const RlError &err) {
         res.status = CalcStatus::Error;

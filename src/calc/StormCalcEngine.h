@@ -76,9 +76,8 @@ struct CalcResult {
     // The selector entry the run selected (index into FormulaList, or FormulaList.size() for the
     // placeholder), when the run selected one.
     std::optional<int> selectedFormulaIndex;
-    // InputError: the objectName of the field and the balloon description,
-    // "出错：[…]数值有误，请检查！".
-    QString errorField;
+    // InputError: the field and the balloon description, "出错：[…]数值有误，请检查！".
+    std::optional<InputField> errorField;
     QString balloonText;
     // Error: the error's message; the window shows errorBoxText(). errorField names the field the
     // failure is about when there is one (the pipe count of a division by zero); errorCharacter

@@ -50,7 +50,7 @@ void StormCalcEngine::Run::CalcStormByFormula()
         return;
 
     if (d.A_管道数量 == 0) {
-        res.errorField = QString::fromLatin1(InputFieldOf(InputField::PipeNum).objectName);
+        res.errorField = InputField::PipeNum;
         throw RlError(QStringLiteral("除数为零：管道数量n不能为0"));
     }
     double ls = d.A_总雨水流量_ls / d.A_管道数量, m3s = 0, m3h = 0;

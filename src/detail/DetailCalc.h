@@ -29,10 +29,11 @@ struct DetailCalcOutcome {
     DetailCalcStatus status = DetailCalcStatus::Ok;
     int failedRow = -1;         // table row of the failing segment, when there is one
     int failedColumn = -1;      // Error: SegmentColumn of the failing cell, when there is one
-    QString errorField;         // InputError: objectName of the field (EditStormTime, EditHengGuanPoDu)
     QString balloonText;        // InputError: "出错：[…]数值有误，请检查！"
     QString message;            // SegmentTooBig: the whole box text; Error: the error's message
     DesignCheckFindings checks; // Ok: the design checks of the line, in segment order
+    // InputError: the field, t1 (StormTime) or the default slope (HengGuanPoDu).
+    std::optional<InputField> errorField;
     // The formula each segment's intensity came from (row r at index r - 1), for the segments
     // calculated (see FormulaUsedBy).
     QStringList segmentFormulas;

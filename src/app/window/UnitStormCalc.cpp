@@ -485,7 +485,7 @@ void TFormStormCalc::MyCalcFuncMain()
         // The report says which field is wrong while the balloon is away.
         if (showsReport)
             m_input->Memo_Result->setPlainText(r.balloonText);
-        showBalloon(m_input->field(r.errorField), r.balloonText);
+        showBalloon(r.errorField ? m_input->field(*r.errorField) : nullptr, r.balloonText);
         break;
     case CalcStatus::Error:
         showErrorBox(r.errorBoxText());
