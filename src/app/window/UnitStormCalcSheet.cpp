@@ -49,6 +49,45 @@ QString withPdfExtension(const QString &chosen)
                ? chosen
                : chosen + QStringLiteral(".pdf");
 }
+
+// Asks for the file (in the folder the dialog showed last), writes the sheet there as PDF and
+// opens it.
+void ExportSheetPdf(QWidget *parent, const CalcSheet &sheet, QString &folder)
+{
+    QFileDialog d(parent, QStringLiteral("导出计算书(PDF)"));
+    d.setObjectName(QStringLiteral("SaveDialogSheetPdf"));
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setFileMode(QFileDialog::AnyFile);
+    d.setNameFilters({QStringLiteral("PDF文件 (*.pdf)")});
+    d.setDirectory(!folder.isEmpty() && QDir(folder).exists() ? folder : QDir::homePath());
+    d.selectFile(CalcSheetProposedName(sheet.info.project));
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return;
+    const QString chosen = d.selectedFiles().constFirst();
+    if (QFileInfo(chosen).fileName().trimmed().isEmpty())
+        return;
+    folder = QFileInfo(chosen).absolutePath();
+    const QString path = withPdfExtension(chosen);
+    // The dialog asked about the name typed; the added extension may name another file.
+    if (path != chosen && QFileInfo::exists(path)) {
+        QMessageBox ask(QMessageBox::Question, QStringLiteral("确认"),
+                        QStringLiteral("文件“%1”已存在，要替换它吗？").arg(QDir::toNativeSeparators(path)),
+                        QMessageBox::Yes | QMessageBox::No, parent);
+        ask.setObjectName(QStringLiteral("ReplaceBox"));
+        ask.setDefaultButton(QMessageBox::No);
+        if (ask.exec() != QMessageBox::Yes)
+            return;
+    }
+    try {
+        WriteCalcSheetPdf(sheet, path);
+    } catch (const RlError &e) {
+        error(parent, QStringLiteral("出错：") + e.message());
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        notice(parent, QStringLiteral("计算书已保存为“%1”，但没有可以打开它的程序。")
+                           .arg(QDir::toNativeSeparators(path)));
+}
 } // namespace
 
 void TFormStormCalc::wireSheetEntries()
@@ -125,40 +164,7 @@ void TFormStormCalc::wireSheetEntries()
         const std::optional<CalcSheet> sheet = currentSheet();
         if (!sheet)
             return;
-        QFileDialog d(this, QStringLiteral("导出计算书(PDF)"));
-        d.setObjectName(QStringLiteral("SaveDialogSheetPdf"));
-        d.setAcceptMode(QFileDialog::AcceptSave);
-        d.setFileMode(QFileDialog::AnyFile);
-        d.setNameFilters({QStringLiteral("PDF文件 (*.pdf)")});
-        d.setDirectory(!folder->isEmpty() && QDir(*folder).exists() ? *folder : QDir::homePath());
-        d.selectFile(CalcSheetProposedName(sheet->info.project));
-        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
-            return;
-        const QString chosen = d.selectedFiles().constFirst();
-        if (QFileInfo(chosen).fileName().trimmed().isEmpty())
-            return;
-        *folder = QFileInfo(chosen).absolutePath();
-        const QString path = withPdfExtension(chosen);
-        // The dialog asked about the name typed; the added extension may name another file.
-        if (path != chosen && QFileInfo::exists(path)) {
-            QMessageBox ask(
-                QMessageBox::Question, QStringLiteral("确认"),
-                QStringLiteral("文件“%1”已存在，要替换它吗？").arg(QDir::toNativeSeparators(path)),
-                QMessageBox::Yes | QMessageBox::No, this);
-            ask.setObjectName(QStringLiteral("ReplaceBox"));
-            ask.setDefaultButton(QMessageBox::No);
-            if (ask.exec() != QMessageBox::Yes)
-                return;
-        }
-        try {
-            WriteCalcSheetPdf(*sheet, path);
-        } catch (const RlError &e) {
-            error(this, QStringLiteral("出错：") + e.message());
-            return;
-        }
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-            notice(this, QStringLiteral("计算书已保存为“%1”，但没有可以打开它的程序。")
-                             .arg(QDir::toNativeSeparators(path)));
+        ExportSheetPdf(this, *sheet, *folder);
     });
 
     menu_PrintSheet->setEnabled(true);
