@@ -3,7 +3,7 @@
 // Prints the times, the table's memory per segment and the peak memory of every step (the peak
 // is reset before each step); run by hand (bench/run.sh), never by CTest.
 //   bench_detail [SEGMENTS] [levels]
-#include "calc/ModeDefaults.h"
+#include "calc/CalcMode.h"
 #include "calc/StormCalcEngine.h"
 #include "catalogue/FormulaCatalogue.h"
 #include "common/Error.h"
@@ -78,7 +78,7 @@ int main(int argc, char **argv)
         const QString city = engine.CitiesOf(province).first();
         engine.SelectCity(province, city);
         const QStringList pipes = engine.PipeNames();
-        const ModeDefaults &mode = DefaultsOfMode(4);
+        const CalcModeTraits &mode = TraitsOf(CalcMode::OutdoorDetailed);
         const QString material = pipes.at(mode.pipeMaterialPosition - 1);
 
         const long processPeak = statusKiB("VmHWM");
@@ -117,7 +117,7 @@ int main(int argc, char **argv)
         resetPeak();
 
         CalcRequest request;
-        request.mode = 4;
+        request.mode = CalcMode::OutdoorDetailed;
         request.fields.EditStormTime = *mode.EditStormTime;
         request.fields.EditHengGuanPoDu = *mode.EditHengGuanPoDu;
         request.btn_StormTime = mode.btn_StormTime;

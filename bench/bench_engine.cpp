@@ -1,7 +1,7 @@
 // One calculation as the window runs it on every key stroke: mode 2 (roof, several outlets) on
 // 广州（中心城区） of the built-in catalogue at P = 4, whose interval formula has coefficients
 // that are expressions in P. Prints the median time per MyCalcFuncMain.
-#include "calc/ModeDefaults.h"
+#include "calc/CalcMode.h"
 #include "calc/StormCalcEngine.h"
 #include "catalogue/FormulaCatalogue.h"
 
@@ -26,9 +26,9 @@ int main(int argc, char **argv)
     engine.SelectCity(province, city);
 
     FieldTexts f = DesignedFieldDefaults();
-    ApplyModeDefaults(2, f);
-    const ModeDefaults &m = DefaultsOfMode(2);
-    CalcRequest r = RequestForMode(2, f);
+    ApplyModeDefaults(CalcMode::RoofSeveralOutlets, f);
+    const CalcModeTraits &m = TraitsOf(CalcMode::RoofSeveralOutlets);
+    CalcRequest r = RequestForMode(CalcMode::RoofSeveralOutlets, f);
     r.fields.EditRepeatYear = QStringLiteral("4");
     r.pipeMaterial = engine.PipeNames().value(m.pipeMaterialPosition - 1);
     r.province = province;

@@ -108,7 +108,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the window did not start\n");
         return 1;
     }
-    w.BottomGroup()->RadioButton[3]->click();
+    w.BottomGroup()->modeButton(CalcMode::OutdoorDetailed)->click();
     settle();
     DetailCalcController *ctl = w.DetailControl();
     DetailCalcPanel *panel = ctl->panel();

@@ -153,10 +153,10 @@ int main(int argc, char *argv[])
 
     if (!shots.isEmpty()) {
         QDir().mkpath(shots);
-        for (int mode = 1; mode <= 4; ++mode) {
-            in->RadioButton[mode - 1]->click();
+        for (const CalcModeTraits &m : CalcModes()) {
+            in->modeButton(m.mode)->click();
             app.processEvents();
-            w.grab().save(shots + QStringLiteral("/mode%1.png").arg(mode));
+            w.grab().save(shots + QStringLiteral("/mode%1.png").arg(m.number));
         }
         for (const HelpPage &page : HelpPages()) {
             const HelpRender r = RenderHelpPicture(page, 2.0);

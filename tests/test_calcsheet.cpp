@@ -2,7 +2,7 @@
 // inputs, the formula's source and every step of the report; a long segment table running over
 // pages with its header on each; the fonts embedded; the CLI's --pdf option.
 #include "TestSupport.h"
-#include "calc/ModeDefaults.h"
+#include "calc/CalcMode.h"
 #include "calc/StormCalcEngine.h"
 #include "common/Error.h"
 #include "common/NumberText.h"
@@ -58,7 +58,7 @@ class TestCalcSheet : public QObject
     const CalcSheetInfo m_info{QStringLiteral("滨河路雨水工程"), QStringLiteral("王工"),
                                QStringLiteral("李工"), QStringLiteral("2026-12-15")};
 
-    CalcRequest request(const QString &city, int mode)
+    CalcRequest request(const QString &city, CalcMode mode)
     {
         FieldTexts f = DesignedFieldDefaults();
         ApplyModeDefaults(mode, f);
@@ -92,7 +92,7 @@ class TestCalcSheet : public QObject
     void simpleModes_data()
     {
         QTest::addColumn<QString>("city");
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<CalcMode>("mode");
         QTest::addColumn<QString>("P"); // empty: the mode's default
         QTest::addColumn<QString>("t");
         QTest::addColumn<QStringList>("expected"); // besides the report's steps
@@ -100,22 +100,22 @@ class TestCalcSheet : public QObject
                                      QStringLiteral("公式：q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)"),
                                      QStringLiteral("四、选用管道")};
         QTest::newRow("roof, one outlet")
-            << "平城" << 1 << ""
+            << "平城" << CalcMode::RoofSingleOutlet << ""
             << ""
             << formula + QStringList{QStringLiteral("重现期 P 5 年"), QStringLiteral("流量校正系数 k 1 —"),
                                      QStringLiteral("排出管坡度 i 10 ‰")};
         QTest::newRow("roof, several outlets")
-            << "平城" << 2 << ""
+            << "平城" << CalcMode::RoofSeveralOutlets << ""
             << ""
             << formula +
                    QStringList{QStringLiteral("悬吊管坡度 i 10 ‰"), QStringLiteral("悬吊管 测试塑料管 0.8")};
         QTest::newRow("outdoor estimate")
-            << "平城" << 3 << ""
+            << "平城" << CalcMode::OutdoorEstimate << ""
             << ""
             << formula + QStringList{QStringLiteral("汇水面积 F 500 m²"), QStringLiteral("降雨历时 t 20 min"),
                                      QStringLiteral("管道 测试塑料管 1.0")};
         QTest::newRow("table lookup")
-            << "查表城" << 3 << "5.9"
+            << "查表城" << CalcMode::OutdoorEstimate << "5.9"
             << "10.7"
             << QStringList{QStringLiteral("数据出处：查表来源"), QStringLiteral("适用地区：查表区"),
                            QStringLiteral("在数据库中查询到测试省-查表城暴雨强度：")};
@@ -126,7 +126,7 @@ class TestCalcSheet : public QObject
     void simpleModes()
     {
         QFETCH(QString, city);
-        QFETCH(int, mode);
+        QFETCH(CalcMode, mode);
         QFETCH(QString, P);
         QFETCH(QString, t);
         QFETCH(QStringList, expected);
@@ -137,7 +137,7 @@ class TestCalcSheet : public QObject
             r.fields.EditStormTime = t;
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
-        const QString pdf = m_dir.filePath(QStringLiteral("mode%1.pdf").arg(mode));
+        const QString pdf = m_dir.filePath(QStringLiteral("mode%1.pdf").arg(TraitsOf(mode).number));
         WriteCalcSheetPdf(SimpleCalcSheet(m_info, mode, res, m_engine), pdf);
 
         const QStringList pages = pdfPages(pdf);
@@ -163,7 +163,7 @@ class TestCalcSheet : public QObject
         }
         for (const QString &e :
              {QStringLiteral("工程名称 滨河路雨水工程"), QStringLiteral("设计 王工"),
-              QStringLiteral("校对 李工"), QStringLiteral("2026-12-15"), DefaultsOfMode(mode).name})
+              QStringLiteral("校对 李工"), QStringLiteral("2026-12-15"), TraitsOf(mode).name})
             QVERIFY2(text.contains(e), qPrintable(e));
         QVERIFY(QString(pages.first())
                     .remove(QLatin1Char(' '))
@@ -187,7 +187,7 @@ class TestCalcSheet : public QObject
             e.material = QStringLiteral("测试塑料管");
             QVERIFY(table.acceptEntry(SegmentEntryMode::Add, -1, e).accepted());
         }
-        CalcRequest r = request(QStringLiteral("平城"), 4);
+        CalcRequest r = request(QStringLiteral("平城"), CalcMode::OutdoorDetailed);
         r.pipeMaterial = QStringLiteral("测试塑料管");
         QVERIFY_THROWS_EXCEPTION(RlError, DetailCalcSheet(m_info, table, {}, m_engine, r));
         DetailTotals totals;
@@ -234,7 +234,7 @@ class TestCalcSheet : public QObject
             QVERIFY(table.acceptEntry(SegmentEntryMode::Add, -1, e).accepted());
         }
         table.setLineElevation({QStringLiteral("100"), QStringLiteral("0.5"), PipeConnection::Crown});
-        const CalcRequest r = request(QStringLiteral("平城"), 4);
+        const CalcRequest r = request(QStringLiteral("平城"), CalcMode::OutdoorDetailed);
         DetailTotals totals;
         const DetailCalcOutcome outcome = MyCalcFuncDetail(table, totals, m_engine, r);
         QCOMPARE(int(outcome.status), int(DetailCalcStatus::Ok));
@@ -265,8 +265,9 @@ class TestCalcSheet : public QObject
     // An extra section (the comparison of return periods) follows the sheet's own.
     void extraSection()
     {
-        const CalcResult res = m_engine.MyCalcFuncMain(request(QStringLiteral("平城"), 3));
-        CalcSheet sheet = SimpleCalcSheet(m_info, 3, res, m_engine);
+        const CalcResult res =
+            m_engine.MyCalcFuncMain(request(QStringLiteral("平城"), CalcMode::OutdoorEstimate));
+        CalcSheet sheet = SimpleCalcSheet(m_info, CalcMode::OutdoorEstimate, res, m_engine);
         sheet.extraTables.push_back(
             {QStringLiteral("多重现期对比"),
              {QStringLiteral("重现期\n年"), QStringLiteral("设计流量\nL/s")},
@@ -284,13 +285,15 @@ class TestCalcSheet : public QObject
     {
         CalcResult failed;
         failed.status = CalcStatus::InputError;
-        QVERIFY_THROWS_EXCEPTION(RlError, SimpleCalcSheet(m_info, 1, failed, m_engine));
         QVERIFY_THROWS_EXCEPTION(RlError,
-                                 DetailCalcSheet(m_info, SegmentTable(), {}, m_engine, request("平城", 4)));
+                                 SimpleCalcSheet(m_info, CalcMode::RoofSingleOutlet, failed, m_engine));
+        QVERIFY_THROWS_EXCEPTION(RlError, DetailCalcSheet(m_info, SegmentTable(), {}, m_engine,
+                                                          request("平城", CalcMode::OutdoorDetailed)));
 
         // A failed write leaves the earlier file as it was.
-        const CalcResult res = m_engine.MyCalcFuncMain(request(QStringLiteral("平城"), 1));
-        const CalcSheet sheet = SimpleCalcSheet(m_info, 1, res, m_engine);
+        const CalcResult res =
+            m_engine.MyCalcFuncMain(request(QStringLiteral("平城"), CalcMode::RoofSingleOutlet));
+        const CalcSheet sheet = SimpleCalcSheet(m_info, CalcMode::RoofSingleOutlet, res, m_engine);
         QVERIFY_THROWS_EXCEPTION(RlError,
                                  WriteCalcSheetPdf(sheet, m_dir.filePath(QStringLiteral("no/such/x.pdf"))));
         QVERIFY_THROWS_EXCEPTION(RlError, WriteCalcSheetPdf(sheet, m_dir.path()));

@@ -1,8 +1,8 @@
 // The built-in catalogue (content, extraction, opening), city browsing and FindPipeDiameter.
 #include "BuildSettings.h"
 #include "TestSupport.h"
+#include "calc/CalcMode.h"
 #include "calc/FindPipe.h"
-#include "calc/ModeDefaults.h"
 #include "calc/PipeHydraulics.h"
 #include "calc/StormCalcEngine.h"
 #include "catalogue/CityBrowser.h"
@@ -155,9 +155,9 @@ class TestCatalogue : public QObject
         // The engine's detailed mode computes the intensity only, from P and t in its record.
         StormCalcEngine engine;
         engine.AttachCatalogue(&c.db);
-        const ModeDefaults &mode = DefaultsOfMode(4);
+        const CalcModeTraits &mode = TraitsOf(CalcMode::OutdoorDetailed);
         CalcRequest r;
-        r.mode = 4;
+        r.mode = CalcMode::OutdoorDetailed;
         r.fields.EditStormTime = *mode.EditStormTime;
         r.fields.EditHengGuanPoDu = *mode.EditHengGuanPoDu;
         const double Ps[] = {1, 1.5, 2, 3, 5, 7, 10, 15, 20, 30, 50, 75, 100};

@@ -1,8 +1,8 @@
 // The design checks: the condition-range reader on the catalogue's forms, and lines of segments
 // built to breach one rule each, run through the detailed calculation.
 #include "TestSupport.h"
+#include "calc/CalcMode.h"
 #include "calc/DesignChecks.h"
-#include "calc/ModeDefaults.h"
 #include "calc/StormCalcEngine.h"
 #include "common/Error.h"
 #include "common/ZipFolder.h"
@@ -63,7 +63,7 @@ class TestChecks : public QObject
 
     CalcRequest request(const QString &t1) const
     {
-        CalcRequest r = RequestForMode(4, {});
+        CalcRequest r = RequestForMode(CalcMode::OutdoorDetailed, {});
         r.fields.EditStormTime = t1;
         r.fields.EditHengGuanPoDu = QStringLiteral("5");
         r.province = QStringLiteral("校核省");

@@ -1,6 +1,6 @@
 // The segment table, the segment data file and the detailed calculation.
 #include "TestSupport.h"
-#include "calc/ModeDefaults.h"
+#include "calc/CalcMode.h"
 #include "calc/StormCalcEngine.h"
 #include "common/Error.h"
 #include "common/NumberText.h"
@@ -76,9 +76,9 @@ class TestDetail : public QObject
     CalcRequest request(const QString &t1 = QStringLiteral("10"),
                         const QString &slope = QStringLiteral("3.0"), bool inner = false) const
     {
-        const ModeDefaults &m = DefaultsOfMode(4);
+        const CalcModeTraits &m = TraitsOf(CalcMode::OutdoorDetailed);
         CalcRequest r;
-        r.mode = 4;
+        r.mode = CalcMode::OutdoorDetailed;
         r.fields.EditStormTime = t1;
         r.fields.EditHengGuanPoDu = slope;
         r.btn_StormTime = m.btn_StormTime;
@@ -597,7 +597,7 @@ class TestDetail : public QObject
         DetailTotals totals{QStringLiteral("old"), QStringLiteral("old")};
         const DetailCalcOutcome out = MyCalcFuncDetail(t, totals, *m_engine, request(t1, slope));
         QCOMPARE(int(out.status), int(DetailCalcStatus::InputError));
-        QCOMPARE(out.errorField, field);
+        QCOMPARE(out.errorField ? InputFieldName(*out.errorField) : QString(), field);
         QCOMPARE(out.balloonText, balloon);
         QCOMPARE(t.rowCells(1), before.rowCells(1));
         QCOMPARE(totals.totalPipeLength, QStringLiteral("old"));

@@ -1,7 +1,7 @@
 // The workbook export, read back by an independent reader (python3-openpyxl), the archive
 // helpers, and the detail command of rainledger-cli.
 #include "TestSupport.h"
-#include "calc/ModeDefaults.h"
+#include "calc/CalcMode.h"
 #include "catalogue/FormulaCatalogue.h"
 #include "common/Error.h"
 #include "common/TextFile.h"
@@ -514,11 +514,11 @@ class TestDetailExport : public QObject
         const QString province = QStringLiteral("广东"), city = QStringLiteral("广州（中心城区）");
         engine.SelectCity(province, city);
         CalcRequest request;
-        request.mode = 4;
+        request.mode = CalcMode::OutdoorDetailed;
         request.fields.EditStormTime = QStringLiteral("10");
         request.fields.EditHengGuanPoDu = QStringLiteral("3");
-        request.btn_StormTime = DefaultsOfMode(4).btn_StormTime;
-        request.btn_HengGuanPoDu = DefaultsOfMode(4).btn_HengGuanPoDu;
+        request.btn_StormTime = TraitsOf(CalcMode::OutdoorDetailed).btn_StormTime;
+        request.btn_HengGuanPoDu = TraitsOf(CalcMode::OutdoorDetailed).btn_HengGuanPoDu;
         request.province = province;
         request.city = city;
         SegmentTable table;

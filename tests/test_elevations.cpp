@@ -1,7 +1,7 @@
 // Elevations along a storm-sewer line: the hand-calculated line, the cover finding, the
 // elevation columns in the table, its file and the CSV reader.
 #include "TestSupport.h"
-#include "calc/ModeDefaults.h"
+#include "calc/CalcMode.h"
 #include "calc/StormCalcEngine.h"
 #include "common/Error.h"
 #include "common/NumberText.h"
@@ -109,9 +109,9 @@ class TestElevations : public QObject
 
     CalcRequest request() const
     {
-        const ModeDefaults &m = DefaultsOfMode(4);
+        const CalcModeTraits &m = TraitsOf(CalcMode::OutdoorDetailed);
         CalcRequest r;
-        r.mode = 4;
+        r.mode = CalcMode::OutdoorDetailed;
         r.fields.EditStormTime = QStringLiteral("10");
         r.fields.EditHengGuanPoDu = QStringLiteral("3.0");
         r.btn_StormTime = m.btn_StormTime;

@@ -2,8 +2,9 @@
 // three simple modes, formula choice by conditions, interval variables, interpolation, the table
 // lookup and the detailed-calculation contract.
 #include "TestSupport.h"
+#include "calc/CalcMode.h"
+#include "calc/InputRules.h"
 #include "calc/IntensityPoint.h"
-#include "calc/ModeDefaults.h"
 #include "calc/StormCalcEngine.h"
 #include "common/Error.h"
 
@@ -28,6 +29,12 @@ QString padTo(QString s, int chars)
         s += QLatin1Char(' ');
     return s;
 }
+
+// The objectName of the field a result names, empty for none.
+QString fieldName(std::optional<InputField> field)
+{
+    return field ? InputFieldName(*field) : QString();
+}
 } // namespace
 
 class TestEngine : public QObject
@@ -40,7 +47,8 @@ class TestEngine : public QObject
     StormCalcEngine m_engine;
 
     // A request of the given mode with the fields the mode buttons set.
-    CalcRequest request(const QString &city, int mode, const QString &province = QStringLiteral("测试省"))
+    CalcRequest request(const QString &city, CalcMode mode,
+                        const QString &province = QStringLiteral("测试省"))
     {
         FieldTexts f = DesignedFieldDefaults();
         ApplyModeDefaults(mode, f);
@@ -65,7 +73,7 @@ class TestEngine : public QObject
 
     void reportOfPlainCity_data()
     {
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<CalcMode>("mode");
         QTest::addColumn<QString>("expected");
         const QString head = QStringLiteral("计算过程：") + CRLF + QStringLiteral("暴雨强度公式：") + CRLF +
                              QStringLiteral("      q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)") + CRLF +
@@ -94,16 +102,17 @@ class TestEngine : public QObject
             CRLF + padTo(QStringLiteral("  最小管径 = De160"), 25) +
             padTo(QStringLiteral("排水能力 = 26.13(L/s)"), 25) + QStringLiteral("流速 = 1.3(m/s)") + CRLF +
             CRLF;
-        QTest::newRow("mode 1") << 1 << head + roofInputs + CRLF + roofFlow + riserAndDischarge;
+        QTest::newRow("mode 1") << CalcMode::RoofSingleOutlet
+                                << head + roofInputs + CRLF + roofFlow + riserAndDischarge;
         // Suspended pipe De160 at fullness 0.8 and 10‰: 25.54 L/s, 1.48 m/s.
-        QTest::newRow("mode 2") << 2
+        QTest::newRow("mode 2") << CalcMode::RoofSeveralOutlets
                                 << head + roofInputs + QStringLiteral("      悬吊管坡度 = 10‰") + CRLF +
                                        roofFlow + QStringLiteral("[悬吊管计算(充满度0.8)]") + CRLF +
                                        padTo(QStringLiteral("  最小管径 = De160"), 25) +
                                        padTo(QStringLiteral("排水能力 = 25.54(L/s)"), 25) +
                                        QStringLiteral("流速 = 1.48(m/s)") + CRLF + CRLF + riserAndDischarge;
         // Mode 3: P = 3, t = 20, ψ = 0.65, slope 3‰: q = 259.6433, Q = 8.4384 L/s; De160 carries 14.31 L/s.
-        QTest::newRow("mode 3") << 3
+        QTest::newRow("mode 3") << CalcMode::OutdoorEstimate
                                 << head + padTo(QStringLiteral("         重现期 P = 3年"), 30) +
                                        QStringLiteral("      降雨历时 t = 20分钟") + CRLF +
                                        padTo(QStringLiteral("      汇水面积 F = 500m2 "), 30) +
@@ -131,11 +140,11 @@ class TestEngine : public QObject
 
     void reportOfPlainCity()
     {
-        QFETCH(int, mode);
+        QFETCH(CalcMode, mode);
         QFETCH(QString, expected);
         CalcRequest r = request(QStringLiteral("平城"), mode);
         r.fields.EditFlowK = QStringLiteral("abc"); // never read in mode 3; read (and failing) in 1 and 2
-        if (mode != 3)
+        if (mode != CalcMode::OutdoorEstimate)
             r.fields.EditFlowK = QStringLiteral("1.0");
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
@@ -148,8 +157,8 @@ class TestEngine : public QObject
         const TAllData &d = m_engine.AllData;
         QCOMPARE(d.A_流量校正系数, 1.0);
         QVERIFY(res.written.test(AllDataField::A_雨水流量_ls));
-        QCOMPARE(res.written.test(AllDataField::A_立管管径), mode != 3);
-        QCOMPARE(res.written.test(AllDataField::A_悬吊管状态), mode == 2);
+        QCOMPARE(res.written.test(AllDataField::A_立管管径), mode != CalcMode::OutdoorEstimate);
+        QCOMPARE(res.written.test(AllDataField::A_悬吊管状态), mode == CalcMode::RoofSeveralOutlets);
         QVERIFY(d.A_横管状态);
         QCOMPARE(d.A_横管管径, 160.0);
         QVERIFY(qAbs(d.A_总雨水流量_ls - 0.0001 * d.A_综合径流系数 * 500 * PlainQ(d.A_重现期, d.A_降雨历时)) <
@@ -160,7 +169,7 @@ class TestEngine : public QObject
     void reportShowsConditionTitleAndInnerDiameter()
     {
         // Formula 2 of 平城: i in mm/min, ln, b = -2, condition "T≥5" shown by its title.
-        CalcRequest r = request(QStringLiteral("平城"), 1);
+        CalcRequest r = request(QStringLiteral("平城"), CalcMode::RoofSingleOutlet);
         r.formulaIndex = 1;
         r.chk_CalcByInner = true;
         r.fields.EditFlowArea = QStringLiteral("100");
@@ -210,7 +219,8 @@ class TestEngine : public QObject
             return w;
         };
         m_engine.SetTextMeasure(measure);
-        const CalcResult res = m_engine.MyCalcFuncMain(request(QStringLiteral("平城"), 1));
+        const CalcResult res =
+            m_engine.MyCalcFuncMain(request(QStringLiteral("平城"), CalcMode::RoofSingleOutlet));
         m_engine.SetTextMeasure(CharMeasure);
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
         // The padded line: the first text followed by the fewest spaces whose width reaches 180.
@@ -302,7 +312,7 @@ class TestEngine : public QObject
         QFETCH(QString, field);
         QFETCH(QString, text);
         QFETCH(QString, balloon);
-        CalcRequest r = request(city, 2, province);
+        CalcRequest r = request(city, CalcMode::RoofSeveralOutlets, province);
         const InputFieldInfo *info = FindInputField(field);
         QVERIFY(info);
         QString *target = &(r.fields.*info->text);
@@ -315,7 +325,7 @@ class TestEngine : public QObject
             return;
         }
         QCOMPARE(int(res.status), int(CalcStatus::InputError));
-        QCOMPARE(res.errorField, field);
+        QCOMPARE(fieldName(res.errorField), field);
         QCOMPARE(res.balloonText, balloon);
         QVERIFY(res.report.isEmpty());
         QCOMPARE(m_engine.CalcProcessText, QStringLiteral("old")); // the run ended before the report
@@ -323,7 +333,7 @@ class TestEngine : public QObject
 
     void failedCheckKeepsTheValueRead()
     {
-        CalcRequest r = request(QStringLiteral("成都"), 1, QStringLiteral("四川"));
+        CalcRequest r = request(QStringLiteral("成都"), CalcMode::RoofSingleOutlet, QStringLiteral("四川"));
         r.fields.EditRepeatYear = QStringLiteral("0.5");
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::InputError));
@@ -334,7 +344,7 @@ class TestEngine : public QObject
 
     void loadingComputesNothing()
     {
-        CalcRequest r = request(QStringLiteral("平城"), 1);
+        CalcRequest r = request(QStringLiteral("平城"), CalcMode::RoofSingleOutlet);
         r.Bool_Loading = true;
         r.fields.EditRepeatYear = QStringLiteral("abc");
         const CalcResult res = m_engine.MyCalcFuncMain(r);
@@ -366,7 +376,7 @@ class TestEngine : public QObject
         QFETCH(QString, pipes);
         QFETCH(QString, message);
         QFETCH(QString, field);
-        CalcRequest r = request(QStringLiteral("平城"), 1);
+        CalcRequest r = request(QStringLiteral("平城"), CalcMode::RoofSingleOutlet);
         r.formulaIndex = formulaIndex;
         r.fields.EditPipeNum = pipes;
         const CalcResult res = m_engine.MyCalcFuncMain(r);
@@ -376,7 +386,7 @@ class TestEngine : public QObject
         QVERIFY(res.errorBoxText().startsWith(QStringLiteral("出错：")));
         if (!message.isEmpty())
             QCOMPARE(res.errorMessage, message);
-        QCOMPARE(res.errorField, field);
+        QCOMPARE(fieldName(res.errorField), field);
         QCOMPARE(res.errorCharacter, -1);
         if (pipes == QLatin1String("0")) {
             // Intensity and total flow were written before the division failed.
@@ -388,7 +398,7 @@ class TestEngine : public QObject
     void evaluationErrorKeepsItsCharacter()
     {
         m_engine.UserFile().SetLines({QStringLiteral("50001|测试省|平城|4369|2001|0.811||8x|0.711")});
-        CalcRequest r = request(QStringLiteral("平城"), 1);
+        CalcRequest r = request(QStringLiteral("平城"), CalcMode::RoofSingleOutlet);
         m_engine.UserFile().SetLines({});
         r.formulaIndex = -1;
         for (size_t i = 0; i < m_engine.FormulaList.size(); ++i)
@@ -402,7 +412,7 @@ class TestEngine : public QObject
         const QString calc = m_engine.CurFormula->A_计算公式;
         QCOMPARE(calc, QStringLiteral("2001*(1+0.811*(10g5))/(5+8x)^(0.711)"));
         QCOMPARE(res.errorCharacter, int(calc.indexOf(QStringLiteral("8x"))));
-        QVERIFY(res.errorField.isEmpty());
+        QVERIFY(!res.errorField);
     }
 
     // Selecting the city selected last again (a batch, line after line) gives its records as the
@@ -453,7 +463,7 @@ class TestEngine : public QObject
         QFETCH(QString, area);
         QFETCH(QString, riser);
         QFETCH(double, capacity);
-        CalcRequest r = request(QStringLiteral("平城"), 1);
+        CalcRequest r = request(QStringLiteral("平城"), CalcMode::RoofSingleOutlet);
         r.fields.EditFlowArea = area;
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
@@ -470,7 +480,7 @@ class TestEngine : public QObject
 
     void onlySuspendedPipeFindsNoSize()
     {
-        CalcRequest r = request(QStringLiteral("平城"), 2);
+        CalcRequest r = request(QStringLiteral("平城"), CalcMode::RoofSeveralOutlets);
         r.fields.EditXuanDiaoGuanPoDu = QStringLiteral("1"); // De200 at 0.8 and 1‰ carries 14.6 L/s < 25.31
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
@@ -489,7 +499,7 @@ class TestEngine : public QObject
 
     void unknownMaterialSizesNothing()
     {
-        CalcRequest r = request(QStringLiteral("平城"), 1);
+        CalcRequest r = request(QStringLiteral("平城"), CalcMode::RoofSingleOutlet);
         r.pipeMaterial = QStringLiteral("不存在的管材");
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
@@ -531,7 +541,7 @@ class TestEngine : public QObject
         QFETCH(QString, P);
         QFETCH(QString, t);
         QFETCH(int, chosen);
-        CalcRequest r = request(city, 3);
+        CalcRequest r = request(city, CalcMode::OutdoorEstimate);
         r.fields.EditRepeatYear = P;
         r.fields.EditStormTime = t;
         r.formulaIndex = 5; // the user's selection does not count in an automatic city
@@ -590,7 +600,7 @@ class TestEngine : public QObject
         QFETCH(QString, t);
         QFETCH(QString, psi);
         QFETCH(QString, warnings);
-        CalcRequest r = request(city, 3);
+        CalcRequest r = request(city, CalcMode::OutdoorEstimate);
         r.formulaIndex = formula;
         r.fields.EditRepeatYear = QStringLiteral("5.9");
         r.fields.EditStormTime = t;
@@ -611,7 +621,7 @@ class TestEngine : public QObject
 
     void intervalVariables()
     {
-        CalcRequest r = request(QStringLiteral("区间城"), 1);
+        CalcRequest r = request(QStringLiteral("区间城"), CalcMode::RoofSingleOutlet);
         r.fields.EditRepeatYear = QStringLiteral("4");
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
@@ -661,7 +671,7 @@ class TestEngine : public QObject
         QFETCH(QString, city);
         QFETCH(QString, P);
         QFETCH(QString, display);
-        CalcRequest r = request(city, 3);
+        CalcRequest r = request(city, CalcMode::OutdoorEstimate);
         r.fields.EditRepeatYear = P;
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
@@ -705,7 +715,7 @@ class TestEngine : public QObject
         QFETCH(double, P);
         QFETCH(double, t);
         QFETCH(bool, hasValue);
-        CalcRequest r = request(city, 3);
+        CalcRequest r = request(city, CalcMode::OutdoorEstimate);
         r.fields.EditRepeatYear = FormatGeneral(P);
         r.fields.EditStormTime = FormatGeneral(t);
         const CalcResult calc = m_engine.MyCalcFuncMain(r);
@@ -725,7 +735,7 @@ class TestEngine : public QObject
 
     void tableLookup()
     {
-        CalcRequest r = request(QStringLiteral("查表城"), 3);
+        CalcRequest r = request(QStringLiteral("查表城"), CalcMode::OutdoorEstimate);
         r.fields.EditRepeatYear = QStringLiteral("5.9");
         r.fields.EditStormTime = QStringLiteral("10.7");
         const CalcResult res = m_engine.MyCalcFuncMain(r);
@@ -764,7 +774,7 @@ class TestEngine : public QObject
     {
         QFETCH(QString, P);
         QFETCH(double, iMin);
-        CalcRequest r = request(QStringLiteral("查表城"), 3);
+        CalcRequest r = request(QStringLiteral("查表城"), CalcMode::OutdoorEstimate);
         r.fields.EditRepeatYear = P;
         r.fields.EditStormTime = QStringLiteral("10");
         const CalcResult res = m_engine.MyCalcFuncMain(r);
@@ -777,7 +787,7 @@ class TestEngine : public QObject
 
     void tableFallsBackToFormulas()
     {
-        CalcRequest r = request(QStringLiteral("查表城"), 3);
+        CalcRequest r = request(QStringLiteral("查表城"), CalcMode::OutdoorEstimate);
         r.fields.EditRepeatYear = QStringLiteral("7");
         r.fields.EditStormTime = QStringLiteral("10");
         CalcResult res = m_engine.MyCalcFuncMain(r);
@@ -794,7 +804,7 @@ class TestEngine : public QObject
         QVERIFY(res.written.test(AllDataField::A_横管状态)); // the formula path sizes the pipe
 
         // No formula holds for the fallback: the state of no formula, not an error.
-        r = request(QStringLiteral("查表无公式城"), 3);
+        r = request(QStringLiteral("查表无公式城"), CalcMode::OutdoorEstimate);
         r.fields.EditRepeatYear = QStringLiteral("7");
         res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::NoFormula));
@@ -805,7 +815,7 @@ class TestEngine : public QObject
 
     void detailedModeComputesIntensityAndTotalFlowOnly()
     {
-        CalcRequest r = request(QStringLiteral("平城"), 4);
+        CalcRequest r = request(QStringLiteral("平城"), CalcMode::OutdoorDetailed);
         TAllData &d = m_engine.AllData;
         d.A_重现期 = 5;
         d.A_降雨历时 = 12.5;
@@ -845,10 +855,56 @@ class TestEngine : public QObject
 
     void detailedModeReportsNoFormula()
     {
-        CalcRequest r = request(QStringLiteral("双条件城"), 4);
+        CalcRequest r = request(QStringLiteral("双条件城"), CalcMode::OutdoorDetailed);
         m_engine.AllData.A_重现期 = 1;
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::NoFormula));
+    }
+
+    // The fields a run of each mode reads; the detailed mode takes P, t, F, ψ and n from each
+    // segment and reads the duration field as t1.
+    void fieldsReadByMode_data()
+    {
+        QTest::addColumn<CalcMode>("mode");
+        QTest::addColumn<QStringList>("read");
+        const QStringList simple{"EditRepeatYear",        "EditStormTime",    "EditFlowArea",
+                                 "EditRunoffCoefficient", "EditHengGuanPoDu", "EditPipeNum"};
+        QTest::newRow("roof, one outlet") << CalcMode::RoofSingleOutlet << simple + QStringList{"EditFlowK"};
+        QTest::newRow("roof, several outlets")
+            << CalcMode::RoofSeveralOutlets << simple + QStringList{"EditFlowK", "EditXuanDiaoGuanPoDu"};
+        QTest::newRow("outdoor estimate") << CalcMode::OutdoorEstimate << simple;
+        QTest::newRow("outdoor detailed")
+            << CalcMode::OutdoorDetailed << QStringList{"EditStormTime", "EditHengGuanPoDu"};
+    }
+    void fieldsReadByMode()
+    {
+        QFETCH(CalcMode, mode);
+        QFETCH(QStringList, read);
+        for (const InputFieldInfo &f : InputFields())
+            QVERIFY2(FieldReadInMode(f.id, mode) == read.contains(QLatin1String(f.objectName)), f.objectName);
+    }
+
+    // The number a mode goes by (its button's tag, the settings file, the command line) and back;
+    // any other number names no mode.
+    void modeNumbers_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<std::optional<CalcMode>>("mode");
+        QTest::newRow("0") << 0 << std::optional<CalcMode>();
+        QTest::newRow("1") << 1 << std::optional(CalcMode::RoofSingleOutlet);
+        QTest::newRow("2") << 2 << std::optional(CalcMode::RoofSeveralOutlets);
+        QTest::newRow("3") << 3 << std::optional(CalcMode::OutdoorEstimate);
+        QTest::newRow("4") << 4 << std::optional(CalcMode::OutdoorDetailed);
+        QTest::newRow("5") << 5 << std::optional<CalcMode>();
+        QTest::newRow("-1") << -1 << std::optional<CalcMode>();
+    }
+    void modeNumbers()
+    {
+        QFETCH(int, number);
+        QFETCH(std::optional<CalcMode>, mode);
+        QCOMPARE(CalcModeOfNumber(number), mode);
+        if (mode)
+            QCOMPARE(TraitsOf(*mode).number, number);
     }
 };
 

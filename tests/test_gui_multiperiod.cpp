@@ -75,9 +75,9 @@ class TestGuiMultiPeriod : public QObject
         };
         select(w.TopGroup()->ListBoxProvince, QStringLiteral("测试省"));
         select(w.TopGroup()->ListBoxCity, QStringLiteral("平城"));
-        w.BottomGroup()->RadioButton[0]->click();
+        w.BottomGroup()->modeButton(CalcMode::RoofSingleOutlet)->click();
         QVERIFY(!w.menu_MultiPeriod->isEnabled()); // a roof mode has no line to compare
-        w.BottomGroup()->RadioButton[3]->click();
+        w.BottomGroup()->modeButton(CalcMode::OutdoorDetailed)->click();
         QVERIFY(w.menu_MultiPeriod->isEnabled());
 
         SegmentTable &table = w.DetailControl()->panel()->segments();

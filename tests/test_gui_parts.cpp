@@ -37,7 +37,7 @@ class TestGuiParts : public QObject
         AppSettings s(m_dir.filePath(QStringLiteral("none.ini")));
         s.load();
         QVERIFY(s.showAreaPicture);
-        QCOMPARE(s.last.mode, 1);
+        QCOMPARE(s.last.mode, std::optional(CalcMode::RoofSingleOutlet));
         QCOMPARE(s.last.formulaIndex, 0);
         QCOMPARE(s.last.pipeIndex, -1);
         QVERIFY(s.last.province.isEmpty());
@@ -46,29 +46,29 @@ class TestGuiParts : public QObject
     void unreadableValuesFallBack_data()
     {
         QTest::addColumn<QByteArray>("ini");
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<std::optional<CalcMode>>("mode");
         QTest::addColumn<int>("formula");
         QTest::addColumn<int>("pipe");
         QTest::addColumn<bool>("area");
         QTest::newRow("not numbers")
             << QByteArray(
                    "[LASTDATA]\n公式编号=x\n管材序号=二\n计算类型序号=\n[OPTIONS]\n显示适用范围图示=yes\n")
-            << 1 << 0 << -1 << true;
+            << std::optional(CalcMode::RoofSingleOutlet) << 0 << -1 << true;
         QTest::newRow("mode out of range")
-            << QByteArray("[LASTDATA]\n计算类型序号=5\n") << 0 << 0 << -1 << true;
-        QTest::newRow("negative positions")
-            << QByteArray("[LASTDATA]\n公式编号=-4\n管材序号=-9\n") << 1 << -1 << -1 << true;
+            << QByteArray("[LASTDATA]\n计算类型序号=5\n") << std::optional<CalcMode>() << 0 << -1 << true;
+        QTest::newRow("negative positions") << QByteArray("[LASTDATA]\n公式编号=-4\n管材序号=-9\n")
+                                            << std::optional(CalcMode::RoofSingleOutlet) << -1 << -1 << true;
         QTest::newRow("CRLF, BOM, blanks, case")
             << QByteArray(
                    "\xEF\xBB\xBF[options]\r\n 显示适用范围图示 = 0 \r\n[lastdata]\r\n计算类型序号= 4\r\n")
-            << 4 << 0 << -1 << false;
-        QTest::newRow("any non-zero is true")
-            << QByteArray("[OPTIONS]\n显示适用范围图示=2\n") << 1 << 0 << -1 << true;
+            << std::optional(CalcMode::OutdoorDetailed) << 0 << -1 << false;
+        QTest::newRow("any non-zero is true") << QByteArray("[OPTIONS]\n显示适用范围图示=2\n")
+                                              << std::optional(CalcMode::RoofSingleOutlet) << 0 << -1 << true;
     }
     void unreadableValuesFallBack()
     {
         QFETCH(QByteArray, ini);
-        QFETCH(int, mode);
+        QFETCH(std::optional<CalcMode>, mode);
         QFETCH(int, formula);
         QFETCH(int, pipe);
         QFETCH(bool, area);
@@ -89,7 +89,7 @@ class TestGuiParts : public QObject
         s.last.province = QStringLiteral("四川");
         s.last.city = QStringLiteral("成 都");
         s.last.fields.EditRepeatYear = QStringLiteral(" 2.50 ");
-        s.last.mode = 3;
+        s.last.mode = CalcMode::OutdoorEstimate;
         s.last.pipeIndex = 7;
         s.showAreaPicture = false;
         s.save();
@@ -107,7 +107,7 @@ class TestGuiParts : public QObject
         QCOMPARE(back.last.province, QStringLiteral("四川"));
         QCOMPARE(back.last.city, QStringLiteral("成 都"));
         QCOMPARE(back.last.fields.EditRepeatYear, QStringLiteral("2.50")); // values are read trimmed
-        QCOMPARE(back.last.mode, 3);
+        QCOMPARE(back.last.mode, std::optional(CalcMode::OutdoorEstimate));
         QCOMPARE(back.last.pipeIndex, 7);
         QVERIFY(!back.showAreaPicture);
     }
@@ -117,11 +117,11 @@ class TestGuiParts : public QObject
         const QString path = writeIni("[LASTDATA]\n计算类型序号=2\n");
         AppSettings s(path);
         s.load();
-        s.last.mode = 0; // no mode button selected
+        s.last.mode.reset(); // no mode button selected
         s.save();
         AppSettings back(path);
         back.load();
-        QCOMPARE(back.last.mode, 2);
+        QCOMPARE(back.last.mode, std::optional(CalcMode::RoofSeveralOutlets));
     }
 
     void unwritableFileIsReported()

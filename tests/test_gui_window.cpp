@@ -194,7 +194,7 @@ class TestGuiWindow : public QObject
 
     void modeLayoutAndDefaults_data()
     {
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("tag");            // of the mode button
         QTest::addColumn<QStringList>("values"); // P, t, ψ, slope, n, k
         QTest::addColumn<int>("pipe");
         QTest::addColumn<QStringList>("visible");
@@ -230,7 +230,7 @@ class TestGuiWindow : public QObject
     }
     void modeLayoutAndDefaults()
     {
-        QFETCH(int, mode);
+        QFETCH(int, tag);
         QFETCH(QStringList, values);
         QFETCH(int, pipe);
         QFETCH(QStringList, visible);
@@ -239,10 +239,10 @@ class TestGuiWindow : public QObject
         QFETCH(QString, timeCaption);
         auto w = start();
         // Leave mode 1 first so that every mode is entered from another one.
-        QTest::mouseClick(find<QRadioButton>(w.get(), mode == 2 ? "RadioButton3" : "RadioButton2"),
+        QTest::mouseClick(find<QRadioButton>(w.get(), tag == 2 ? "RadioButton3" : "RadioButton2"),
                           Qt::LeftButton);
         typeInto(w.get(), "EditFlowArea", QStringLiteral("1234"));
-        QRadioButton *button = w->findChild<QRadioButton *>(QStringLiteral("RadioButton%1").arg(mode));
+        QRadioButton *button = w->findChild<QRadioButton *>(QStringLiteral("RadioButton%1").arg(tag));
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(button->isChecked());
 
@@ -261,9 +261,9 @@ class TestGuiWindow : public QObject
         QCOMPARE(find<QPushButton>(w.get(), "btn_StormTime")->text(), timeCaption);
 
         InputPanel *in = w->BottomGroup();
-        QWidget *below = mode == 4 ? static_cast<QWidget *>(in->Panel_CalcDetail) : in->Memo_Result;
+        QWidget *below = tag == 4 ? static_cast<QWidget *>(in->Panel_CalcDetail) : in->Memo_Result;
         QCOMPARE(below->geometry().bottom(), in->height() - 3);
-        if (mode == 4) {
+        if (tag == 4) {
             // Three rows: P and t1; material and 按内径计算; slope. The panel starts below the slope row.
             QCOMPARE(in->cbb_Pipe->y(), in->EditFlowArea->y());
             QVERIFY(in->Panel_CalcDetail->y() > in->EditHengGuanPoDu->geometry().bottom());
@@ -718,11 +718,11 @@ class TestGuiWindow : public QObject
             years->setCurrentIndex(years->findText(period));
             Q_EMIT years->activated(years->currentIndex());
         };
-        auto agree = [&](const QString &period, int mode) {
+        auto agree = [&](const QString &period, int tag) {
             QCOMPARE(years->currentText(), period);
             QCOMPARE(p->text(), period);
             QVERIFY(years->isVisible());
-            if (mode == 4)
+            if (tag == 4)
                 return;
             const QString r = report(w.get());
             QVERIFY2(r.contains(QStringLiteral("重现期 P = %1年").arg(period)), qPrintable(r));
@@ -730,11 +730,11 @@ class TestGuiWindow : public QObject
         };
         pick(QStringLiteral("10"));
         agree(QStringLiteral("10"), 1);
-        for (int mode : {2, 3, 4, 1}) {
+        for (int tag : {2, 3, 4, 1}) {
             QTest::mouseClick(
-                find<QRadioButton>(w.get(), qPrintable(QStringLiteral("RadioButton%1").arg(mode))),
+                find<QRadioButton>(w.get(), qPrintable(QStringLiteral("RadioButton%1").arg(tag))),
                 Qt::LeftButton);
-            agree(QStringLiteral("10"), mode);
+            agree(QStringLiteral("10"), tag);
         }
         pick(QStringLiteral("5"));
         QTest::mouseClick(find<QRadioButton>(w.get(), "RadioButton3"), Qt::LeftButton);
@@ -750,7 +750,7 @@ class TestGuiWindow : public QObject
         selectCity(w.get(), QStringLiteral("北京"), QStringLiteral("北京"));
         const QString before = report(w.get());
         find<QRadioButton>(w.get(), "RadioButton3")->setChecked(true);
-        QCOMPARE(w->BottomGroup()->mode(), 3);
+        QCOMPARE(w->BottomGroup()->mode(), CalcMode::OutdoorEstimate);
         QCOMPARE(text(w.get(), "EditRepeatYear"), QStringLiteral("3"));
         QVERIFY(report(w.get()) != before);
         QVERIFY(report(w.get()).contains(QStringLiteral("重现期 P = 3年")));

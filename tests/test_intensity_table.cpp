@@ -2,8 +2,8 @@
 // the same P and t (plain formulas, condition choice, interpolation, table look-up), gaps stay
 // empty with a note, the CSV and the workbook read back, and the command line's table command.
 #include "TestSupport.h"
+#include "calc/CalcMode.h"
 #include "calc/IntensityTable.h"
-#include "calc/ModeDefaults.h"
 #include "calc/StormCalcEngine.h"
 #include "common/Error.h"
 #include "output/IntensityTableXlsx.h"
@@ -70,10 +70,10 @@ class TestIntensityTable : public QObject
     CalcResult calculate(const QString &city, int formulaIndex, double P, double t)
     {
         FieldTexts f = DesignedFieldDefaults();
-        ApplyModeDefaults(3, f);
+        ApplyModeDefaults(CalcMode::OutdoorEstimate, f);
         f.EditRepeatYear = FormatGeneral(P);
         f.EditStormTime = FormatGeneral(t);
-        CalcRequest r = RequestForMode(3, f);
+        CalcRequest r = RequestForMode(CalcMode::OutdoorEstimate, f);
         r.pipeMaterial = QStringLiteral("测试塑料管");
         r.province = kProvince;
         r.city = city;

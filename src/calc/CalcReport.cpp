@@ -26,7 +26,7 @@ void PipeLines(QString &out, const QString &heading, bool found, const QString &
         QStringLiteral("流速 = %1(m/s)").arg(G(RoundHalfUp(2, velocity))) + kCrLf + kCrLf;
 }
 
-void InputLines(QString &out, const TAllData &d, int mode, const TextWidthFn &measure)
+void InputLines(QString &out, const TAllData &d, const CalcModeTraits &mode, const TextWidthFn &measure)
 {
     auto pad = [&measure](const QString &text, int width) { return PadReportText(text, width, measure); };
     out += QStringLiteral("其中：") + kCrLf;
@@ -34,19 +34,16 @@ void InputLines(QString &out, const TAllData &d, int mode, const TextWidthFn &me
            QStringLiteral("      降雨历时 t = %1分钟").arg(G(d.A_降雨历时)) + kCrLf;
     out += pad(QStringLiteral("      汇水面积 F = %1m2 ").arg(G(d.A_汇水面积)), 180) +
            QStringLiteral("综合径流系数ψ = %1 ").arg(G(d.A_综合径流系数)) + kCrLf;
-    out +=
-        pad((mode == 3 ? QStringLiteral("        管道坡度 = %1‰") : QStringLiteral("     排出管坡度 = %1‰"))
-                .arg(G(d.A_横管坡度)),
-            180) +
-        QStringLiteral("      管道数量 n = %1").arg(G(d.A_管道数量)) + kCrLf;
+    out += pad(mode.reportSlopeName + QStringLiteral(" = %1‰").arg(G(d.A_横管坡度)), 180) +
+           QStringLiteral("      管道数量 n = %1").arg(G(d.A_管道数量)) + kCrLf;
     out += pad(QStringLiteral("     按内径计算 = %1")
                    .arg(d.A_按内径计算 ? QStringLiteral("是") : QStringLiteral("否")),
                180) +
            kCrLf;
     out += QStringLiteral("        管道材质 = %1").arg(d.A_管道材质);
-    if (mode == 1 || mode == 2)
+    if (mode.fields.contains(InputField::FlowK))
         out += kCrLf + pad(QStringLiteral("流量校正系数 k = %1").arg(G(d.A_流量校正系数)), 180);
-    if (mode == 2)
+    if (mode.fields.contains(InputField::XuanDiaoGuanPoDu))
         out += QStringLiteral("      悬吊管坡度 = %1‰").arg(G(d.A_悬吊管坡度));
     out += kCrLf;
 }
@@ -104,16 +101,17 @@ void AppendFormulaReport(QString &out, const TFormulaObject &f)
         out += QStringLiteral("      适用条件：") + f.A_title + kCrLf;
 }
 
-void AppendSizingReport(QString &out, const TAllData &d, int mode, const TextWidthFn &measure,
+void AppendSizingReport(QString &out, const TAllData &d, CalcMode mode, const TextWidthFn &measure,
                         RiserTable risers)
 {
-    InputLines(out, d, mode, measure);
+    const CalcModeTraits &m = TraitsOf(mode);
+    InputLines(out, d, m, measure);
     FlowLines(out, d);
     const QString overflow = QStringLiteral("  × 雨水流量超出该管材最大管径排水能力！");
-    if (mode == 2)
+    if (m.pipes.suspended)
         PipeLines(out, QStringLiteral("[悬吊管计算(充满度0.8)]"), d.A_悬吊管状态, d.A_悬吊管管径前缀,
                   d.A_悬吊管管径, d.A_悬吊管排水能力_ls, d.A_悬吊管流速_ms, overflow, measure);
-    if (mode == 1 || mode == 2) {
+    if (m.pipes.riser) {
         out += QStringLiteral("[立管计算]") + kCrLf;
         if (risers == RiserTable::LacksMaterial)
             // No riser of this kind is listed: saying the flow is too big would be false advice.
@@ -127,10 +125,10 @@ void AppendSizingReport(QString &out, const TAllData &d, int mode, const TextWid
                    QStringLiteral("排水能力 = %1(L/s)").arg(G(RoundHalfUp(2, d.A_立管排水能力_ls))) + kCrLf +
                    kCrLf;
     }
-    PipeLines(out,
-              mode == 3 ? QStringLiteral("[管道计算(充满度1.0)]") : QStringLiteral("[排出管计算(充满度1.0)]"),
-              d.A_横管状态, d.A_横管管径前缀, d.A_横管管径, d.A_横管排水能力_ls, d.A_横管流速_ms,
-              overflow + QStringLiteral("！"), measure);
+    if (m.pipes.full)
+        PipeLines(out, QLatin1Char('[') + m.pipeName + QStringLiteral("计算(充满度1.0)]"), d.A_横管状态,
+                  d.A_横管管径前缀, d.A_横管管径, d.A_横管排水能力_ls, d.A_横管流速_ms,
+                  overflow + QStringLiteral("！"), measure);
 }
 
 void AppendTableStormReport(QString &out, const TAllData &d, double q, const TextWidthFn &measure)

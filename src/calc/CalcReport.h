@@ -3,6 +3,7 @@
 // Lines end with CR LF; two values on a line are aligned by padding the first to 180, 145 or
 // 220 pixels as the measure function counts them.
 #include "calc/AllData.h"
+#include "calc/CalcMode.h"
 #include "common/NumberText.h"
 #include "formula/FormulaObject.h"
 
@@ -15,8 +16,9 @@ void AppendFormulaReport(QString &out, const TFormulaObject &f);
 // Whether the riser table was used and held rows for the material's kind.
 enum class RiserTable { NotUsed, HasMaterial, LacksMaterial };
 
-// Inputs, flows and the sizing of riser, suspended and discharge pipe of modes 1 to 3.
-void AppendSizingReport(QString &out, const TAllData &d, int mode, const TextWidthFn &measure,
+// Inputs, flows and the sizing of the pipes a simple mode sizes (riser, suspended pipe, pipe
+// running full), the inputs those lines show being the fields the mode uses.
+void AppendSizingReport(QString &out, const TAllData &d, CalcMode mode, const TextWidthFn &measure,
                         RiserTable risers = RiserTable::HasMaterial);
 
 // The inputs and flow of a looked-up intensity q (L/s·ha).

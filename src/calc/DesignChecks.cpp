@@ -1,6 +1,7 @@
 #include "calc/DesignChecks.h"
 
 #include "calc/AllData.h"
+#include "calc/CalcMode.h"
 #include "catalogue/FormulaCatalogue.h"
 #include "common/Error.h"
 #include "common/NumberText.h"
@@ -350,7 +351,7 @@ QString DesignCheckReportBlock(const DesignCheckFindings &findings)
     return out + crlf;
 }
 
-DesignCheckFindings CheckSimpleRun(const TAllData &d, int mode, const TFormulaObject *formula,
+DesignCheckFindings CheckSimpleRun(const TAllData &d, CalcMode mode, const TFormulaObject *formula,
                                    const FormulaCatalogue *db, const DesignCheckSettings &s)
 {
     DesignCheckFindings out;
@@ -360,7 +361,7 @@ DesignCheckFindings CheckSimpleRun(const TAllData &d, int mode, const TFormulaOb
     if (formula)
         p.condition = formula->A_condition;
     CheckFormulaRange(p, out);
-    if (mode != 3 || !d.A_横管状态)
+    if (!TraitsOf(mode).sewer || !d.A_横管状态)
         return out;
     // The outdoor pipe as the report shows it.
     p.sized = true;

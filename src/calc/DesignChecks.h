@@ -117,10 +117,12 @@ QString DesignCheckLine(const DesignCheckFinding &f);
 QString DesignCheckReportBlock(const DesignCheckFindings &findings);
 
 struct TAllData;
+enum class CalcMode;
 class TFormulaObject;
 class FormulaCatalogue;
 
 // The checks of a run of modes 1-3: the P/t range of the formula used (none for a looked-up
-// value), and in mode 3 (the outdoor pipe) the velocity limits and the slope of the pipe found.
-DesignCheckFindings CheckSimpleRun(const TAllData &d, int mode, const TFormulaObject *formula,
+// value), and where the mode's pipe is a storm sewer (the outdoor estimate) the velocity limits
+// and the slope of the pipe found.
+DesignCheckFindings CheckSimpleRun(const TAllData &d, CalcMode mode, const TFormulaObject *formula,
                                    const FormulaCatalogue *db, const DesignCheckSettings &s);

@@ -37,7 +37,8 @@ struct StormCalcEngine::Run {
     }
 
     void mark(int id) { res.written.set(size_t(id)); }
-    bool mode4() const { return req.mode == 4; }
+    // A run of one segment of the detailed calculation: P, t, F, ψ, n and the material come in AllData.
+    bool overSegments() const { return TraitsOf(req.mode).overSegments; }
     FormulaCatalogue &db() const;
 
     void Main();

@@ -1,24 +1,24 @@
 #include "calc/InputFields.h"
 
-#include "calc/ModeDefaults.h"
+#include "calc/CalcMode.h"
 
 namespace
 {
 const std::array<InputFieldInfo, 8> kFields = {{
     {InputField::RepeatYear, "EditRepeatYear", &FieldTexts::EditRepeatYear, "5",
-     &ModeDefaults::EditRepeatYear, "重现期"},
-    {InputField::StormTime, "EditStormTime", &FieldTexts::EditStormTime, "5", &ModeDefaults::EditStormTime,
+     &CalcModeTraits::EditRepeatYear, "重现期"},
+    {InputField::StormTime, "EditStormTime", &FieldTexts::EditStormTime, "5", &CalcModeTraits::EditStormTime,
      "降雨历时"},
-    {InputField::FlowK, "EditFlowK", &FieldTexts::EditFlowK, "1", &ModeDefaults::EditFlowK, "流量校正系数"},
-    {InputField::FlowArea, "EditFlowArea", &FieldTexts::EditFlowArea, "500", &ModeDefaults::EditFlowArea,
+    {InputField::FlowK, "EditFlowK", &FieldTexts::EditFlowK, "1", &CalcModeTraits::EditFlowK, "流量校正系数"},
+    {InputField::FlowArea, "EditFlowArea", &FieldTexts::EditFlowArea, "500", &CalcModeTraits::EditFlowArea,
      "汇水面积"},
     {InputField::RunoffCoefficient, "EditRunoffCoefficient", &FieldTexts::EditRunoffCoefficient, "0.65",
-     &ModeDefaults::EditRunoffCoefficient, "综合径流系数"},
+     &CalcModeTraits::EditRunoffCoefficient, "综合径流系数"},
     {InputField::HengGuanPoDu, "EditHengGuanPoDu", &FieldTexts::EditHengGuanPoDu, "10",
-     &ModeDefaults::EditHengGuanPoDu, "横管坡度"},
+     &CalcModeTraits::EditHengGuanPoDu, "横管坡度"},
     {InputField::XuanDiaoGuanPoDu, "EditXuanDiaoGuanPoDu", &FieldTexts::EditXuanDiaoGuanPoDu, "10",
-     &ModeDefaults::EditXuanDiaoGuanPoDu, "悬吊管坡度"},
-    {InputField::PipeNum, "EditPipeNum", &FieldTexts::EditPipeNum, "1", &ModeDefaults::EditPipeNum,
+     &CalcModeTraits::EditXuanDiaoGuanPoDu, "悬吊管坡度"},
+    {InputField::PipeNum, "EditPipeNum", &FieldTexts::EditPipeNum, "1", &CalcModeTraits::EditPipeNum,
      "管道数量"},
 }};
 } // namespace
@@ -42,6 +42,11 @@ const InputFieldInfo *FindInputField(QStringView objectName)
         if (objectName == QLatin1String(f.objectName))
             return &f;
     return nullptr;
+}
+
+QString InputFieldName(InputField id)
+{
+    return QString::fromLatin1(InputFieldOf(id).objectName);
 }
 
 FieldTexts DesignedFieldDefaults()

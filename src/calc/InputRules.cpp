@@ -7,8 +7,6 @@
 
 namespace
 {
-constexpr unsigned kRoofModes = 0b0011, kSimpleModes = 0b0111, kAllModes = 0b1111;
-
 // Beyond these a value is a slip of the hand (1E308 years), not a design case.
 constexpr double kLargestReturnPeriod = 1000;    // years
 constexpr double kLongestDuration = 7 * 24 * 60; // minutes: a week
@@ -43,22 +41,24 @@ bool Positive(double v, const CalcRequest &)
 }
 
 #define RL_RULE(field, target) InputField::field, &TAllData::target, AllDataField::target
+constexpr bool kPerSegment = true, kPerRun = false;
 const std::vector<InputRule> kRules = {
-    {RL_RULE(StormTime, A_地面集水时间t1), nullptr, &CalcRequest::btn_StormTime, kAllModes, DurationAccepted},
-    {RL_RULE(HengGuanPoDu, A_横管坡度), nullptr, &CalcRequest::btn_HengGuanPoDu, kAllModes, Positive},
-    {RL_RULE(RepeatYear, A_重现期), "[重现期P]", nullptr, kSimpleModes, ReturnPeriodAccepted},
-    {RL_RULE(FlowArea, A_汇水面积), "[汇水面积F]", nullptr, kSimpleModes, NotNegative},
-    {RL_RULE(StormTime, A_降雨历时), nullptr, &CalcRequest::btn_StormTime, kSimpleModes, DurationAccepted},
-    {RL_RULE(RunoffCoefficient, A_综合径流系数), "[综合径流系数ψ]", nullptr, kSimpleModes, NotNegative},
-    {RL_RULE(PipeNum, A_管道数量), "[管道数量]", nullptr, kSimpleModes, NotNegative},
-    {RL_RULE(XuanDiaoGuanPoDu, A_悬吊管坡度), "[悬吊管坡度]", nullptr, 0b0010, Positive},
-    {RL_RULE(FlowK, A_流量校正系数), "[流量校正系数k]", nullptr, kRoofModes, NotNegative},
+    {RL_RULE(StormTime, A_地面集水时间t1), nullptr, &CalcRequest::btn_StormTime, kPerRun, DurationAccepted},
+    {RL_RULE(HengGuanPoDu, A_横管坡度), nullptr, &CalcRequest::btn_HengGuanPoDu, kPerRun, Positive},
+    {RL_RULE(RepeatYear, A_重现期), "[重现期P]", nullptr, kPerSegment, ReturnPeriodAccepted},
+    {RL_RULE(FlowArea, A_汇水面积), "[汇水面积F]", nullptr, kPerSegment, NotNegative},
+    {RL_RULE(StormTime, A_降雨历时), nullptr, &CalcRequest::btn_StormTime, kPerSegment, DurationAccepted},
+    {RL_RULE(RunoffCoefficient, A_综合径流系数), "[综合径流系数ψ]", nullptr, kPerSegment, NotNegative},
+    {RL_RULE(PipeNum, A_管道数量), "[管道数量]", nullptr, kPerSegment, NotNegative},
+    {RL_RULE(XuanDiaoGuanPoDu, A_悬吊管坡度), "[悬吊管坡度]", nullptr, kPerRun, Positive},
+    {RL_RULE(FlowK, A_流量校正系数), "[流量校正系数k]", nullptr, kPerRun, NotNegative},
 };
 #undef RL_RULE
 
-bool InMode(const InputRule &rule, int mode)
+bool InMode(const InputRule &rule, CalcMode mode)
 {
-    return mode >= 1 && mode <= 4 && (rule.modes & (1u << (mode - 1))) != 0;
+    const CalcModeTraits &m = TraitsOf(mode);
+    return m.fields.contains(rule.field) && !(rule.perSegment && m.overSegments);
 }
 } // namespace
 
@@ -67,7 +67,7 @@ const std::vector<InputRule> &InputRules()
     return kRules;
 }
 
-bool FieldReadInMode(InputField field, int mode)
+bool FieldReadInMode(InputField field, CalcMode mode)
 {
     for (const InputRule &rule : kRules)
         if (rule.field == field && InMode(rule, mode))
@@ -80,9 +80,8 @@ bool ReadInputs(const CalcRequest &request, TAllData &d, CalcResult &result)
     for (const InputRule &rule : kRules) {
         if (!InMode(rule, request.mode))
             continue;
-        const InputFieldInfo &field = InputFieldOf(rule.field);
         double v = 0;
-        bool ok = ReadNumber(request.fields.*field.text, &v);
+        bool ok = ReadNumber(request.fields.*InputFieldOf(rule.field).text, &v);
         if (ok) {
             d.*rule.target = v; // stays stored even when the check fails
             result.written.set(size_t(rule.allDataField));
@@ -92,7 +91,7 @@ bool ReadInputs(const CalcRequest &request, TAllData &d, CalcResult &result)
             const QString label = rule.label ? QString::fromUtf8(rule.label)
                                              : QLatin1Char('[') + request.*rule.caption + QLatin1Char(']');
             result.status = CalcStatus::InputError;
-            result.errorField = QString::fromLatin1(field.objectName);
+            result.errorField = rule.field;
             result.balloonText = QStringLiteral("出错：") + label + QStringLiteral("数值有误，请检查！");
             return false;
         }

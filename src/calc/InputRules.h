@@ -1,7 +1,8 @@
 #pragma once
 // How a run reads the input fields into AllData: one rule per read, in the order of reading (the
-// duration field is read twice, as t1 and as t). The first read that fails ends the run with the
-// balloon "出错：" + label + "数值有误，请检查！" at its field.
+// duration field is read twice, as t1 and as t). A run reads the fields its mode uses
+// (CalcModeTraits::fields). The first read that fails ends the run with the balloon "出错：" +
+// label + "数值有误，请检查！" at its field.
 #include "calc/StormCalcEngine.h"
 
 #include <QStringView>
@@ -13,7 +14,8 @@ struct InputRule {
     // The bracketed name in the balloon; nullptr: the caption below between brackets.
     const char *label;
     QString CalcRequest::*caption;
-    unsigned modes; // bit (m - 1) set: read in mode m
+    // A value each segment has of its own: a mode over the segment table does not read it.
+    bool perSegment;
     // A check of the value read (it stays stored when the check fails); nullptr: any number.
     bool (*accepts)(double value, const CalcRequest &request);
 };
@@ -22,7 +24,7 @@ struct InputRule {
 const std::vector<InputRule> &InputRules();
 
 // Whether a run of the mode reads the field.
-bool FieldReadInMode(InputField field, int mode);
+bool FieldReadInMode(InputField field, CalcMode mode);
 
 // Reads the fields of request.mode into d, marking what it writes in result.written. On the first
 // failure fills result (InputError, errorField, balloonText) and returns false.

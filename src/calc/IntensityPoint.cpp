@@ -11,10 +11,10 @@ IntensityPoint StormIntensityAt(StormCalcEngine &engine, const CalcRequest &cont
         point.message = QStringLiteral("重现期和降雨历时必须大于0");
         return point;
     }
-    // The detailed calculation's way: a run in mode 4 takes P and t from AllData, one segment of
-    // 1 ha with ψ = 1, and writes no report.
+    // The detailed calculation's way: a run over segments takes P and t from AllData, one segment
+    // of 1 ha with ψ = 1, and writes no report.
     CalcRequest request = context;
-    request.mode = 4;
+    request.mode = CalcMode::OutdoorDetailed;
     request.Bool_Loading = false;
     request.fields.EditStormTime = QStringLiteral("5");
     request.fields.EditHengGuanPoDu = QStringLiteral("1");

@@ -33,12 +33,11 @@ QString Balloon(const char *label)
     return QStringLiteral("出错：%1数值有误，请检查！").arg(QString::fromUtf8(label));
 }
 
-PipeCheckField FieldOf(const QString &objectName)
+PipeCheckField FieldOf(std::optional<InputField> field)
 {
-    const InputFieldInfo *f = FindInputField(objectName);
-    if (!f)
+    if (!field)
         return PipeCheckField::None;
-    switch (f->id) {
+    switch (*field) {
     case InputField::RepeatYear:
         return PipeCheckField::ReturnPeriod;
     case InputField::StormTime:
@@ -181,14 +180,14 @@ PipeCheckResult CheckExistingPipe(StormCalcEngine &engine, const CalcRequest &co
     // The design flow as the outdoor estimate computes it: the same input rules, the city's way
     // to the intensity, Q = k·ψ·q·F/10000 with k = 1, one pipe.
     FieldTexts f = DesignedFieldDefaults();
-    ApplyModeDefaults(3, f);
+    ApplyModeDefaults(CalcMode::OutdoorEstimate, f);
     f.EditRepeatYear = Exact(in.P);
     f.EditStormTime = Exact(in.t);
     f.EditFlowArea = Exact(in.F);
     f.EditRunoffCoefficient = Exact(in.psi);
     f.EditHengGuanPoDu = Exact(in.slope);
     f.EditPipeNum = QStringLiteral("1");
-    CalcRequest run = RequestForMode(3, f);
+    CalcRequest run = RequestForMode(CalcMode::OutdoorEstimate, f);
     run.province = context.province;
     run.city = context.city;
     run.formulaIndex = context.formulaIndex;

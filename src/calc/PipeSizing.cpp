@@ -1,6 +1,6 @@
-// Pipe sizing of modes 1 to 3: the riser from the riser table (modes 1 and 2), the discharge
-// (mode 3: outdoor) pipe running full and, in mode 2, the suspended pipe at fullness 0.8. The
-// report of the sizing is written by CalcReport.
+// Pipe sizing of the simple modes, the pipes each mode sizes (CalcModeTraits::pipes): the riser
+// from the riser table, the suspended pipe at fullness 0.8, the discharge (outdoors: the) pipe
+// running full. The report of the sizing is written by CalcReport.
 #include "calc/EngineRun.h"
 
 #include "calc/CalcReport.h"
@@ -66,14 +66,15 @@ void SizeGravityPipe(const FormulaCatalogue &cat, TAllData &d, AllDataFieldSet &
 void StormCalcEngine::Run::CalcPipeSize()
 {
     FormulaCatalogue &cat = db();
-    const int mode = req.mode;
+    const SizedPipes &pipes = TraitsOf(req.mode).pipes;
     RiserTable risers = RiserTable::NotUsed;
-    if (mode == 1 || mode == 2)
+    if (pipes.riser)
         risers = SizeRiser() ? RiserTable::HasMaterial : RiserTable::LacksMaterial;
-    SizeGravityPipe(cat, d, res.written, kDischargePipe, 1.0);
-    if (mode == 2)
+    if (pipes.full)
+        SizeGravityPipe(cat, d, res.written, kDischargePipe, 1.0);
+    if (pipes.suspended)
         SizeGravityPipe(cat, d, res.written, kSuspendedPipe, 0.8);
-    AppendSizingReport(out, d, mode, e.m_measure, risers);
+    AppendSizingReport(out, d, req.mode, e.m_measure, risers);
 }
 
 bool StormCalcEngine::Run::SizeRiser()

@@ -8,13 +8,11 @@
 
 void StormCalcEngine::Run::Main()
 {
-    if (req.mode < 1 || req.mode > 4)
-        throw RlError(QStringLiteral("计算模式%1无效（应为1～4）").arg(req.mode));
     RL_SET(A_管道数量, 1);
     RL_SET(A_流量校正系数, 1);
     if (!ReadInputs(req, d, res))
         return;
-    if (!mode4())
+    if (!overSegments())
         RL_SET(A_管道材质, req.pipeMaterial);
     RL_SET(A_按内径计算, req.chk_CalcByInner);
     RL_SET(Province, req.province);
@@ -56,7 +54,7 @@ void StormCalcEngine::Run::Main()
                               .arg(autoCity.calcType));
         }
     }
-    if (!mode4()) {
+    if (!overSegments()) {
         if (res.status == CalcStatus::Ok) {
             AppendRangeWarnings();
             // A looked-up value sizes no pipe: the pipe fields then hold an earlier run's values.
@@ -184,7 +182,7 @@ CalcResult StormCalcEngine::MyCalcFuncMain(const CalcRequest &request)
         run.Main();
     } catch (const RunInputError &err) {
         res.status = CalcStatus::InputError;
-        res.errorField = QString::fromLatin1(InputFieldOf(err.field).objectName);
+        res.errorField = err.field;
         res.balloonText = err.balloonText;
     } catch (const RlError &err) {
         res.status = CalcStatus::Error;
@@ -199,9 +197,9 @@ CalcResult StormCalcEngine::MyCalcFuncMain(const CalcRequest &request)
     return res;
 }
 
-CalcRequest RequestForMode(int mode, const FieldTexts &fields)
+CalcRequest RequestForMode(CalcMode mode, const FieldTexts &fields)
 {
-    const ModeDefaults &md = DefaultsOfMode(mode);
+    const CalcModeTraits &md = TraitsOf(mode);
     CalcRequest r;
     r.mode = mode;
     r.fields = fields;

@@ -6,8 +6,8 @@
 // report (CalcProcessText). The caller reads its fields' texts into a CalcRequest, runs
 // MyCalcFuncMain and shows what comes back in the CalcResult.
 #include "calc/AllData.h"
+#include "calc/CalcMode.h"
 #include "calc/DesignChecks.h"
-#include "calc/ModeDefaults.h"
 #include "catalogue/CatalogueSelection.h"
 #include "catalogue/CityBrowser.h"
 #include "catalogue/FormulaCatalogue.h"
@@ -27,7 +27,7 @@
 // The inputs of one run, as the window holds them. The selection (province, city, formulaIndex)
 // is the catalogue panel's; isAuto is not read, the engine looks the city up itself.
 struct CalcRequest : CatalogueSelection {
-    int mode = 1;      // 1 屋面单斗重力流, 2 屋面多斗重力流, 3 室外估算, 4 室外详算
+    CalcMode mode = CalcMode::RoofSingleOutlet;
     FieldTexts fields; // texts of the input fields
     // Captions of the caption buttons whose text names the field in an input error.
     QString btn_StormTime = QStringLiteral("降雨历时t(分钟)：");
@@ -40,7 +40,7 @@ struct CalcRequest : CatalogueSelection {
 
 // A request of the given mode carrying the field texts and the mode's button captions; the
 // caller adds material, selections and the inner-diameter box.
-CalcRequest RequestForMode(int mode, const FieldTexts &fields);
+CalcRequest RequestForMode(CalcMode mode, const FieldTexts &fields);
 
 enum class CalcStatus {
     Ok,         // computed; report (modes 1-3) and display filled
@@ -75,9 +75,8 @@ struct CalcResult {
     // The selector entry the run selected (index into FormulaList, or FormulaList.size() for the
     // placeholder), when the run selected one.
     std::optional<int> selectedFormulaIndex;
-    // InputError: the objectName of the field and the balloon description,
-    // "出错：[…]数值有误，请检查！".
-    QString errorField;
+    // InputError: the field and the balloon description, "出错：[…]数值有误，请检查！".
+    std::optional<InputField> errorField;
     QString balloonText;
     // Error: the error's message; the window shows errorBoxText(). errorField names the field the
     // failure is about when there is one (the pipe count of a division by zero); errorCharacter

@@ -46,11 +46,11 @@ void StormCalcEngine::Run::CalcStormByFormula()
     double q = 0, iMin = 0, iH = 0;
     ConvertStormUnitsFrom(unit, r, q, iMin, iH);
     StoreIntensity(q, iMin, iH);
-    if (mode4())
+    if (overSegments())
         return;
 
     if (d.A_管道数量 == 0) {
-        res.errorField = QString::fromLatin1(InputFieldOf(InputField::PipeNum).objectName);
+        res.errorField = InputField::PipeNum;
         throw RlError(QStringLiteral("除数为零：管道数量n不能为0"));
     }
     double ls = d.A_总雨水流量_ls / d.A_管道数量, m3s = 0, m3h = 0;
@@ -70,7 +70,7 @@ void StormCalcEngine::Run::StoreIntensity(double q, double iMin, double iH)
     if (!(q > 0)) {
         // A formula with lg P turns negative below one year; otherwise the duration is to blame.
         const QString text = QStringLiteral("数值过小，暴雨强度计算结果不大于0");
-        if (mode4())
+        if (overSegments())
             throw RlError(QStringLiteral("暴雨强度计算结果不大于0（重现期%1年，汇流时间%2分钟）")
                               .arg(FormatGeneral(d.A_重现期), FormatGeneral(d.A_降雨历时)));
         if (d.A_重现期 < 1)

@@ -7,8 +7,8 @@
 #include "CliSheet.h"
 #include "ExitCodes.h"
 #include "TerminalText.h"
+#include "calc/CalcMode.h"
 #include "calc/InputRules.h"
-#include "calc/ModeDefaults.h"
 #include "calc/StormCalcEngine.h"
 #include "cli/DesignCheckOutput.h"
 #include "common/Error.h"
@@ -85,14 +85,14 @@ QString &FieldText(FieldTexts &fields, const FieldOption &o)
 
 // The JSON object of a run: its inputs (the fields the mode reads), the record fields it set,
 // the formula's display string and the report. Written as text: a batch writes thousands.
-JsonObjectText ResultJson(const CliCalcTarget &target, int mode, const CalcRequest &r, const CalcResult &res,
-                          const TAllData &d)
+JsonObjectText ResultJson(const CliCalcTarget &target, CalcMode mode, const CalcRequest &r,
+                          const CalcResult &res, const TAllData &d)
 {
     JsonObjectText inputs;
     inputs.insert(QStringLiteral("province"), target.province);
     inputs.insert(QStringLiteral("city"), target.city);
     inputs.insert(QStringLiteral("formula"), target.formulaNo);
-    inputs.insert(QStringLiteral("mode"), mode);
+    inputs.insert(QStringLiteral("mode"), TraitsOf(mode).number);
     inputs.insert(QStringLiteral("material"), r.pipeMaterial);
     inputs.insert(QStringLiteral("inner"), r.chk_CalcByInner);
     for (const FieldOption &o : kFieldOptions)
@@ -112,7 +112,7 @@ JsonObjectText ResultJson(const CliCalcTarget &target, int mode, const CalcReque
 }
 
 // Prints what the run gave and returns the exit code.
-int PrintResult(const CliArgs &opts, const CliCalcTarget &target, int mode, const CalcRequest &r,
+int PrintResult(const CliArgs &opts, const CliCalcTarget &target, CalcMode mode, const CalcRequest &r,
                 const CalcResult &res, const TAllData &d)
 {
     switch (res.status) {
@@ -159,11 +159,14 @@ int RunCalc(const QStringList &args)
     QString usage;
     if (!target.read(opts, usage))
         return cliUsageError(cmd, usage);
-    int mode = 1;
-    if (!opts.integer(QStringLiteral("mode"), &mode, true, 1))
+    int modeNumber = 0;
+    if (!opts.integer(QStringLiteral("mode"), &modeNumber, true, TraitsOf(CalcMode::RoofSingleOutlet).number))
         return cliUsageError(cmd, opts.valueError());
-    if (mode < 1 || mode > 3)
+    // The detailed mode has a command of its own (detail).
+    const std::optional<CalcMode> picked = CalcModeOfNumber(modeNumber);
+    if (!picked || TraitsOf(*picked).overSegments)
         return cliUsageError(cmd, QStringLiteral("--mode 应为 1、2 或 3"));
+    const CalcMode mode = *picked;
     if (!CliSheet::Check(opts, usage))
         return cliUsageError(cmd, usage);
 
@@ -193,9 +196,9 @@ int RunCalc(const QStringList &args)
         cat->RequireCity(target.province, target.city);
         const CitySelection sel = engine.SelectCity(target.province, target.city);
         target.requireFormula(sel, int(engine.FormulaList.size()));
-        r.pipeMaterial = cat->Material(target.material, target.materialIndex > 0
-                                                            ? target.materialIndex
-                                                            : DefaultsOfMode(mode).pipeMaterialPosition);
+        r.pipeMaterial =
+            cat->Material(target.material, target.materialIndex > 0 ? target.materialIndex
+                                                                    : TraitsOf(mode).pipeMaterialPosition);
     } catch (const RlError &e) {
         cliErr(QStringLiteral("出错：") + e.message());
         return CliExit::Error;

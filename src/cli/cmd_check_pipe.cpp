@@ -7,7 +7,7 @@
 #include "CliHelp.h"
 #include "ExitCodes.h"
 #include "TerminalText.h"
-#include "calc/ModeDefaults.h"
+#include "calc/CalcMode.h"
 #include "calc/PipeCheck.h"
 #include "cli/DesignCheckOutput.h"
 #include "common/Error.h"
@@ -155,7 +155,8 @@ int RunCheckPipe(const QStringList &args)
         return cliUsageError(cmd, QStringLiteral("需要 --material（或 --material-index）"));
     PipeCheckInput in;
     in.byInner = opts.has(QStringLiteral("inner"));
-    const double defaultP = DefaultsOfMode(3).EditRepeatYear.value_or(QStringLiteral("3")).toDouble();
+    const double defaultP =
+        TraitsOf(CalcMode::OutdoorEstimate).EditRepeatYear.value_or(QStringLiteral("3")).toDouble();
     if (!opts.number(QStringLiteral("diameter"), &in.diameter) ||
         !opts.number(QStringLiteral("slope"), &in.slope) ||
         !opts.number(QStringLiteral("fullness"), &in.fullness, true, 1.0) ||

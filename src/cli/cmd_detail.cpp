@@ -8,7 +8,7 @@
 #include "CliSheet.h"
 #include "ExitCodes.h"
 #include "TerminalText.h"
-#include "calc/ModeDefaults.h"
+#include "calc/CalcMode.h"
 #include "calc/StormCalcEngine.h"
 #include "cli/DesignCheckOutput.h"
 #include "common/Error.h"
@@ -205,12 +205,12 @@ int calculate(const CliArgs &args, CliCalcTarget target)
         cat->RequireCity(target.province, target.city);
         const CitySelection selection = engine.SelectCity(target.province, target.city);
         target.requireFormula(selection, int(engine.FormulaList.size()));
-        const ModeDefaults &mode = DefaultsOfMode(4);
+        const CalcModeTraits &mode = TraitsOf(CalcMode::OutdoorDetailed);
         const QString material = cat->Material(
             target.material, target.materialIndex > 0 ? target.materialIndex : mode.pipeMaterialPosition);
 
         CalcRequest request;
-        request.mode = 4;
+        request.mode = mode.mode;
         request.fields.EditStormTime =
             args.value(QStringLiteral("t1"), mode.EditStormTime.value_or(QString()));
         request.fields.EditHengGuanPoDu =

@@ -283,7 +283,7 @@ DetailCalcOutcome calcSegment(SegmentTable &table, int row, StormCalcEngine &eng
 DetailCalcOutcome ReadDetailInputs(const CalcRequest &request, double &t1, double &defaultSlope)
 {
     CalcRequest detailed = request;
-    detailed.mode = 4;
+    detailed.mode = CalcMode::OutdoorDetailed;
     TAllData read;
     CalcResult result;
     DetailCalcOutcome outcome;
@@ -307,7 +307,7 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
         return outcome;
     }
     CalcRequest request = windowRequest;
-    request.mode = 4;
+    request.mode = CalcMode::OutdoorDetailed;
     request.Bool_Loading = false;
 
     // t1 and the default slope are read before anything is written: a calculation on the

@@ -29,10 +29,11 @@ struct DetailCalcOutcome {
     DetailCalcStatus status = DetailCalcStatus::Ok;
     int failedRow = -1;         // table row of the failing segment, when there is one
     int failedColumn = -1;      // Error: SegmentColumn of the failing cell, when there is one
-    QString errorField;         // InputError: objectName of the field (EditStormTime, EditHengGuanPoDu)
     QString balloonText;        // InputError: "出错：[…]数值有误，请检查！"
     QString message;            // SegmentTooBig: the whole box text; Error: the error's message
     DesignCheckFindings checks; // Ok: the design checks of the line, in segment order
+    // InputError: the field, t1 (StormTime) or the default slope (HengGuanPoDu).
+    std::optional<InputField> errorField;
     // The formula each segment's intensity came from (row r at index r - 1), for the segments
     // calculated (see FormulaUsedBy).
     QStringList segmentFormulas;
@@ -53,8 +54,8 @@ DetailCalcOutcome ReadDetailInputs(const CalcRequest &request, double &t1, doubl
 
 // Runs the calculation. request holds the main window's detailed-mode inputs: EditStormTime
 // (t1), EditHengGuanPoDu (default slope), chk_CalcByInner, the selected province, city and
-// formula, and the captions used in the balloon; its mode is taken as 4 whatever it says. The
-// engine's AllData is set per segment and keeps the last segment's values afterwards.
+// formula, and the captions used in the balloon; its mode is taken as the detailed mode whatever
+// it says. The engine's AllData is set per segment and keeps the last segment's values afterwards.
 // Everything written before a failure stays written. The design checks run over the line when
 // every segment is calculated; a line with elevations then gets its elevation columns, and its
 // covers below checks.minCover join the findings; with checks.floorUpstreamDiameter the sizing takes the

@@ -1,7 +1,7 @@
 #include "output/CalcSheet.h"
 
+#include "calc/CalcMode.h"
 #include "calc/DesignChecks.h"
-#include "calc/ModeDefaults.h"
 #include "calc/StormCalcEngine.h"
 #include "common/Error.h"
 #include "common/FileChecks.h"
@@ -232,14 +232,14 @@ QStringList CellsOf(const SegmentTable &table, int row, const QVector<int> &colu
 void TitleBlock(Layout &l, const CalcSheet &s)
 {
     Paragraph(l, QStringLiteral("计 算 书"), SheetFont(18, true), 0, 2 * kPt, Qt::AlignHCenter);
-    Paragraph(l, DefaultsOfMode(s.mode).name, SheetFont(11), 0, 5 * kPt, Qt::AlignHCenter);
+    Paragraph(l, TraitsOf(s.mode).name, SheetFont(11), 0, 5 * kPt, Qt::AlignHCenter);
     Table t;
     t.hasHeader = false;
     t.rows = {
         {QStringLiteral("工程名称"), s.info.project, QStringLiteral("日期"), s.info.date},
         {QStringLiteral("设计"), s.info.designer, QStringLiteral("校对"), s.info.checker},
         {QStringLiteral("城市"), (s.province + QLatin1Char(' ') + s.city).trimmed(),
-         QStringLiteral("计算类型"), DefaultsOfMode(s.mode).name},
+         QStringLiteral("计算类型"), TraitsOf(s.mode).name},
     };
     t.widths = {0.14 * l.width, 0.46 * l.width, 0.14 * l.width, 0.26 * l.width};
     t.aligns = {Qt::AlignHCenter, Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignLeft};
@@ -292,13 +292,14 @@ Table InputsTable(const CalcSheet &s, qreal width)
     t.widths = {0.3 * width, 0.15 * width, 0.35 * width, 0.2 * width};
     t.aligns = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignHCenter};
     // A looked-up value is turned into a flow with k as well, whatever the mode.
-    if (s.mode == 1 || s.mode == 2 || !s.pipesSized)
+    const CalcModeTraits &mode = TraitsOf(s.mode);
+    if (mode.fields.contains(InputField::FlowK) || !s.pipesSized)
         t.rows.append({QStringLiteral("流量校正系数"), QStringLiteral("k"), G(d.A_流量校正系数), none});
     if (!s.pipesSized)
         return t;
-    t.rows.append({s.mode == 3 ? QStringLiteral("管道坡度") : QStringLiteral("排出管坡度"),
-                   QStringLiteral("i"), G(d.A_横管坡度), QStringLiteral("‰")});
-    if (s.mode == 2)
+    t.rows.append(
+        {mode.pipeName + QStringLiteral("坡度"), QStringLiteral("i"), G(d.A_横管坡度), QStringLiteral("‰")});
+    if (mode.fields.contains(InputField::XuanDiaoGuanPoDu))
         t.rows.append(
             {QStringLiteral("悬吊管坡度"), QStringLiteral("i"), G(d.A_悬吊管坡度), QStringLiteral("‰")});
     t.rows.append({QStringLiteral("管道数量"), QStringLiteral("n"), G(d.A_管道数量), QStringLiteral("根")});
@@ -401,18 +402,20 @@ Table PipesTable(const CalcSheet &s, qreal width)
         else
             t.rows.append({name, d.A_管道材质, fill, noSize, FormatGeneral(slope), none, none});
     };
-    if (s.mode == 2)
+    const CalcModeTraits &mode = TraitsOf(s.mode);
+    if (mode.pipes.suspended)
         gravity(QStringLiteral("悬吊管"), QStringLiteral("0.8"), d.A_悬吊管状态, d.A_悬吊管管径前缀,
                 d.A_悬吊管管径, d.A_悬吊管坡度, d.A_悬吊管排水能力_ls, d.A_悬吊管流速_ms);
-    if (s.mode == 1 || s.mode == 2) {
+    if (mode.pipes.riser) {
         if (d.A_立管管径.trimmed().isEmpty())
             t.rows.append({QStringLiteral("立管"), d.A_管道材质, none, noSize, none, none, none});
         else
             t.rows.append({QStringLiteral("立管"), d.A_管道材质, none, d.A_立管管径, none,
                            G2(d.A_立管排水能力_ls), none});
     }
-    gravity(s.mode == 3 ? QStringLiteral("管道") : QStringLiteral("排出管"), QStringLiteral("1.0"),
-            d.A_横管状态, d.A_横管管径前缀, d.A_横管管径, d.A_横管坡度, d.A_横管排水能力_ls, d.A_横管流速_ms);
+    if (mode.pipes.full)
+        gravity(mode.pipeName, QStringLiteral("1.0"), d.A_横管状态, d.A_横管管径前缀, d.A_横管管径,
+                d.A_横管坡度, d.A_横管排水能力_ls, d.A_横管流速_ms);
     t.widths = FillWidths(NaturalWidths(t), width);
     return t;
 }
@@ -517,10 +520,10 @@ CalcSheetFormula FormulaOf(const TFormulaObject *f)
 }
 } // namespace
 
-CalcSheet SimpleCalcSheet(const CalcSheetInfo &info, int mode, const CalcResult &result,
+CalcSheet SimpleCalcSheet(const CalcSheetInfo &info, CalcMode mode, const CalcResult &result,
                           const StormCalcEngine &engine)
 {
-    if (result.status != CalcStatus::Ok || result.report.isEmpty() || mode < 1 || mode > 3)
+    if (result.status != CalcStatus::Ok || result.report.isEmpty() || TraitsOf(mode).overSegments)
         throw RlError(QStringLiteral("没有计算结果，无法生成计算书"));
     CalcSheet s;
     s.info = info;
@@ -571,7 +574,7 @@ CalcSheet DetailCalcSheet(const CalcSheetInfo &info, const SegmentTable &table, 
         throw RlError(read.balloonText);
     CalcSheet s;
     s.info = info;
-    s.mode = 4;
+    s.mode = CalcMode::OutdoorDetailed;
     s.province = request.province;
     s.city = request.city;
     s.t1 = FormatGeneral(t1);
@@ -609,9 +612,10 @@ CalcSheet DetailCalcSheet(const CalcSheetInfo &info, const SegmentTable &table, 
 
 int PaintCalcSheet(const CalcSheet &sheet, QPagedPaintDevice &device)
 {
-    const bool landscape = sheet.mode == 4;
+    // The segment table's sheet is wide: landscape.
+    const bool segmentTable = TraitsOf(sheet.mode).overSegments;
     device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                     landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                     segmentTable ? QPageLayout::Landscape : QPageLayout::Portrait,
                                      QMarginsF(15, 12, 15, 12), QPageLayout::Millimeter));
     QPainter p;
     if (!p.begin(&device))
@@ -622,7 +626,7 @@ int PaintCalcSheet(const CalcSheet &sheet, QPagedPaintDevice &device)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setRenderHint(QPainter::LosslessImageRendering);
     Layout l(device.width() / scale, device.height() / scale);
-    if (sheet.mode == 4)
+    if (segmentTable)
         LayOutDetail(l, sheet);
     else
         LayOutSimple(l, sheet);
@@ -633,7 +637,7 @@ int PaintCalcSheet(const CalcSheet &sheet, QPagedPaintDevice &device)
     const QString running =
         (sheet.info.project.trimmed().isEmpty() ? QString()
                                                 : sheet.info.project.trimmed() + QStringLiteral("  ")) +
-        DefaultsOfMode(sheet.mode).name + QStringLiteral("计算书");
+        TraitsOf(sheet.mode).name + QStringLiteral("计算书");
     for (int i = 0; i < count; ++i) {
         if (i > 0)
             device.newPage();

@@ -6,6 +6,7 @@
 // table with its totals, its header repeated on every page. Every page carries "第 n 页 共 m 页".
 // The numbers are the report's and the segment table's texts: the sheet calculates nothing.
 #include "calc/AllData.h"
+#include "calc/CalcMode.h"
 #include "detail/DetailCalc.h"
 #include "formula/FormulaPicture.h"
 
@@ -48,7 +49,7 @@ struct CalcSheetFormula {
 
 struct CalcSheet {
     CalcSheetInfo info;
-    int mode = 1; // 1 屋面单斗重力流, 2 屋面多斗重力流, 3 室外估算, 4 室外详算
+    CalcMode mode = CalcMode::RoofSingleOutlet;
     QString province, city;
     CalcSheetFormula formula;
     // Simple modes: the record of the run and its report (the steps are the report's lines).
@@ -73,9 +74,9 @@ class StormCalcEngine;
 struct CalcResult;
 struct CalcRequest;
 
-// The sheet of a successful run of the modes 1 to 3 (result.status Ok): its report, the record,
-// the formula the run used. Throws RlError when the result holds no report.
-CalcSheet SimpleCalcSheet(const CalcSheetInfo &info, int mode, const CalcResult &result,
+// The sheet of a successful run of a simple mode (result.status Ok): its report, the record, the
+// formula the run used. Throws RlError when the result holds no report.
+CalcSheet SimpleCalcSheet(const CalcSheetInfo &info, CalcMode mode, const CalcResult &result,
                           const StormCalcEngine &engine);
 
 // Whether every segment of the table holds the results of a calculation.

@@ -61,7 +61,7 @@ bool SameComparedLine(const SegmentTable &a, const CalcRequest &ra, const Segmen
          {InputField::RepeatYear, InputField::StormTime, InputField::FlowArea, InputField::RunoffCoefficient,
           InputField::HengGuanPoDu, InputField::PipeNum, InputField::FlowK, InputField::XuanDiaoGuanPoDu}) {
         const QString FieldTexts::*text = InputFieldOf(f).text;
-        if (FieldReadInMode(f, 4) && ra.fields.*text != rb.fields.*text)
+        if (FieldReadInMode(f, CalcMode::OutdoorDetailed) && ra.fields.*text != rb.fields.*text)
             return false;
     }
     if (a.isEmpty() || b.isEmpty() || a.rowCount() != b.rowCount())

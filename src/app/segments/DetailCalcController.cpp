@@ -193,9 +193,9 @@ void DetailCalcController::errorBox(const QString &text)
     message(QMessageBox::Critical, QStringLiteral("错误"), text);
 }
 
-void DetailCalcController::showFieldBalloon(const QString &fieldName, const QString &text)
+void DetailCalcController::showFieldBalloon(std::optional<InputField> id, const QString &text)
 {
-    QLineEdit *field = m_input->field(fieldName);
+    QLineEdit *field = id ? m_input->field(*id) : nullptr;
     if (!field || !field->isVisible()) {
         errorBox(text);
         return;

@@ -4,6 +4,7 @@
 // segments, undo and redo (one step per operation), and the question about unsaved segments.
 // The main window owns it; it works on the segment panel's table and the engine.
 #include "calc/DesignCheckFinding.h"
+#include "calc/InputFields.h"
 #include "common/TextFile.h"
 #include "detail/SegmentTable.h"
 
@@ -11,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class AppSettings;
 class CataloguePanel;
@@ -91,7 +93,7 @@ class DetailCalcController : public QObject
     void ensureDialog();
     void showDialog(bool placeOverTable);
     SegmentEntryResult acceptDialogEntry(SegmentEntryMode mode, SegmentEntry &entry);
-    void showFieldBalloon(const QString &fieldName, const QString &text);
+    void showFieldBalloon(std::optional<InputField> field, const QString &text);
     QString chooseFile(bool save, const char *objectName, const QString &title, const QStringList &filters,
                        const QString &proposedName);
     bool confirmReplace(const QString &path);

@@ -190,7 +190,7 @@ bool MultiPeriodDialog::exportXlsx(const QString &path)
 void WireMultiPeriodEntry(TFormStormCalc &window)
 {
     QAction *entry = window.menu_MultiPeriod;
-    QRadioButton *detailed = window.BottomGroup()->RadioButton[3];
+    QRadioButton *detailed = window.BottomGroup()->modeButton(CalcMode::OutdoorDetailed);
     entry->setEnabled(detailed->isChecked());
     QObject::connect(detailed, &QRadioButton::toggled, entry, &QAction::setEnabled);
     auto dialog = std::make_shared<QPointer<MultiPeriodDialog>>();

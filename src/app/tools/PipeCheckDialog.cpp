@@ -4,8 +4,8 @@
 #include "app/window/InputPanel.h"
 #include "app/window/UiFonts.h"
 #include "app/window/UnitStormCalc.h"
+#include "calc/CalcMode.h"
 #include "calc/InputRules.h"
-#include "calc/ModeDefaults.h"
 #include "common/Error.h"
 #include "common/NumberText.h"
 
@@ -91,7 +91,7 @@ PipeCheckDialog::PipeCheckDialog(QWidget *parent) : QDialog(parent)
     layout->addWidget(MemoCheckResult, 1);
 
     FieldTexts f = DesignedFieldDefaults();
-    ApplyModeDefaults(3, f);
+    ApplyModeDefaults(CalcMode::OutdoorEstimate, f);
     setInputs(f, QString(), false);
 
     for (QLineEdit *e :
@@ -326,14 +326,15 @@ void WirePipeCheckEntry(TFormStormCalc &window)
             Refresh(window, **dialog);
             // Starting values: the outdoor estimate's fields when that mode is on, else its defaults.
             const InputPanel *in = window.BottomGroup();
+            const CalcModeTraits &estimate = TraitsOf(CalcMode::OutdoorEstimate);
             FieldTexts f = DesignedFieldDefaults();
-            ApplyModeDefaults(3, f);
+            ApplyModeDefaults(estimate.mode, f);
             QString material;
-            if (in->mode() == 3) {
+            if (in->mode() == estimate.mode) {
                 f = in->fieldTexts();
                 material = in->cbb_Pipe->currentText();
-            } else if (in->cbb_Pipe->count() >= DefaultsOfMode(3).pipeMaterialPosition) {
-                material = in->cbb_Pipe->itemText(DefaultsOfMode(3).pipeMaterialPosition - 1);
+            } else if (in->cbb_Pipe->count() >= estimate.pipeMaterialPosition) {
+                material = in->cbb_Pipe->itemText(estimate.pipeMaterialPosition - 1);
             }
             (**dialog).setInputs(f, material, in->chk_CalcByInner->isChecked());
         } else {

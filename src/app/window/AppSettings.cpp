@@ -191,9 +191,8 @@ void AppSettings::load()
     d.pipeIndex = readInt(doc, kLastData, QStringLiteral("管材序号"), -1);
     if (d.pipeIndex < -1)
         d.pipeIndex = -1;
-    d.mode = readInt(doc, kLastData, QStringLiteral("计算类型序号"), 1);
-    if (d.mode < 1 || d.mode > 4)
-        d.mode = 0;
+    d.mode = CalcModeOfNumber(
+        readInt(doc, kLastData, QStringLiteral("计算类型序号"), TraitsOf(CalcMode::RoofSingleOutlet).number));
     last = d;
     sheetInfo.project = readText(doc, kSheet, QStringLiteral("工程名称"));
     sheetInfo.designer = readText(doc, kSheet, QStringLiteral("设计"));
@@ -230,8 +229,8 @@ void AppSettings::save() const
     doc.setValue(kOptions, QStringLiteral("显示适用范围图示"),
                  showAreaPicture ? QStringLiteral("1") : QStringLiteral("0"));
     doc.setValue(kLastData, QStringLiteral("管材序号"), QString::number(d.pipeIndex));
-    if (d.mode >= 1 && d.mode <= 4)
-        doc.setValue(kLastData, QStringLiteral("计算类型序号"), QString::number(d.mode));
+    if (d.mode)
+        doc.setValue(kLastData, QStringLiteral("计算类型序号"), QString::number(TraitsOf(*d.mode).number));
 
     if (contactAsked)
         doc.setValue(kOptions, QStringLiteral("手机"), contactNumber);

@@ -3,6 +3,7 @@
 // section LASTDATA. Plain "key=value" lines in UTF-8, readable and editable as typed. Reading
 // never fails (anything missing or unreadable gives its default); writing is atomic and keeps
 // sections and keys this version does not know.
+#include "calc/CalcMode.h"
 #include "calc/DesignChecks.h"
 #include "calc/InputFields.h"
 #include "output/CalcSheet.h"
@@ -20,7 +21,9 @@ struct LastData {
     int formulaIndex = 0; // 公式编号 (0 = first, -1 = none)
     FieldTexts fields;    // the input fields, keys as InputFields() names them; empty: not stored
     int pipeIndex = -1;   // 管材序号 (-1 = none)
-    int mode = 1; // 计算类型序号: 1..4; 0 when none is selected or the stored value is out of range
+    // 计算类型序号, kept as the mode's number: none when no mode is selected or the stored number
+    // names no mode.
+    std::optional<CalcMode> mode = CalcMode::RoofSingleOutlet;
 };
 
 class AppSettings
@@ -45,7 +48,8 @@ class AppSettings
 
     // Re-reads the file; missing file, section, key or unreadable integer gives the defaults.
     void load();
-    // Writes the current values (mode only when 1..4); throws RlError when the file cannot be written.
+    // Writes the current values (the mode only when there is one); throws RlError when the file
+    // cannot be written.
     void save() const;
     // Writes only the contact number (the rest of the file stays as it is).
     void saveContactNumber() const;

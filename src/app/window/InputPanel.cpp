@@ -74,24 +74,37 @@ QLineEdit *makeField(QWidget *parent, const char *name, const QString &text, con
     e->setAcceptDrops(false); // a dropped text would change the field without a recalculation
     return e;
 }
+
+std::size_t IndexOf(CalcMode mode)
+{
+    return std::size_t(&TraitsOf(mode) - CalcModes().data());
+}
+
+// The fields in the order a mode change hides those its mode does not use.
+constexpr InputField kHidingOrder[] = {
+    InputField::RepeatYear,        InputField::StormTime, InputField::HengGuanPoDu,     InputField::FlowArea,
+    InputField::RunoffCoefficient, InputField::PipeNum,   InputField::XuanDiaoGuanPoDu, InputField::FlowK};
+// The fields of the left column, whose rows lie between the mode buttons and the report.
+constexpr InputField kLeftColumn[] = {InputField::RepeatYear, InputField::FlowArea, InputField::HengGuanPoDu,
+                                      InputField::FlowK};
 } // namespace
 
 InputPanel::InputPanel(QWidget *parent) : QGroupBox(parent)
 {
     setObjectName(QStringLiteral("GroupBox2"));
-    static const char *const modeNames[4] = {"RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4"};
-    for (int i = 0; i < 4; ++i) {
-        RadioButton[i] = new QRadioButton(DefaultsOfMode(i + 1).name, this);
-        RadioButton[i]->setObjectName(QLatin1String(modeNames[i]));
-        RadioButton[i]->setProperty("tag", i + 1);
+    for (const CalcModeTraits &m : CalcModes()) {
+        auto *b = new QRadioButton(m.name, this);
+        b->setObjectName(QStringLiteral("RadioButton%1").arg(m.number));
+        b->setProperty("tag", m.number);
         // Reacts to the button becoming checked however that happens: a click, the keyboard, or an
         // assistive tool's toggle action.
-        connect(RadioButton[i], &QRadioButton::toggled, this, [this, i](bool on) {
+        connect(b, &QRadioButton::toggled, this, [this, mode = m.mode](bool on) {
             if (on)
-                Q_EMIT modeClicked(i + 1);
+                Q_EMIT modeClicked(mode);
         });
+        RadioButton[IndexOf(m.mode)] = b;
     }
-    RadioButton[0]->setChecked(true);
+    modeButton(CalcMode::RoofSingleOutlet)->setChecked(true);
 
     const FieldTexts designed = DesignedFieldDefaults();
     btn_RepeatYear = makeCaption(this, "btn_RepeatYear", 1, QStringLiteral("重现期P(年)："));
@@ -149,26 +162,58 @@ InputPanel::InputPanel(QWidget *parent) : QGroupBox(parent)
     Panel_CalcDetail->hide();
 
     resize(kDesignWidth, 438);
-    applyModeLayout(1);
+    applyModeLayout(CalcMode::RoofSingleOutlet);
 }
 
-int InputPanel::mode() const
+CalcMode InputPanel::mode() const
 {
-    for (int i = 0; i < 4; ++i)
-        if (RadioButton[i]->isChecked())
-            return i + 1;
-    return 0;
+    for (const CalcModeTraits &m : CalcModes())
+        if (modeButton(m.mode)->isChecked())
+            return m.mode;
+    return CalcModes().front().mode; // unreachable: Qt keeps one of the buttons checked
 }
 
-void InputPanel::checkModeButton(int mode)
+QRadioButton *InputPanel::modeButton(CalcMode mode) const
 {
-    if (mode >= 1 && mode <= 4)
-        RadioButton[mode - 1]->setChecked(true);
+    return RadioButton[IndexOf(mode)];
+}
+
+void InputPanel::checkModeButton(CalcMode mode)
+{
+    modeButton(mode)->setChecked(true);
 }
 
 QLineEdit *InputPanel::field(const QString &objectName) const
 {
     return findChild<QLineEdit *>(objectName, Qt::FindDirectChildrenOnly);
+}
+
+QLineEdit *InputPanel::field(InputField id) const
+{
+    return field(InputFieldName(id));
+}
+
+QPushButton *InputPanel::captionOf(InputField id) const
+{
+    switch (id) {
+    case InputField::RepeatYear:
+        return btn_RepeatYear;
+    case InputField::StormTime:
+        return btn_StormTime;
+    case InputField::FlowArea:
+        return btn_FlowArea;
+    case InputField::RunoffCoefficient:
+        return btn_RunoffCoefficient;
+    case InputField::HengGuanPoDu:
+        return btn_HengGuanPoDu;
+    case InputField::PipeNum:
+        return btn_CalcAreaNum;
+    case InputField::FlowK:
+        return btn_FlowK;
+    case InputField::XuanDiaoGuanPoDu:
+        return btn_XuanDiaoGuanPoDu;
+    }
+    return nullptr;
 }
 
 FieldTexts InputPanel::fieldTexts() const
@@ -179,81 +224,68 @@ FieldTexts InputPanel::fieldTexts() const
     return f;
 }
 
-void InputPanel::applyModeValues(int mode)
+void InputPanel::applyModeValues(CalcMode mode)
 {
     FieldTexts f = fieldTexts();
     ApplyModeDefaults(mode, f);
     for (const InputFieldInfo &info : InputFields())
         field(QString::fromLatin1(info.objectName))->setText(f.*info.text);
     // By position; a list shorter than that position leaves no selection.
-    const int pos = DefaultsOfMode(mode).pipeMaterialPosition - 1;
+    const int pos = TraitsOf(mode).pipeMaterialPosition - 1;
     const QSignalBlocker block(cbb_Pipe);
     cbb_Pipe->setCurrentIndex(pos < cbb_Pipe->count() ? pos : -1);
 }
 
-void InputPanel::applyModeLayout(int mode)
+void InputPanel::applyModeLayout(CalcMode mode)
 {
-    if (mode < 1 || mode > 4)
-        return;
     m_layoutMode = mode;
-    const ModeDefaults &m = DefaultsOfMode(mode);
+    const CalcModeTraits &m = TraitsOf(mode);
     btn_StormTime->setText(m.btn_StormTime);
     btn_HengGuanPoDu->setText(m.btn_HengGuanPoDu);
     btn_Pipe->setText(m.btn_Pipe);
     nameFieldsByCaptions();
 
-    for (QWidget *w : {static_cast<QWidget *>(btn_RepeatYear), static_cast<QWidget *>(btn_FlowArea),
-                       static_cast<QWidget *>(btn_HengGuanPoDu), static_cast<QWidget *>(btn_Pipe),
-                       static_cast<QWidget *>(btn_FlowK), static_cast<QWidget *>(EditFlowArea),
-                       static_cast<QWidget *>(EditHengGuanPoDu), static_cast<QWidget *>(cbb_Pipe),
-                       static_cast<QWidget *>(EditFlowK), static_cast<QWidget *>(btn_StormTime),
-                       static_cast<QWidget *>(btn_RunoffCoefficient), static_cast<QWidget *>(btn_CalcAreaNum),
-                       static_cast<QWidget *>(btn_XuanDiaoGuanPoDu), static_cast<QWidget *>(EditStormTime),
-                       static_cast<QWidget *>(EditRunoffCoefficient), static_cast<QWidget *>(EditPipeNum),
-                       static_cast<QWidget *>(chk_CalcByInner), static_cast<QWidget *>(EditXuanDiaoGuanPoDu)})
+    // The fields the mode uses are shown first, then the others hidden.
+    for (QWidget *w : {static_cast<QWidget *>(btn_Pipe), static_cast<QWidget *>(cbb_Pipe),
+                       static_cast<QWidget *>(chk_CalcByInner)})
         w->show();
-    EditRepeatYear->setVisible(!m_repeatYearSelectorShown);
-
-    switch (mode) {
-    case 1:
-        btn_XuanDiaoGuanPoDu->hide();
-        EditXuanDiaoGuanPoDu->hide();
-        break;
-    case 2:
-        break;
-    case 3:
-        for (QWidget *w :
-             {static_cast<QWidget *>(btn_XuanDiaoGuanPoDu), static_cast<QWidget *>(EditXuanDiaoGuanPoDu),
-              static_cast<QWidget *>(btn_FlowK), static_cast<QWidget *>(EditFlowK)})
-            w->hide();
-        break;
-    case 4:
-        for (QWidget *w :
-             {static_cast<QWidget *>(btn_FlowArea), static_cast<QWidget *>(EditFlowArea),
-              static_cast<QWidget *>(btn_RunoffCoefficient), static_cast<QWidget *>(EditRunoffCoefficient),
-              static_cast<QWidget *>(btn_CalcAreaNum), static_cast<QWidget *>(EditPipeNum),
-              static_cast<QWidget *>(btn_XuanDiaoGuanPoDu), static_cast<QWidget *>(EditXuanDiaoGuanPoDu),
-              static_cast<QWidget *>(btn_FlowK), static_cast<QWidget *>(EditFlowK)})
-            w->hide();
-        break;
-    }
+    for (const InputFieldInfo &f : InputFields())
+        if (m.fields.contains(f.id)) {
+            captionOf(f.id)->show();
+            if (f.id != InputField::RepeatYear)
+                field(f.id)->show();
+        }
+    EditRepeatYear->setVisible(m.fields.contains(InputField::RepeatYear) && !m_repeatYearSelectorShown);
+    for (InputField id : kHidingOrder)
+        if (!m.fields.contains(id)) {
+            captionOf(id)->hide();
+            field(id)->hide();
+        }
     placeRows();
 
     // The area below the rows, by the mode's own measure.
-    if (mode == 4) {
+    if (m.overSegments) {
         Memo_Result->hide();
         Panel_CalcDetail->show();
-        placeBottom(height() - btn_HengGuanPoDu->geometry().bottom() - 1 - 8);
+        placeBottom(height() - rowsBottom(m) - 8);
     } else {
         Panel_CalcDetail->hide();
         Memo_Result->show();
-        const QPushButton *last = mode == 3 ? btn_Pipe : btn_FlowK;
-        placeBottom(height() - last->y() - last->height() - 18);
+        placeBottom(height() - rowsBottom(m) - 18);
     }
 }
 
+int InputPanel::rowsBottom(const CalcModeTraits &mode) const
+{
+    int bottom = btn_Pipe->y() + btn_Pipe->height();
+    for (InputField id : kLeftColumn)
+        if (mode.fields.contains(id))
+            bottom = std::max(bottom, captionOf(id)->y() + captionOf(id)->height());
+    return bottom;
+}
+
 // Row r of a column has its top at T + r·d (d = caption height + 6); fields are centred on their
-// row. In mode 4 the material pair moves up to row 1.
+// row. Over the segment table the material pair moves up to row 1, in place of F and ψ.
 void InputPanel::placeRows()
 {
     const int dx = width() - kDesignWidth;
@@ -265,7 +297,8 @@ void InputPanel::placeRows()
     const int rightFieldLeft = kRightFieldLeft + dx;
     const int s = T + (kCaptionH - kCaptionH) / 2;
     const int u = T + (kCaptionH - kFieldH) / 2;
-    const int pipeRow = m_layoutMode == 4 ? 1 : 3;
+    const bool overSegments = m_layoutMode && TraitsOf(*m_layoutMode).overSegments;
+    const int pipeRow = overSegments ? 1 : 3;
 
     btn_RepeatYear->setGeometry(kCaptionLeft, T, kCaptionW, kCaptionH);
     btn_FlowArea->setGeometry(kCaptionLeft, T + d, kCaptionW, kCaptionH);
@@ -304,7 +337,7 @@ void InputPanel::placeRows()
     EditPipeNum->setGeometry(rightFieldLeft, u + 2 * d, kFieldW, kFieldH);
     const int chkH = chk_CalcByInner->sizeHint().height();
     const int chkTop =
-        m_layoutMode == 4 ? btn_Pipe->y() + (kCaptionH - chkH) / 2 : u + 3 * d + (kFieldH - chkH) / 2;
+        overSegments ? btn_Pipe->y() + (kCaptionH - chkH) / 2 : u + 3 * d + (kFieldH - chkH) / 2;
     chk_CalcByInner->setGeometry(rightFieldLeft, chkTop, kFieldW, chkH);
     EditXuanDiaoGuanPoDu->setGeometry(rightFieldLeft, u + 4 * d, kFieldW, kFieldH);
 }
@@ -333,37 +366,17 @@ void InputPanel::resizeEvent(QResizeEvent *e)
     if (!m_layoutMode)
         return;
     placeRows();
-    switch (mode()) {
-    case 1:
-    case 2:
-        placeBottom(height() - 16 - EditFlowK->y() - EditFlowK->height());
-        break;
-    case 3:
-        placeBottom(height() - 16 - cbb_Pipe->y() - cbb_Pipe->height());
-        break;
-    case 4:
-        placeBottom(height() - 8 - btn_HengGuanPoDu->y() - btn_HengGuanPoDu->height());
-        break;
-    default:
-        break;
-    }
+    const CalcModeTraits &m = TraitsOf(mode());
+    placeBottom(height() - (m.overSegments ? 8 : 16) - rowsBottom(m));
 }
 
 // Screen readers and messages name a field by the caption beside it, as the mode shows it.
 void InputPanel::nameFieldsByCaptions()
 {
-    const std::pair<QPushButton *, QLineEdit *> pairs[] = {{btn_RepeatYear, EditRepeatYear},
-                                                           {btn_StormTime, EditStormTime},
-                                                           {btn_FlowArea, EditFlowArea},
-                                                           {btn_RunoffCoefficient, EditRunoffCoefficient},
-                                                           {btn_HengGuanPoDu, EditHengGuanPoDu},
-                                                           {btn_CalcAreaNum, EditPipeNum},
-                                                           {btn_FlowK, EditFlowK},
-                                                           {btn_XuanDiaoGuanPoDu, EditXuanDiaoGuanPoDu}};
-    for (const auto &[caption, field] : pairs) {
-        QString name = caption->text();
+    for (const InputFieldInfo &f : InputFields()) {
+        QString name = captionOf(f.id)->text();
         if (name.endsWith(QStringLiteral("：")))
             name.chop(1);
-        field->setAccessibleName(name);
+        field(f.id)->setAccessibleName(name);
     }
 }

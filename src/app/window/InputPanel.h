@@ -1,12 +1,13 @@
 #pragma once
-// The lower group of the main window (GroupBox2): the four mode buttons, the parameter caption
+// The lower group of the main window (GroupBox2): the mode buttons, the parameter caption
 // buttons with their fields, the return-period selector, and below them the report Memo_Result
-// (modes 1 to 3) or the segment panel Panel_CalcDetail (mode 4). Each mode lays the same rows out
-// anew; the fields of the left column stretch with the window's width and the right column keeps
-// its distance to the right edge.
-#include "calc/ModeDefaults.h"
+// (the simple modes) or the segment panel Panel_CalcDetail (the detailed mode). Each mode lays the
+// same rows out anew, showing the fields it uses (CalcModeTraits); the fields of the left column
+// stretch with the window's width and the right column keeps its distance to the right edge.
+#include "calc/CalcMode.h"
 
 #include <QGroupBox>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -23,25 +24,27 @@ class InputPanel : public QGroupBox
   public:
     explicit InputPanel(QWidget *parent = nullptr);
 
-    // The selected mode (tag of the checked mode button), 0 when none is checked.
-    int mode() const;
+    // The mode of the checked mode button (one of them is always checked).
+    CalcMode mode() const;
+    QRadioButton *modeButton(CalcMode mode) const;
     // Checks the mode button of a mode without applying anything.
-    void checkModeButton(int mode);
+    void checkModeButton(CalcMode mode);
     // Lays out the rows, captions and visibility of a mode (steps of the mode buttons' handler,
     // without the values); the report or segment panel gets the mode's height.
-    void applyModeLayout(int mode);
+    void applyModeLayout(CalcMode mode);
     // Puts the mode's values into its fields and selects its pipe material by position (no
     // change is reported).
-    void applyModeValues(int mode);
+    void applyModeValues(CalcMode mode);
 
     FieldTexts fieldTexts() const;
     QLineEdit *field(const QString &objectName) const;
+    QLineEdit *field(InputField id) const;
 
     // Shows the return-period selector over EditRepeatYear (hiding the field), or the field.
     void showRepeatYearSelector(bool show);
     bool repeatYearSelectorShown() const { return m_repeatYearSelectorShown; }
 
-    QRadioButton *RadioButton[4];
+    QRadioButton *RadioButton[kCalcModeCount]; // in the order of CalcModes()
     QPushButton *btn_RepeatYear, *btn_StormTime, *btn_FlowArea, *btn_RunoffCoefficient, *btn_HengGuanPoDu,
         *btn_CalcAreaNum, *btn_Pipe, *btn_FlowK, *btn_XuanDiaoGuanPoDu;
     QLineEdit *EditRepeatYear, *EditStormTime, *EditFlowArea, *EditRunoffCoefficient, *EditHengGuanPoDu,
@@ -54,16 +57,19 @@ class InputPanel : public QGroupBox
     NumericFieldFilter *keyFilter;
 
   Q_SIGNALS:
-    void modeClicked(int mode); // a mode button clicked by the user
+    void modeClicked(CalcMode mode); // a mode button clicked by the user
     void captionClicked(int tag, const QString &caption);
 
   protected:
     void resizeEvent(QResizeEvent *e) override;
 
   private:
+    QPushButton *captionOf(InputField id) const;
     void nameFieldsByCaptions();
     void placeRows();
+    // The bottom of the lowest row of the left column that the mode shows.
+    int rowsBottom(const CalcModeTraits &mode) const;
     void placeBottom(int height);
-    int m_layoutMode = 0;
+    std::optional<CalcMode> m_layoutMode;
     bool m_repeatYearSelectorShown = false;
 };

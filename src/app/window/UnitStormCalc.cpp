@@ -86,7 +86,7 @@ TFormStormCalc::TFormStormCalc(const StormCalcOptions &options, QWidget *parent)
     connect(in->cbb_Pipe, &QComboBox::activated, this, [this] { cbb_PipeChange(); });
     connect(in->chk_CalcByInner, &QCheckBox::clicked, this, [this] { cbb_PipeChange(); });
     connect(in->ComboBoxRepeatYear, &QComboBox::activated, this, [this] { ComboBoxRepeatYearChange(); });
-    connect(in, &InputPanel::modeClicked, this, [this](int mode) {
+    connect(in, &InputPanel::modeClicked, this, [this](CalcMode mode) {
         if (mode != m_shownMode)
             RadioButton1Click(mode);
     });
@@ -181,8 +181,8 @@ void TFormStormCalc::AppFirstIdle()
         if (m_shutDown || !m_saveAtEnd)
             return; // the catalogue ended the program
         LoadPipeList();
-        m_input->checkModeButton(1);
-        RadioButton1Click(1);
+        m_input->checkModeButton(CalcMode::RoofSingleOutlet);
+        RadioButton1Click(CalcMode::RoofSingleOutlet);
         Bool_Loading = false;
         MyCalcFuncMain();
     } catch (const RlError &e) {
@@ -361,7 +361,7 @@ void TFormStormCalc::ComboBoxRepeatYearChange()
 
 // ---- modes and help ----
 
-void TFormStormCalc::RadioButton1Click(int mode)
+void TFormStormCalc::RadioButton1Click(CalcMode mode)
 {
     m_shownMode = mode;
     // A mode puts its default P into the field; where the return-period selector covers the field,
@@ -441,9 +441,10 @@ void TFormStormCalc::MyCalcFuncMain()
     if (r.selectedFormulaIndex && *r.selectedFormulaIndex < m_top->formulaCount())
         m_top->selectFormula(*r.selectedFormulaIndex);
 
+    const bool showsReport = !TraitsOf(m_input->mode()).overSegments;
     switch (r.status) {
     case CalcStatus::Ok:
-        if (m_input->mode() != 4) {
+        if (showsReport) {
             QPlainTextEdit *memo = m_input->Memo_Result;
             QString text = r.report;
             text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -454,16 +455,16 @@ void TFormStormCalc::MyCalcFuncMain()
         break;
     case CalcStatus::InputError:
         // The report says which field is wrong while the balloon is away.
-        if (m_input->mode() != 4)
+        if (showsReport)
             m_input->Memo_Result->setPlainText(r.balloonText);
-        showBalloon(m_input->field(r.errorField), r.balloonText);
+        showBalloon(r.errorField ? m_input->field(*r.errorField) : nullptr, r.balloonText);
         break;
     case CalcStatus::Error:
         showErrorBox(r.errorBoxText());
         break;
     case CalcStatus::NoFormula:
         // Says so and names the ranges the city's formulas hold for.
-        if (m_input->mode() != 4)
+        if (showsReport)
             m_input->Memo_Result->setPlainText(
                 QString(r.report).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         break;
@@ -547,10 +548,10 @@ void TFormStormCalc::LoadLastData()
     const LastData &d = m_settings.last;
     menu_ShowAreaDefine->setChecked(m_settings.showAreaPicture);
 
-    if (d.mode >= 1 && d.mode <= 4) {
-        m_input->checkModeButton(d.mode); // switches the mode when it differs
+    if (d.mode) {
+        m_input->checkModeButton(*d.mode); // switches the mode when it differs
         if (m_shownMode != d.mode)
-            RadioButton1Click(d.mode);
+            RadioButton1Click(*d.mode);
     }
 
     InputPanel *in = m_input;

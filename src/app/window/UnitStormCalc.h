@@ -69,7 +69,7 @@ class TFormStormCalc : public QMainWindow
     // One calculation from the fields' texts; shows the report, the balloon or the error box.
     void MyCalcFuncMain();
     // The mode buttons' handler: layout and values of a mode, then a calculation.
-    void RadioButton1Click(int mode);
+    void RadioButton1Click(CalcMode mode);
     // The caption buttons' handler: the help picture of a tag.
     void btn_RepeatYearClick(int tag, const QString &caption);
     void ListBoxProvinceClick();
@@ -165,7 +165,7 @@ class TFormStormCalc : public QMainWindow
     QString m_lastBalloon;
     QString m_shownTip; // the balloon's text as given to the tooltip
     bool m_started = false;
-    int m_shownMode = 0;
+    std::optional<CalcMode> m_shownMode;
     bool m_painted = false;
     bool m_startWaitsForPaint = false;
     bool m_firstIdleDone = false;

@@ -36,8 +36,8 @@ void TFormStormCalc::applyDesignCheckSettings(const DesignCheckSettings &checks)
                              QStringLiteral("校核规则未能保存：") + e.message());
     }
     // The shown results are checked anew: a calculated segment table (unchanged since) is
-    // calculated again, since the floor option may change its sizes; modes 1-3 recalculate.
-    if (m_input->mode() == 4) {
+    // calculated again, since the floor option may change its sizes; the simple modes recalculate.
+    if (TraitsOf(m_input->mode()).overSegments) {
         if (m_detail->panel()->model()->checksShown())
             m_detail->MyCalcFuncDetail();
     } else {

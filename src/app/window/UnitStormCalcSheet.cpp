@@ -117,7 +117,7 @@ void TFormStormCalc::wireSheetEntries()
             info.date = QDate::currentDate().toString(Qt::ISODate);
         const CalcRequest request = gatherRequest();
         try {
-            if (m_input->mode() == 4) {
+            if (TraitsOf(m_input->mode()).overSegments) {
                 DetailCalcPanel *panel = m_detail->panel();
                 if (!SegmentTableCalculated(panel->segments())) {
                     notice(this, QStringLiteral("管段表还没有计算结果，请先输入管段并点击“计  算”。"));
