@@ -196,6 +196,11 @@ class TestGuiSolve : public QObject
         QVERIFY(QTest::qWaitFor(
             [&] { return dialog->LabelCheckSelection->text().contains(QStringLiteral("条件城")); }));
         QVERIFY(dialog->LabelCheckSelection->text().contains(QStringLiteral("自动选用公式")));
+        // Another province selects its first city: the dialog shows that one, never the old city.
+        w.TopGroup()->ListBoxProvince->setCurrentItem(
+            w.TopGroup()->ListBoxProvince->findItems(QStringLiteral("四川"), Qt::MatchExactly).value(0));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return dialog->LabelCheckSelection->text().startsWith(QStringLiteral("四川 成都：")); }));
         w.menu_PipeCheck->trigger();
         QCOMPARE(w.findChildren<PipeCheckDialog *>().size(), 1);
         dialog->close();
