@@ -217,9 +217,11 @@ QStringList CliCalcTarget::OptionNames()
             QStringLiteral("material"), QStringLiteral("material-index")};
 }
 
-bool CliCalcTarget::read(const CliArgs &args, QString &usageError)
+bool CliCalcTarget::read(const CliArgs &args, QString &usageError, bool needPlace)
 {
-    if (!args.has(QStringLiteral("province")) || !args.has(QStringLiteral("city"))) {
+    const bool placeLeftOut = !args.has(QStringLiteral("province")) && !args.has(QStringLiteral("city"));
+    if ((!args.has(QStringLiteral("province")) || !args.has(QStringLiteral("city"))) &&
+        (needPlace || !placeLeftOut)) {
         usageError = QStringLiteral("需要 --province 和 --city");
         return false;
     }

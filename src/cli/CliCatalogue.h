@@ -23,7 +23,8 @@ struct CliCalcTarget {
     int materialIndex = 0; // --material-index, 0 when not given
     static QStringList OptionNames();
     // Reads the options; false with a usage message when one is missing or malformed.
-    bool read(const CliArgs &args, QString &usageError);
+    // needPlace false: --province and --city may both be left out (the caller knows the place).
+    bool read(const CliArgs &args, QString &usageError, bool needPlace = true);
     // The formula number against the selected city's formulas (an automatic city chooses its
     // own); throws RlError.
     void requireFormula(const CitySelection &selection, int formulaCount) const;

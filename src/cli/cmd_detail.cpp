@@ -32,7 +32,7 @@ namespace
 {
 
 const char *kHelp =
-    "用法：rainledger-cli detail 输入文件 --province 省份 --city 城市 [选项]\n"
+    "用法：rainledger-cli detail 输入文件 [--province 省份 --city 城市] [选项]\n"
     "对输入文件中的管段按水流顺序进行室外详算。\n\n"
     "输入文件是程序保存的室外详算数据文件，或带一行表头的 .csv 文件，列为 管段长度m、本段面积ha、"
     "重现期Y、径流系数、管道材质、管道坡度‰，顺序不限；每行按管段对话框的方式录入（米、公顷）。"
@@ -41,6 +41,11 @@ const char *kHelp =
     "标高：给出地面标高（CSV "
     "列或数据文件）和管线起点后，管段表在每个管段上、下端加上地面标高、管内底标高、管顶标高、覆土和埋深，"
     "覆土小于最小覆土时列入校核结果。\n\n"
+    "计算条件：程序保存的数据文件记有保存时的计算条件（省份、城市、公式、默认重现期、t1、默认管道材质、默认坡"
+    "度、"
+    "按内径计算）。不给出 --province 和 --city 时按文件中的条件计算，另外给出的 --formula、--t1、--slope、"
+    "--material、--material-index、--inner 优先；给出 --province 和 --city 时只按选项计算。--out "
+    "写出的数据文件记下本次计算所用的条件。\n\n"
     "选项：\n"
     "%1\n"
     "%2";
@@ -48,8 +53,9 @@ const char *kHelp =
 QString OptionsHelp()
 {
     return HelpOptionLines({
-               {QStringLiteral("--province 省份"), QStringLiteral("暴雨强度公式的省份")},
-               {QStringLiteral("--city 城市"), QStringLiteral("暴雨强度公式的城市")},
+               {QStringLiteral("--province 省份"),
+                QStringLiteral("暴雨强度公式的省份（数据文件记有计算条件时可不给出）")},
+               {QStringLiteral("--city 城市"), QStringLiteral("暴雨强度公式的城市（同上）")},
                {QStringLiteral("--formula 序号"), QStringLiteral("城市的第几个公式（从 1 起，默认 1）")},
                {QStringLiteral("--t1 分钟"), QStringLiteral("地面集水时间 t1，分钟（默认 10）")},
                {QStringLiteral("--slope 千分数"), QStringLiteral("默认坡度，‰（默认 3.0）")},
@@ -160,11 +166,13 @@ void printFailure(const DetailCalcOutcome &outcome)
 
 // Writes the files asked for and prints the table; returns the exit code of the outcome.
 int finish(const CliArgs &args, const SegmentTable &table, const DetailTotals &totals,
-           const DetailCalcOutcome &outcome, const StormCalcEngine &engine, const CalcRequest &request)
+           const DetailCalcOutcome &outcome, const StormCalcEngine &engine, const CalcRequest &request,
+           const DetailLineContext &context)
 {
     // Written also after a segment that is too big: what the calculation left in the table.
     if (args.has(QStringLiteral("out")))
-        SaveDetailData(table, DetailDataFileName(args.value(QStringLiteral("out"))));
+        SaveDetailData(table, DetailDataFileName(args.value(QStringLiteral("out"))), TextEncoding::Gbk,
+                       context);
     if (args.has(QStringLiteral("xlsx"))) {
         DetailExportInfo info = DetailExportInfoOf(request, engine);
         info.segmentFormulas = outcome.segmentFormulas;
@@ -192,8 +200,73 @@ int finish(const CliArgs &args, const SegmentTable &table, const DetailTotals &t
     return CliExit::Done;
 }
 
-// Opens the catalogue, resolves the names, reads the segments and runs the calculation.
-int calculate(const CliArgs &args, CliCalcTarget target)
+// The segment file as read before the place was known: its table and the context it keeps.
+struct DetailInput {
+    bool loaded = false;
+    SegmentTable table;
+    std::optional<DetailLineContext> context;
+};
+
+// The formula a saved context names, by its id among the city's formulas now (1-based); an
+// automatic city chooses its own. Throws RlError when the city holds it no longer.
+int savedFormulaNo(const DetailLineContext &saved, const StormCalcEngine &engine,
+                   const CitySelection &selection)
+{
+    if (selection.isAuto)
+        return 1;
+    for (size_t i = 0; i < engine.FormulaList.size(); ++i)
+        if (!saved.formulaId.isEmpty() && engine.FormulaList[i].record->id == saved.formulaId)
+            return int(i) + 1;
+    throw RlError(QStringLiteral("数据文件记下的公式“%1”（编号%2）在%3的公式中已没有")
+                      .arg(saved.formulaTitle, saved.formulaId, saved.city));
+}
+
+// What the run calculates under, as the segment file keeps it; the default P is the file's (a
+// run takes each segment's own), or the mode's.
+DetailLineContext runContext(const CalcRequest &request, const StormCalcEngine &engine, bool isAuto,
+                             const std::optional<DetailLineContext> &fileContext)
+{
+    DetailLineContext c;
+    c.province = request.province;
+    c.city = request.city;
+    if (!isAuto && request.formulaIndex >= 0 && request.formulaIndex < int(engine.FormulaList.size())) {
+        c.formulaId = engine.FormulaList[size_t(request.formulaIndex)].record->id;
+        c.formulaTitle = engine.FormulaList[size_t(request.formulaIndex)].record->A_title;
+    }
+    c.repeatYear = fileContext ? fileContext->repeatYear
+                               : TraitsOf(CalcMode::OutdoorDetailed).EditRepeatYear.value_or(QString());
+    c.t1 = request.fields.EditStormTime;
+    c.material = request.pipeMaterial;
+    c.slope = request.fields.EditHengGuanPoDu;
+    c.calcByInner = request.chk_CalcByInner;
+    return c;
+}
+
+// The request of the run: the options, else what a saved context (when it stands for the place)
+// gives, else the mode's defaults.
+CalcRequest detailRequest(const CliArgs &args, const CliCalcTarget &target, const QString &material,
+                          const DetailLineContext *saved)
+{
+    const CalcModeTraits &mode = TraitsOf(CalcMode::OutdoorDetailed);
+    CalcRequest request;
+    request.mode = mode.mode;
+    request.fields.EditStormTime =
+        args.value(QStringLiteral("t1"), saved ? saved->t1 : mode.EditStormTime.value_or(QString()));
+    request.fields.EditHengGuanPoDu =
+        args.value(QStringLiteral("slope"), saved ? saved->slope : mode.EditHengGuanPoDu.value_or(QString()));
+    request.btn_StormTime = mode.btn_StormTime;
+    request.btn_HengGuanPoDu = mode.btn_HengGuanPoDu;
+    request.pipeMaterial = material;
+    request.chk_CalcByInner = args.has(QStringLiteral("inner")) || (saved && saved->calcByInner);
+    request.province = target.province;
+    request.city = target.city;
+    request.formulaIndex = target.formulaNo - 1;
+    return request;
+}
+
+// Opens the catalogue, resolves the names, reads the segments and runs the calculation. A
+// segment file already read (input) stands for the place when its context does.
+int calculate(const CliArgs &args, CliCalcTarget target, DetailInput input)
 {
     int exitCode = 0;
     CliEngineSource source; // a batch's catalogue and engine, or its own
@@ -202,26 +275,20 @@ int calculate(const CliArgs &args, CliCalcTarget target)
     CliCatalogue *cat = source.catalogue();
     try {
         StormCalcEngine &engine = source.engine();
+        const DetailLineContext *saved = input.loaded && input.context ? &*input.context : nullptr;
         cat->RequireCity(target.province, target.city);
         const CitySelection selection = engine.SelectCity(target.province, target.city);
+        if (saved && !args.has(QStringLiteral("formula")))
+            target.formulaNo = savedFormulaNo(*saved, engine, selection);
         target.requireFormula(selection, int(engine.FormulaList.size()));
-        const CalcModeTraits &mode = TraitsOf(CalcMode::OutdoorDetailed);
-        const QString material = cat->Material(
-            target.material, target.materialIndex > 0 ? target.materialIndex : mode.pipeMaterialPosition);
-
-        CalcRequest request;
-        request.mode = mode.mode;
-        request.fields.EditStormTime =
-            args.value(QStringLiteral("t1"), mode.EditStormTime.value_or(QString()));
-        request.fields.EditHengGuanPoDu =
-            args.value(QStringLiteral("slope"), mode.EditHengGuanPoDu.value_or(QString()));
-        request.btn_StormTime = mode.btn_StormTime;
-        request.btn_HengGuanPoDu = mode.btn_HengGuanPoDu;
-        request.pipeMaterial = material;
-        request.chk_CalcByInner = args.has(QStringLiteral("inner"));
-        request.province = target.province;
-        request.city = target.city;
-        request.formulaIndex = target.formulaNo - 1;
+        QString materialName = target.material;
+        if (saved && target.material.isEmpty() && target.materialIndex == 0)
+            materialName = saved->material;
+        const QString material =
+            cat->Material(materialName, target.materialIndex > 0
+                                            ? target.materialIndex
+                                            : TraitsOf(CalcMode::OutdoorDetailed).pipeMaterialPosition);
+        CalcRequest request = detailRequest(args, target, material, saved);
         // The default slope is read first: rows of a CSV file without a slope take it.
         double t1 = 0, defaultSlope = 0;
         DetailCalcOutcome outcome = ReadDetailInputs(request, t1, defaultSlope);
@@ -230,12 +297,15 @@ int calculate(const CliArgs &args, CliCalcTarget target)
             return CliExit::Usage;
         }
 
-        SegmentTable table;
-        const QString input = args.positional().first();
-        if (QFileInfo(input).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
-            LoadSegmentCsv(table, input, cat->db.LoadPipeList(), material, request.fields.EditHengGuanPoDu);
-        else
-            LoadDetailData(table, input);
+        SegmentTable &table = input.table;
+        const QString path = args.positional().first();
+        if (!input.loaded) {
+            if (QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
+                LoadSegmentCsv(table, path, cat->db.LoadPipeList(), material,
+                               request.fields.EditHengGuanPoDu);
+            else
+                LoadDetailData(table, path, nullptr, &input.context);
+        }
         if (table.isEmpty())
             throw RlError(QStringLiteral("没有管段数据"));
         // The options set the line's start over what a segment data file brings.
@@ -258,7 +328,8 @@ int calculate(const CliArgs &args, CliCalcTarget target)
         switch (outcome.status) {
         case DetailCalcStatus::Ok:
         case DetailCalcStatus::SegmentTooBig:
-            return finish(args, table, totals, outcome, engine, request);
+            return finish(args, table, totals, outcome, engine, request,
+                          runContext(request, engine, selection.isAuto, input.context));
         case DetailCalcStatus::Empty:
             throw RlError(QStringLiteral("没有管段数据"));
         case DetailCalcStatus::InputError:
@@ -313,11 +384,27 @@ int runDetail(const QStringList &argsIn)
         return cliUsageError(cmd, args.valueError());
     if (!(minCover >= 0 && minCover <= 10))
         return cliUsageError(cmd, QStringLiteral("--min-cover：应在0～10 m之间"));
+    // Without a place the segment file's saved context gives it; without one the place is asked for.
+    DetailInput input;
+    const QString path = args.positional().first();
+    if (!args.has(QStringLiteral("province")) && !args.has(QStringLiteral("city")) &&
+        QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) != 0) {
+        try {
+            LoadDetailData(input.table, path, nullptr, &input.context);
+            input.loaded = input.context.has_value();
+        } catch (const RlError &) {
+            input = DetailInput(); // the place is asked for, as for any file without a context
+        }
+    }
     CliCalcTarget target;
     QString usage;
-    if (!target.read(args, usage) || !CliSheet::Check(args, usage))
+    if (!target.read(args, usage, !input.loaded) || !CliSheet::Check(args, usage))
         return cliUsageError(cmd, usage);
-    return calculate(args, target);
+    if (input.loaded && target.province.isEmpty()) {
+        target.province = input.context->province;
+        target.city = input.context->city;
+    }
+    return calculate(args, target, std::move(input));
 }
 
 CliRegistrar reg{{QStringLiteral("detail"), QStringLiteral("按管段文件进行室外详算"), runDetail}};

@@ -23,6 +23,67 @@ static const QString &lineElevationKey()
     return key;
 }
 
+// The line that carries the line's context, last in the file: its key, then one item
+// "name=value" per setting, so a person reads it and a reader takes the names it knows (a value
+// may hold "=", a name never does). Written only with a context; older readers skip it.
+static const QString &lineContextKey()
+{
+    static const QString key = QStringLiteral("管线计算条件");
+    return key;
+}
+
+namespace
+{
+struct ContextItem {
+    const char *name;
+    QString DetailLineContext::*text; // null for the inner-diameter tick
+};
+const ContextItem kContextItems[] = {
+    {"省份", &DetailLineContext::province},
+    {"城市", &DetailLineContext::city},
+    {"公式", &DetailLineContext::formulaTitle},
+    {"公式编号", &DetailLineContext::formulaId},
+    {"默认重现期", &DetailLineContext::repeatYear},
+    {"地面集水t1", &DetailLineContext::t1},
+    {"默认管道材质", &DetailLineContext::material},
+    {"默认坡度", &DetailLineContext::slope},
+    {"按内径计算", nullptr},
+};
+const QString kYes = QStringLiteral("是");
+const QString kNo = QStringLiteral("否");
+
+QString contextLine(const DetailLineContext &context)
+{
+    QStringList items{lineContextKey()};
+    for (const ContextItem &item : kContextItems) {
+        const QString value = item.text ? context.*item.text : (context.calcByInner ? kYes : kNo);
+        items << QString::fromUtf8(item.name) + QLatin1Char('=') + value;
+    }
+    return JoinDetailLine(items);
+}
+
+DetailLineContext contextOf(const QStringList &items)
+{
+    DetailLineContext context;
+    for (qsizetype k = 1; k < items.size(); ++k) {
+        const qsizetype equals = items.at(k).indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        const QString name = items.at(k).left(equals);
+        const QString value = items.at(k).mid(equals + 1);
+        for (const ContextItem &item : kContextItems) {
+            if (name != QString::fromUtf8(item.name))
+                continue;
+            if (item.text)
+                context.*item.text = value;
+            else
+                context.calcByInner = value == kYes;
+        }
+    }
+    return context;
+}
+} // namespace
+
 static bool isBlankCode(QChar c)
 {
     return c.unicode() >= 1 && c.unicode() <= 32;
@@ -111,7 +172,8 @@ QString DetailDataFileName(const QString &chosen)
     return base + QStringLiteral(".txt");
 }
 
-void SaveDetailData(const SegmentTable &table, const QString &path, TextEncoding encoding)
+void SaveDetailData(const SegmentTable &table, const QString &path, TextEncoding encoding,
+                    const std::optional<DetailLineContext> &context)
 {
     if (table.isEmpty())
         throw RlError(QStringLiteral("没有数据可以保存！"));
@@ -119,8 +181,8 @@ void SaveDetailData(const SegmentTable &table, const QString &path, TextEncoding
     // made when it is written.
     const bool levels = table.hasElevations();
     const QVector<int> &columns = SegmentColumnsFor(InFile, levels);
-    const qsizetype count = 1 + columns.size() + (levels ? 1 : 0);
-    auto line = [&table, &columns](qsizetype k) {
+    const qsizetype count = 1 + columns.size() + (levels ? 1 : 0) + (context ? 1 : 0);
+    auto line = [&table, &columns, &context, levels](qsizetype k) {
         if (k == 0)
             return DetailDataFileHeader();
         if (k <= columns.size()) {
@@ -136,6 +198,8 @@ void SaveDetailData(const SegmentTable &table, const QString &path, TextEncoding
             }
             return text;
         }
+        if (!levels || k > columns.size() + 1)
+            return contextLine(*context);
         const LineElevation &line = table.lineElevation();
         return JoinDetailLine(
             {lineElevationKey(), line.startGround, line.startDepth, PipeConnectionName(line.connection)});
@@ -149,7 +213,7 @@ bool LoadWouldReplaceSegments(const SegmentTable &table)
     return table.rowCount() > 1 && !table.cell(1, SegmentColumn::Number).trimmed().isEmpty();
 }
 
-void LoadDetailLines(SegmentTable &table, const QStringList &lines)
+void LoadDetailLines(SegmentTable &table, const QStringList &lines, std::optional<DetailLineContext> *context)
 {
     if (lines.isEmpty() || lines.first() != DetailDataFileHeader())
         throw RlError(QStringLiteral("该文件不是室外详细计算数据文件！！"), 1);
@@ -163,6 +227,7 @@ void LoadDetailLines(SegmentTable &table, const QStringList &lines)
         for (const SegmentColumnInfo &c : SegmentColumns())
             if (c.elevation)
                 loaded.setCell(r, c.column, QString());
+    std::optional<DetailLineContext> loadedContext;
     for (qsizetype k = 0; k < lines.size(); ++k) {
         const QStringList items = SplitDetailLine(lines.at(k));
         if (items.size() > MaxSegmentCount + 1)
@@ -179,6 +244,10 @@ void LoadDetailLines(SegmentTable &table, const QStringList &lines)
             loaded.setLineElevation(line);
             continue;
         }
+        if (items.first() == lineContextKey()) {
+            loadedContext = contextOf(items);
+            continue;
+        }
         const int column = SegmentColumnByHeader(items.first());
         if (column < 0 || !SegmentColumnOf(column).has(InFile))
             continue;
@@ -187,13 +256,16 @@ void LoadDetailLines(SegmentTable &table, const QStringList &lines)
             loaded.setCell(i, column, items.at(i));
     }
     table = loaded;
+    if (context)
+        *context = loadedContext;
 }
 
-void LoadDetailData(SegmentTable &table, const QString &path, TextEncoding *encoding)
+void LoadDetailData(SegmentTable &table, const QString &path, TextEncoding *encoding,
+                    std::optional<DetailLineContext> *context)
 {
     const TextFileData data = ReadTextFile(path, MaxSegmentFileBytes);
     try {
-        LoadDetailLines(table, data.lines);
+        LoadDetailLines(table, data.lines, context);
     } catch (const RlError &e) {
         if (e.line() <= 1)
             throw;

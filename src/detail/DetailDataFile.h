@@ -5,6 +5,7 @@
 #include "common/TextFile.h"
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class SegmentTable;
 
@@ -25,14 +26,28 @@ QStringList SplitDetailLine(const QString &line, qsizetype maxItems = MaxSegment
 // The chosen name with the extension ".txt" (replacing another extension, or added).
 QString DetailDataFileName(const QString &chosen);
 
+// The conditions a line was calculated under, kept with its segments: the catalogue selection and
+// the detailed mode's defaults, as the window's fields show them.
+struct DetailLineContext {
+    QString province, city;
+    QString formulaId;        // empty: the city chooses its formula by P and t
+    QString formulaTitle;     // the catalogue's title of that formula
+    QString repeatYear;       // 默认重现期 P (years)
+    QString t1;               // 地面集水 t1 (minutes)
+    QString material;         // 默认管道材质
+    QString slope;            // 默认坡度 (‰)
+    bool calcByInner = false; // 按内径计算
+    bool operator==(const DetailLineContext &) const = default;
+};
+
 // Writes the whole table (header row and every segment row of the data columns; a line with
-// elevations adds its elevation columns and its start and connection rule after them, on lines
-// older readers skip, so a file without elevations is the same as ever). Throws RlError
-// when the table is empty ("没有数据可以保存！") or the file cannot be written; the old file is
-// then left as it was.
+// elevations adds its elevation columns and its start and connection rule after them, and a
+// context its own line last, on lines older readers skip, so a file without either is the same
+// as ever). Throws RlError when the table is empty ("没有数据可以保存！") or the file cannot be
+// written; the old file is then left as it was.
 // encoding: GBK for a new file; the encoding a loaded file was read in when it is written back.
-void SaveDetailData(const SegmentTable &table, const QString &path,
-                    TextEncoding encoding = TextEncoding::Gbk);
+void SaveDetailData(const SegmentTable &table, const QString &path, TextEncoding encoding = TextEncoding::Gbk,
+                    const std::optional<DetailLineContext> &context = std::nullopt);
 
 // Loading replaces segments the user would lose: more than one row and a number in row 1 (the
 // window then asks "载入数据会使现有的数据丢失，继续吗？" first).
@@ -43,7 +58,10 @@ bool LoadWouldReplaceSegments(const SegmentTable &table);
 // ("该文件不是室外详细计算数据文件！！"), it is larger than 64 MB or not a regular file, or a
 // column line holds more than MaxSegmentCount segments. Lines whose first item names no column
 // are ignored.
-// *encoding (when given) receives the encoding the file was read in.
-void LoadDetailData(SegmentTable &table, const QString &path, TextEncoding *encoding = nullptr);
+// *encoding (when given) receives the encoding the file was read in, *context (when given) the
+// line's context, none for a file without one.
+void LoadDetailData(SegmentTable &table, const QString &path, TextEncoding *encoding = nullptr,
+                    std::optional<DetailLineContext> *context = nullptr);
 // The same on lines already read (line 1 the header).
-void LoadDetailLines(SegmentTable &table, const QStringList &lines);
+void LoadDetailLines(SegmentTable &table, const QStringList &lines,
+                     std::optional<DetailLineContext> *context = nullptr);

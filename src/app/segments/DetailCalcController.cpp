@@ -473,7 +473,7 @@ bool DetailCalcController::SaveDetailData()
     if (path != chosen && QFileInfo::exists(path) && !confirmReplace(path))
         return false;
     try {
-        ::SaveDetailData(table, path, m_fileEncoding);
+        ::SaveDetailData(table, path, m_fileEncoding, lineContext());
     } catch (const RlError &e) {
         errorBox(QStringLiteral("出错：") + e.message());
         return false;
@@ -503,9 +503,10 @@ void DetailCalcController::LoadDetailData()
 
 bool DetailCalcController::LoadDetailFile(const QString &path)
 {
+    std::optional<DetailLineContext> context;
     try {
         change(QStringLiteral("载入数据"), [&] {
-            ::LoadDetailData(m_panel->segments(), path, &m_fileEncoding);
+            ::LoadDetailData(m_panel->segments(), path, &m_fileEncoding, &context);
             return m_panel->selectedRow();
         });
     } catch (const RlError &e) {
@@ -516,6 +517,8 @@ bool DetailCalcController::LoadDetailFile(const QString &path)
         return false;
     }
     m_undo->setClean();
+    if (context)
+        offerLineContext(*context);
     return true;
 }
 

@@ -5,6 +5,7 @@
 // The main window owns it; it works on the segment panel's table and the engine.
 #include "calc/DesignCheckFinding.h"
 #include "calc/InputFields.h"
+#include "catalogue/CatalogueSelection.h"
 #include "common/TextFile.h"
 #include "detail/SegmentTable.h"
 
@@ -24,6 +25,7 @@ class QWidget;
 class StormCalcEngine;
 class TFormAddDetailData;
 struct CalcRequest;
+struct DetailLineContext;
 
 class DetailCalcController : public QObject
 {
@@ -68,6 +70,12 @@ class DetailCalcController : public QObject
     bool LoadDetailFile(const QString &path);
     void MyCalcFuncDetail();
     void ExportDetailXlsx();
+    // What the window's detailed mode calculates under now, as a segment file keeps it; none
+    // while no city is selected.
+    std::optional<DetailLineContext> lineContext() const;
+    // Selects a province, city and formula as the user does, puts the default P given into its
+    // field (or the city's period selector) and calculates; the main window sets it.
+    std::function<void(const CatalogueSelection &, const QString &repeatYear)> selectCatalogue;
 
     // Whether the table holds segments changed since they were last saved or loaded.
     bool isModified() const;
@@ -102,6 +110,8 @@ class DetailCalcController : public QObject
                                         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
     void errorBox(const QString &text);
     QWidget *dialogParent() const;
+    // A loaded file's context that differs from the window's: asks whether to switch to it.
+    void offerLineContext(const DetailLineContext &saved);
 
     QWidget *m_owner;
     InputPanel *m_input;

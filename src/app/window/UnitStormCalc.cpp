@@ -101,6 +101,9 @@ TFormStormCalc::TFormStormCalc(const StormCalcOptions &options, QWidget *parent)
     m_hints = new HintRefresher(this);
     m_detail = new DetailCalcController(this, in, top, m_engine, [this] { return gatherRequest(); });
     m_detail->setSettings(&m_settings);
+    m_detail->selectCatalogue = [this](const CatalogueSelection &wanted, const QString &repeatYear) {
+        guarded([&] { SelectCatalogue(wanted, repeatYear); });
+    };
     // The report's padded lines are mostly the same from one key press to the next: their widths
     // are remembered (shaping a line of CJK text is the dearest step of a report).
     m_engine.SetTextMeasure([fm = QFontMetrics(in->Memo_Result->font()),

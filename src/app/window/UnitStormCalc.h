@@ -79,6 +79,10 @@ class TFormStormCalc : public QMainWindow
     void ComboBoxRepeatYearChange();
     void LoadLastData();
     void SaveLastData();
+    // Selects a province, city and formula the lists hold, as the user does, with a default P
+    // (the city's period selector takes it where it offers it), and calculates
+    // (UnitStormCalcSelect.cpp).
+    void SelectCatalogue(const CatalogueSelection &wanted, const QString &repeatYear);
     void Menu_UpdateClick();
 
     // Menu entries (main menu `MainMenu1` and the formula display's popup `PopupMenu1`).
