@@ -361,6 +361,60 @@ class TestDetail : public QObject
             QCOMPARE(loaded.rowCells(r), t.rowCells(r));
     }
 
+    // The line's conditions go on one line after the columns: the columns' bytes are those of a
+    // file without it, the line names no column (a reader that knows none of it skips it), and
+    // reading gives back the conditions and the same table.
+    void lineContextRoundTrip()
+    {
+        SegmentTable t;
+        addSegment(t, {"30", "1", "3", "0.9", "混凝土管", "3"});
+        addSegment(t, {"40", "2", "5", "0.5", "混凝土管", "2"});
+        DetailLineContext context;
+        context.province = QStringLiteral("广东");
+        context.city = QStringLiteral("广州（中心城区）");
+        context.formulaTitle = QStringLiteral("2022 中心城区 P=1年, \"试\""); // blanks, "=", comma, quotes
+        context.formulaId = QStringLiteral("28");
+        context.repeatYear = QStringLiteral("3");
+        context.t1 = QStringLiteral("12.5");
+        context.material = QStringLiteral("球墨铸铁管(水泥砂浆内衬)");
+        context.slope = QStringLiteral("2.0");
+        context.calcByInner = true;
+        QTemporaryDir dir;
+        const QString plain = dir.filePath(QStringLiteral("plain.txt"));
+        const QString kept = dir.filePath(QStringLiteral("kept.txt"));
+        SaveDetailData(t, plain);
+        SaveDetailData(t, kept, TextEncoding::Gbk, context);
+
+        const QByteArray contextLine =
+            ToGbk(QStringLiteral("管线计算条件,省份=广东,城市=广州（中心城区）,\"公式=2022 中心城区 P=1年, "
+                                 "\"\"试\"\"\",公式编号=28,"
+                                 "默认重现期=3,地面集水t1=12.5,默认管道材质=球墨铸铁管(水泥砂浆内衬),"
+                                 "默认坡度=2.0,按内径计算=是\r\n"));
+        QCOMPARE(ReadAll(kept), ReadAll(plain) + contextLine);
+        QVERIFY(SegmentColumnByHeader(SplitDetailLine(FromGbk(contextLine).trimmed()).first()) < 0);
+
+        SegmentTable loaded;
+        std::optional<DetailLineContext> read;
+        LoadDetailData(loaded, kept, nullptr, &read);
+        QVERIFY(read.has_value());
+        QCOMPARE(*read, context);
+        QCOMPARE(loaded.rowCount(), t.rowCount());
+        for (int r = 0; r < t.rowCount(); ++r)
+            QCOMPARE(loaded.rowCells(r), t.rowCells(r));
+
+        // A file without the line gives none, also where a context was given before; items of
+        // another program's making are passed over, a missing one stays empty.
+        LoadDetailData(loaded, plain, nullptr, &read);
+        QVERIFY(!read.has_value());
+        QStringList lines = ReadTextFile(plain, 1 << 20).lines;
+        lines << QStringLiteral("管线计算条件,城市=北京,颜色=红,无等号,按内径计算=否");
+        LoadDetailLines(loaded, lines, &read);
+        QVERIFY(read.has_value());
+        DetailLineContext partial;
+        partial.city = QStringLiteral("北京");
+        QCOMPARE(*read, partial);
+    }
+
     void loadOtherOrderAndForeignLines()
     {
         // Columns in reverse order, a line naming no column, a blank line, LF line ends and a

@@ -624,6 +624,114 @@ class TestDetailExport : public QObject
         QCOMPARE(in.readAll(), before);
     }
 
+    // A segment file keeping its conditions (天津, its second formula, t1 7, slope 2.5, HDPE, by
+    // the inner diameter) is calculated under them when no place is named: as the same file
+    // without them with those options; a named option wins; a named place takes the options alone.
+    void cliTakesTheSavedContext_data()
+    {
+        QTest::addColumn<QStringList>("withContext");
+        QTest::addColumn<QStringList>("asOptions");
+        const QStringList saved{"--province", "天津",           "--city", "天津",    "--formula",
+                                "2",          "--t1",           "7",      "--slope", "2.5",
+                                "--material", "HDPE双壁波纹管", "--inner"};
+        QTest::newRow("saved context") << QStringList{} << saved;
+        QTest::newRow("an option wins")
+            << QStringList{"--t1", "9", "--formula", "1"}
+            << QStringList{"--province", "天津",           "--city", "天津",    "--formula",
+                           "1",          "--t1",           "9",      "--slope", "2.5",
+                           "--material", "HDPE双壁波纹管", "--inner"};
+        QTest::newRow("a place named") << QStringList{"--province", "天津", "--city", "天津"}
+                                       << QStringList{"--province", "天津", "--city", "天津"};
+    }
+    void cliTakesTheSavedContext()
+    {
+        QFETCH(QStringList, withContext);
+        QFETCH(QStringList, asOptions);
+        QTemporaryDir dir;
+        const QString fixture = QStringLiteral(RL_FIXTURES "/detail/segments_with_context.txt");
+        const QString plain = dir.filePath(QStringLiteral("plain.txt"));
+        QStringList lines = ReadTextFile(fixture, 1 << 20).lines;
+        QVERIFY(lines.takeLast().startsWith(QStringLiteral("管线计算条件,")));
+        WriteTextFile(plain, lines);
+        const QStringList common{QStringLiteral("--catalogue"), kBuiltIn, QStringLiteral("--json")};
+        const CliRun kept = runCli(QStringList{fixture} + withContext + common);
+        const CliRun given = runCli(QStringList{plain} + asOptions + common);
+        QVERIFY2(kept.code == 0, qPrintable(kept.err));
+        QCOMPARE(kept.out, given.out);
+        // The conditions change the results, so the comparison above tells them apart.
+        const CliRun defaults = runCli(QStringList{plain, "--province", "天津", "--city", "天津"} + common);
+        QCOMPARE(kept.out != defaults.out, !withContext.contains(QStringLiteral("--province")));
+
+        // Without a place and without conditions in the file: the place is asked for, as ever.
+        const CliRun none = runCli(QStringList{plain} + common);
+        QCOMPARE(none.code, 2);
+        QVERIFY2(none.err.startsWith(QStringLiteral("需要 --province 和 --city")), qPrintable(none.err));
+    }
+
+    // "--out" keeps what the run used: the place, the formula by id and title, t1, slope,
+    // material, the inner-diameter tick, the file's default P (or the mode's); calculating the
+    // written file again gives the same table.
+    void cliOutKeepsTheRunsContext()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("out.txt"));
+        const QString fixture = QStringLiteral(RL_FIXTURES "/detail/segments_with_context.txt");
+        const CliRun first =
+            runCli({fixture, QStringLiteral("--catalogue"), kBuiltIn, QStringLiteral("--slope"),
+                    QStringLiteral("4"), QStringLiteral("--out"), out, QStringLiteral("--json")});
+        QVERIFY2(first.code == 0, qPrintable(first.err));
+        SegmentTable t;
+        std::optional<DetailLineContext> kept;
+        LoadDetailData(t, out, nullptr, &kept);
+        QVERIFY(kept.has_value());
+        DetailLineContext expected{
+            QStringLiteral("天津"),           QStringLiteral("天津"), QStringLiteral("7"),
+            QStringLiteral("2016 II区"),      QStringLiteral("5"),    QStringLiteral("7"),
+            QStringLiteral("HDPE双壁波纹管"), QStringLiteral("4"),    true};
+        QCOMPARE(*kept, expected);
+        const CliRun again = runCli({out, QStringLiteral("--catalogue"), kBuiltIn, QStringLiteral("--json")});
+        QCOMPARE(again.out, first.out);
+
+        // A CSV line has no file of its own: the mode's default P and the options' conditions.
+        const QString csv = dir.filePath(QStringLiteral("line.csv"));
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n40,0.5,3,0.6,,\n");
+        f.close();
+        const CliRun fromCsv =
+            runCli({csv, QStringLiteral("--province"), QStringLiteral("广东"), QStringLiteral("--city"),
+                    QStringLiteral("广州（中心城区）"), QStringLiteral("--catalogue"), kBuiltIn,
+                    QStringLiteral("--out"), out});
+        QVERIFY2(fromCsv.code == 0, qPrintable(fromCsv.err));
+        LoadDetailData(t, out, nullptr, &kept);
+        expected = {QStringLiteral("广东"),
+                    QStringLiteral("广州（中心城区）"),
+                    QString(),
+                    QString(),
+                    QStringLiteral("3"),
+                    QStringLiteral("10"),
+                    QStringLiteral("钢筋混凝土管"),
+                    QStringLiteral("3.0"),
+                    false};
+        QCOMPARE(*kept, expected);
+    }
+
+    // A saved formula the city holds no longer is named, and nothing is calculated.
+    void cliSavedFormulaGone()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("gone.txt"));
+        QStringList lines =
+            ReadTextFile(QStringLiteral(RL_FIXTURES "/detail/segments_with_context.txt"), 1 << 20).lines;
+        lines.last().replace(QStringLiteral("公式编号=7"), QStringLiteral("公式编号=999"));
+        WriteTextFile(path, lines);
+        const CliRun r = runCli({path, QStringLiteral("--catalogue"), kBuiltIn});
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.err.trimmed(),
+                 QStringLiteral("出错：数据文件记下的公式“2016 II区”（编号999）在天津的公式中已没有"));
+        QVERIFY(r.out.isEmpty());
+    }
+
     void cliErrors_data()
     {
         QTest::addColumn<QStringList>("extra");

@@ -469,6 +469,18 @@ class TestElevations : public QObject
             for (int c = 0; c < C::AllCount; ++c)
                 QCOMPARE(loaded.cell(r, c), t.cell(r, c));
 
+        // The line's conditions come after the line's start, which reads back as before.
+        DetailLineContext context;
+        context.city = QStringLiteral("北京");
+        SaveDetailData(t, path, TextEncoding::Gbk, context);
+        const QStringList withContext = ReadTextFile(path, 1 << 20).lines;
+        QCOMPARE(withContext.mid(0, lines.size()), lines);
+        QCOMPARE(withContext.size(), lines.size() + 1);
+        std::optional<DetailLineContext> read;
+        LoadDetailData(loaded, path, nullptr, &read);
+        QCOMPARE(loaded.lineElevation(), t.lineElevation());
+        QCOMPARE(read, std::optional<DetailLineContext>(context));
+
         // A file of another table loaded over it leaves no start behind.
         LoadDetailData(loaded, QStringLiteral(RL_FIXTURES "/detail/segments_without_elevations.txt"));
         QVERIFY(!loaded.hasElevations());
