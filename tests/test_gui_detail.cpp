@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -29,6 +30,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -688,6 +690,103 @@ class TestGuiDetail : public QObject
         key(Qt::Key_Z);
         QCOMPARE(find<QAction>("mni_Undo")->isEnabled(), true);
         QCOMPARE(find<QAction>("mni_Redo")->isEnabled(), true);
+    }
+
+    // A loaded file kept the conditions it was calculated under (北京/北京, its second formula 乙式,
+    // P 5, t1 7, HDPE, slope 2.5, by the inner diameter); the window shows 四川/成都 and the mode's
+    // defaults. "切换" takes the file's, "保持当前" keeps the window's; a city or formula the
+    // catalogue holds no longer is said so and nothing changes; the window's own asks nothing.
+    void savedConditionsOnLoading_data()
+    {
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<QString>("formulaId");
+        QTest::addColumn<int>("button");    // the answer; NoButton: no box expected
+        QTest::addColumn<QString>("shown"); // the box's title and text
+        QTest::addColumn<bool>("switched");
+        const QString asked =
+            QStringLiteral("询问|此管线保存时的计算条件为 北京/北京、公式二 乙式，是否切换到该条件？");
+        QTest::newRow("切换") << "北京"
+                              << "4" << int(QMessageBox::Yes) << asked << true;
+        QTest::newRow("保持当前") << "北京"
+                                  << "4" << int(QMessageBox::No) << asked << false;
+        QTest::newRow("city gone") << "海淀"
+                                   << "4" << int(QMessageBox::Ok)
+                                   << "提示|此管线保存时的计算条件为 北京/海淀、公式“乙式”（编号4），"
+                                      "但公式库中已没有城市“北京/海淀”，仍按当前的计算条件。"
+                                   << false;
+        QTest::newRow("formula gone") << "北京"
+                                      << "99" << int(QMessageBox::Ok)
+                                      << "提示|此管线保存时的计算条件为 北京/北京、公式“乙式”（编号99），"
+                                         "但北京的公式中已没有这个公式，仍按当前的计算条件。"
+                                      << false;
+        QTest::newRow("the window's own")
+            << QString() << QString() << int(QMessageBox::NoButton) << QString() << false;
+    }
+    void savedConditionsOnLoading()
+    {
+        QFETCH(QString, city);
+        QFETCH(QString, formulaId);
+        QFETCH(int, button);
+        QFETCH(QString, shown);
+        QFETCH(bool, switched);
+        enterFourSegments();
+        InputPanel *in = m_w->BottomGroup();
+        const std::optional<DetailLineContext> before = m_ctl->lineContext();
+        QVERIFY(before.has_value());
+        QCOMPARE(before->city, QStringLiteral("成都"));
+        // The window stores its inputs when it closes: the next test's window starts as this one did.
+        const auto restore = qScopeGuard([&] {
+            in->EditStormTime->setText(before->t1);
+            in->EditHengGuanPoDu->setText(before->slope);
+            in->cbb_Pipe->setCurrentIndex(in->cbb_Pipe->findText(before->material));
+            in->chk_CalcByInner->setChecked(before->calcByInner);
+            m_ctl->selectCatalogue({before->province, before->city, 0, false}, before->repeatYear);
+            QCOMPARE(m_ctl->lineContext(), before);
+        });
+        DetailLineContext saved{QStringLiteral("北京"),
+                                city,
+                                formulaId,
+                                QStringLiteral("乙式"),
+                                QStringLiteral("5"),
+                                QStringLiteral("7"),
+                                QStringLiteral("HDPE双壁波纹管"),
+                                QStringLiteral("2.5"),
+                                true};
+        if (city.isEmpty())
+            saved = *before;
+        const QString file = m_home.filePath(QStringLiteral("kept.txt"));
+        SaveDetailData(table(), file, TextEncoding::Gbk, saved);
+        QStringList texts;
+        if (button != QMessageBox::NoButton)
+            m_handlers << [&texts, button](QWidget *m) {
+                auto *box = qobject_cast<QMessageBox *>(m);
+                QVERIFY2(box, "a message box was expected");
+                for (QAbstractButton *b : box->buttons())
+                    texts << b->text();
+                QTimer::singleShot(0, box->button(QMessageBox::StandardButton(button)),
+                                   &QAbstractButton::click);
+            };
+        QVERIFY(m_ctl->LoadDetailFile(file));
+        QTRY_VERIFY(m_handlers.isEmpty());
+        QCOMPARE(m_seen.value(0), shown);
+        if (button == QMessageBox::Yes || button == QMessageBox::No)
+            QCOMPARE(QSet<QString>(texts.begin(), texts.end()),
+                     (QSet<QString>{QStringLiteral("切换"), QStringLiteral("保持当前")}));
+
+        const std::optional<DetailLineContext> after = m_ctl->lineContext();
+        QVERIFY(after.has_value());
+        QCOMPARE(*after, switched ? saved : *before);
+        QCOMPARE(m_w->TopGroup()->selection().formulaIndex, switched ? 1 : 0);
+        QCOMPARE(in->chk_CalcByInner->isChecked(), switched);
+        if (!switched)
+            return;
+        // Saving now keeps the conditions switched to, as loaded.
+        choose(m_home.filePath(QStringLiteral("again.txt")));
+        click(2);
+        SegmentTable again;
+        std::optional<DetailLineContext> kept;
+        LoadDetailData(again, m_home.filePath(QStringLiteral("again.txt")), nullptr, &kept);
+        QCOMPARE(kept, std::optional<DetailLineContext>(saved));
     }
 
     // Closing with unsaved segments asks; Cancel keeps the program running, No ends it.
