@@ -167,7 +167,9 @@ int finish(const CliArgs &args, const SegmentTable &table, const DetailTotals &t
         SaveDetailData(table, DetailDataFileName(args.value(QStringLiteral("out"))));
     if (args.has(QStringLiteral("xlsx"))) {
         DetailExportInfo info = DetailExportInfoOf(request, engine);
+        info.sheet = CliSheet::Info(args);
         info.segmentFormulas = outcome.segmentFormulas;
+        info.usedFormulas = outcome.usedFormulas;
         if (outcome.status == DetailCalcStatus::Ok)
             info.checks = outcome.checks;
         QString notice;
@@ -187,7 +189,8 @@ int finish(const CliArgs &args, const SegmentTable &table, const DetailTotals &t
     }
     if (args.has(QStringLiteral("pdf")))
         return CliSheet::Write(args, [&](const CalcSheetInfo &info) {
-            return DetailCalcSheet(info, table, totals, engine, request, outcome.checks);
+            return DetailCalcSheet(info, table, totals, engine, request, outcome.segmentFormulas,
+                                   outcome.usedFormulas, outcome.checks);
         });
     return CliExit::Done;
 }
@@ -315,7 +318,7 @@ int runDetail(const QStringList &argsIn)
         return cliUsageError(cmd, QStringLiteral("--min-cover：应在0～10 m之间"));
     CliCalcTarget target;
     QString usage;
-    if (!target.read(args, usage) || !CliSheet::Check(args, usage))
+    if (!target.read(args, usage) || !CliSheet::Check(args, usage, true))
         return cliUsageError(cmd, usage);
     return calculate(args, target);
 }

@@ -3,6 +3,7 @@
 #include "app/segments/DetailCalcPanel.h"
 #include "app/segments/SegmentTableModel.h"
 #include "app/segments/UnitAddModifyData.h"
+#include "app/window/AppSettings.h"
 #include "app/window/CataloguePanel.h"
 #include "app/window/InputPanel.h"
 #include "calc/StormCalcEngine.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDate>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -565,7 +567,11 @@ void DetailCalcController::ExportDetailXlsx()
     // (the table may have been loaded or changed since the last calculation).
     const CalcRequest request = m_request();
     DetailExportInfo info = DetailExportInfoOf(request, m_engine);
-    info.segmentFormulas = SegmentFormulasOf(table, m_engine, request);
+    info.segmentFormulas = SegmentFormulasOf(table, m_engine, request, &info.usedFormulas);
+    if (m_settings)
+        info.sheet = m_settings->sheetInfo;
+    if (info.sheet.date.isEmpty()) // as the sheet: dated on the day it is made
+        info.sheet.date = QDate::currentDate().toString(Qt::ISODate);
     if (m_panel->model()->checksShown())
         info.checks = m_panel->model()->checks();
 
