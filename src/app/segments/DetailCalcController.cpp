@@ -535,9 +535,10 @@ void DetailCalcController::MyCalcFuncDetail()
         return outcome.failedRow >= 1 ? outcome.failedRow : m_panel->selectedRow();
     });
     // The checks belong to the table just calculated; a failed calculation has none to show.
-    if (outcome.status == DetailCalcStatus::Ok)
+    if (outcome.status == DetailCalcStatus::Ok) {
         m_panel->setChecks(outcome.checks);
-    else if (outcome.status != DetailCalcStatus::Empty)
+        m_panel->model()->setSegmentFormulas(outcome.segmentFormulas, outcome.usedFormulas);
+    } else if (outcome.status != DetailCalcStatus::Empty)
         m_panel->clearChecks();
     // The failing segment is shown, at the failing cell when the calculation names one.
     if (outcome.failedRow >= 1)
@@ -567,7 +568,11 @@ void DetailCalcController::ExportDetailXlsx()
     // (the table may have been loaded or changed since the last calculation).
     const CalcRequest request = m_request();
     DetailExportInfo info = DetailExportInfoOf(request, m_engine);
-    info.segmentFormulas = SegmentFormulasOf(table, m_engine, request, &info.usedFormulas);
+    // What the calculation of the table used; a table changed since is looked at anew.
+    info.segmentFormulas = m_panel->model()->segmentFormulas();
+    info.usedFormulas = m_panel->model()->usedFormulas();
+    if (info.segmentFormulas.isEmpty())
+        info.segmentFormulas = SegmentFormulasOf(table, m_engine, request, &info.usedFormulas);
     if (m_settings)
         info.sheet = m_settings->sheetInfo;
     if (info.sheet.date.isEmpty()) // as the sheet: dated on the day it is made

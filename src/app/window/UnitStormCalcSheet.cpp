@@ -126,8 +126,10 @@ void TFormStormCalc::wireSheetEntries()
                 }
                 const DetailTotals totals{panel->totalPipeLength()->text(), panel->totalArea()->text()};
                 // The formulas the table's segments used, never the engine's current one.
-                QVector<UsedFormula> used;
-                const QStringList formulas = SegmentFormulasOf(panel->segments(), m_engine, request, &used);
+                QVector<UsedFormula> used = panel->model()->usedFormulas();
+                QStringList formulas = panel->model()->segmentFormulas();
+                if (formulas.isEmpty())
+                    formulas = SegmentFormulasOf(panel->segments(), m_engine, request, &used);
                 CalcSheet sheet = DetailCalcSheet(info, panel->segments(), totals, m_engine, request,
                                                   formulas, used, panel->model()->checks());
                 // The comparison of return periods run for this line goes in after the segment
