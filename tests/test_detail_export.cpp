@@ -211,10 +211,11 @@ class TestDetailExport : public QObject
         QCOMPARE(fixed.at(6).toString(),
                  QStringLiteral("  地区: 测试省-A&B<市>      默认管材: 混凝土管    数据库日期: 2026-12-15"));
         QCOMPARE(fixed.at(7).toString(), QStringLiteral("  暴雨强度公式: q=2001(1+0.811lgP)/(t+8)^0.711 "));
-        // Nothing entered: lines to write on.
-        QVERIFY(fixed.at(1).toString().startsWith(
-            QStringLiteral("工程名称:                        日期:    年  月  日     设计:____________     "
-                           "校对:____________")));
+        // Nothing entered: the template's blanks to write on, as it has them.
+        QCOMPARE(fixed.at(1).toString(),
+                 QStringLiteral(
+                     "编制单位:         股份有限公司    编制日期:    年  月     计算人:____________     "
+                     "复核:____________                      "));
         QVERIFY(fixed.at(9).isNull());
         QCOMPARE(fixed.at(12).toString(), QStringLiteral("设计管段\n编号"));
         const QJsonArray header = wb.value(QStringLiteral("header")).toArray();
@@ -604,7 +605,8 @@ class TestDetailExport : public QObject
             largest = std::max(largest, size.first);
         const QJsonArray fixed = wb.value(QStringLiteral("fixed")).toArray();
         QVERIFY2(fixed.at(1).toString().startsWith(QStringLiteral(
-                     "工程名称:滨河路<雨水>工程    日期:2026-12-31     设计:王工     校对:李工")),
+                     "工程名称:滨河路<雨水>工程    编制单位:         股份有限公司    编制日期:2026-12-31     "
+                     "计算人:王工     复核:李工  ")),
                  qPrintable(fixed.at(1).toString()));
         QCOMPARE(fixed.at(4).toString(),
                  QStringLiteral("  默认重现期P(年): P=3年    地面集水时间t1(分钟): 5  "));

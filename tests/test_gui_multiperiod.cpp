@@ -278,10 +278,11 @@ class TestGuiMultiPeriod : public QObject
         const QString sst = QString::fromUtf8(strings.readAll());
         QVERIFY(sst.contains(QStringLiteral("P=3年")));
         QVERIFY(sst.contains(QStringLiteral("暴雨强度公式: %1（插值法公式 P=3）").arg(used)));
-        for (const QString &entered : {QStringLiteral("滨河路雨水工程"), QStringLiteral("王工"),
-                                       QStringLiteral("李工"), QStringLiteral("2026-12-31")})
-            QVERIFY2(sst.contains(QStringLiteral("<t xml:space=\"preserve\">%1</t>").arg(entered)),
-                     qPrintable(entered));
+        for (const QString &entered :
+             {QStringLiteral("<t xml:space=\"preserve\">工程名称:滨河路雨水工程    </t>"),
+              QStringLiteral("<t>:2026-12-31</t>"),
+              QStringLiteral("<t xml:space=\"preserve\">     计算人:王工     复核:李工  </t>")})
+            QVERIFY2(sst.contains(entered), qPrintable(entered));
         dialog->close();
     }
 };

@@ -386,16 +386,25 @@ void writeSharedStrings(const QDir &dir, const SegmentTable &table, const Detail
                 XmlEscapeText(QStringLiteral("%1-%2   ").arg(info.province, info.city)));
     sst.replace(QStringLiteral("<!--默认管材-->"), XmlEscapeText(info.defaultMaterial));
     sst.replace(QStringLiteral("<!--数据库日期-->"), XmlEscapeText(info.catalogueDate));
-    // The title block: what is not entered stays a line to write on.
+    // The title block as the template lays it out: what is entered fills its blank (the date
+    // 编制日期, the designer 计算人, the checker 复核), what is not stays a blank to write on; a
+    // project name entered goes in front of it.
     const QString line = QStringLiteral("____________");
     auto entered = [](const QString &text, const QString &blank) {
         return XmlEscapeText(text.trimmed().isEmpty() ? blank : text.trimmed());
     };
+    const QString project = info.sheet.project.trimmed();
     sst.replace(QStringLiteral("<!--工程名称-->"),
-                entered(info.sheet.project, QStringLiteral("                    ")));
-    sst.replace(QStringLiteral("<!--日期-->"), entered(info.sheet.date, QStringLiteral("    年  月  日")));
-    sst.replace(QStringLiteral("<!--设计-->"), entered(info.sheet.designer, line));
-    sst.replace(QStringLiteral("<!--校对-->"), entered(info.sheet.checker, line));
+                project.isEmpty()
+                    ? QString()
+                    : QStringLiteral("<r><rPr><sz val=\"11\"/><rFont val=\"宋体\"/><charset "
+                                     "val=\"134\"/></rPr><t xml:space=\"preserve\">工程名称:%1    "
+                                     "</t></r>")
+                          .arg(XmlEscapeText(project)));
+    sst.replace(QStringLiteral("<!--编制日期-->"),
+                QLatin1Char(':') + entered(info.sheet.date, QStringLiteral("    年  月")));
+    sst.replace(QStringLiteral("<!--计算人-->"), entered(info.sheet.designer, line));
+    sst.replace(QStringLiteral("<!--复核-->"), entered(info.sheet.checker, line));
     const auto [head, tail] =
         splitAtMarker(sstRow, QStringLiteral("<!--文字-->"), QStringLiteral("Row_sharedStrings.xml"));
     const auto [before, after] =
