@@ -141,9 +141,9 @@ int main(int argc, char **argv)
         info.province = province;
         info.city = city;
         info.formulaText = engine.CurFormula ? engine.CurFormula->A_显示公式 : QString();
-        info.returnPeriod = engine.AllData.A_重现期;
         info.defaultMaterial = material;
         info.segmentFormulas = outcome.segmentFormulas;
+        info.usedFormulas = outcome.usedFormulas;
         info.checks = outcome.checks;
         timer.restart();
         cpuLap();

@@ -189,11 +189,14 @@ class TestCalcSheet : public QObject
         }
         CalcRequest r = request(QStringLiteral("平城"), CalcMode::OutdoorDetailed);
         r.pipeMaterial = QStringLiteral("测试塑料管");
-        QVERIFY_THROWS_EXCEPTION(RlError, DetailCalcSheet(m_info, table, {}, m_engine, r));
+        QVERIFY_THROWS_EXCEPTION(RlError, DetailCalcSheet(m_info, table, {}, m_engine, r, {}, {}));
         DetailTotals totals;
         QCOMPARE(int(MyCalcFuncDetail(table, totals, m_engine, r).status), int(DetailCalcStatus::Ok));
         const QString pdf = m_dir.filePath(QStringLiteral("detail.pdf"));
-        WriteCalcSheetPdf(DetailCalcSheet(m_info, table, totals, m_engine, r), pdf);
+        const DetailCalcOutcome outcome = MyCalcFuncDetail(table, totals, m_engine, r);
+        WriteCalcSheetPdf(DetailCalcSheet(m_info, table, totals, m_engine, r, outcome.segmentFormulas,
+                                          outcome.usedFormulas),
+                          pdf);
 
         const QStringList pages = pdfPages(pdf);
         QVERIFY(pages.size() >= 4);
@@ -239,7 +242,8 @@ class TestCalcSheet : public QObject
         const DetailCalcOutcome outcome = MyCalcFuncDetail(table, totals, m_engine, r);
         QCOMPARE(int(outcome.status), int(DetailCalcStatus::Ok));
         QVERIFY(!outcome.checks.empty());
-        CalcSheet sheet = DetailCalcSheet(m_info, table, totals, m_engine, r, outcome.checks);
+        CalcSheet sheet = DetailCalcSheet(m_info, table, totals, m_engine, r, outcome.segmentFormulas,
+                                          outcome.usedFormulas, outcome.checks);
         sheet.extraTables.push_back(
             {QStringLiteral("多重现期对比"), {QStringLiteral("管段编号")}, {}, {}, {}});
         const QString pdf = m_dir.filePath(QStringLiteral("elevations.pdf"));
@@ -287,8 +291,9 @@ class TestCalcSheet : public QObject
         failed.status = CalcStatus::InputError;
         QVERIFY_THROWS_EXCEPTION(RlError,
                                  SimpleCalcSheet(m_info, CalcMode::RoofSingleOutlet, failed, m_engine));
-        QVERIFY_THROWS_EXCEPTION(RlError, DetailCalcSheet(m_info, SegmentTable(), {}, m_engine,
-                                                          request("平城", CalcMode::OutdoorDetailed)));
+        QVERIFY_THROWS_EXCEPTION(RlError,
+                                 DetailCalcSheet(m_info, SegmentTable(), {}, m_engine,
+                                                 request("平城", CalcMode::OutdoorDetailed), {}, {}));
 
         // A failed write leaves the earlier file as it was.
         const CalcResult res =

@@ -4,6 +4,7 @@
 #include "calc/CalcMode.h"
 #include "catalogue/FormulaCatalogue.h"
 #include "common/Error.h"
+#include "common/NumberText.h"
 #include "common/TextFile.h"
 #include "common/ZipFolder.h"
 #include "detail/DetailCalc.h"
@@ -87,7 +88,10 @@ DetailExportInfo info()
     i.province = QStringLiteral("测试省");
     i.city = QStringLiteral("A&B<市>");
     i.formulaText = QStringLiteral("q=2001(1+0.811lgP)/(t+8)^0.711");
-    i.returnPeriod = 3;
+    i.segmentFormulas = QStringList(3, i.formulaText); // a table of three segments at most
+    i.t1 = QStringLiteral("10");
+    i.maxDiameter = QStringLiteral("3000");
+    i.catalogueDate = QStringLiteral("2026-12-15");
     i.defaultMaterial = QStringLiteral("混凝土管");
     return i;
 }
@@ -201,11 +205,17 @@ class TestDetailExport : public QObject
         // The fixed part: texts with their markers replaced, headers, layout and print set-up.
         const QJsonArray fixed = wb.value(QStringLiteral("fixed")).toArray();
         QCOMPARE(fixed.at(0).toString(), QStringLiteral("排水管道计算表"));
-        QCOMPARE(fixed.at(4).toString(), QStringLiteral("  默认重现期P(年): P=3年  "));
-        QCOMPARE(fixed.at(6).toString(), QStringLiteral("  地区: 测试省-A&B<市>      默认管材: 混凝土管"));
+        QCOMPARE(fixed.at(4).toString(),
+                 QStringLiteral("  默认重现期P(年): P=3年    地面集水时间t1(分钟): 10  "));
+        QVERIFY(fixed.at(5).toString().endsWith(QStringLiteral(",圆管最大直径(毫米) :3000")));
+        QCOMPARE(fixed.at(6).toString(),
+                 QStringLiteral("  地区: 测试省-A&B<市>      默认管材: 混凝土管    数据库日期: 2026-12-15"));
         QCOMPARE(fixed.at(7).toString(), QStringLiteral("  暴雨强度公式: q=2001(1+0.811lgP)/(t+8)^0.711 "));
-        QVERIFY(fixed.at(1).toString().startsWith(
-            QStringLiteral("编制单位:         股份有限公司    编制日期:    年  月")));
+        // Nothing entered: the template's blanks to write on, as it has them.
+        QCOMPARE(fixed.at(1).toString(),
+                 QStringLiteral(
+                     "编制单位:         股份有限公司    编制日期:    年  月     计算人:____________     "
+                     "复核:____________                      "));
         QVERIFY(fixed.at(9).isNull());
         QCOMPARE(fixed.at(12).toString(), QStringLiteral("设计管段\n编号"));
         const QJsonArray header = wb.value(QStringLiteral("header")).toArray();
@@ -437,33 +447,34 @@ class TestDetailExport : public QObject
     }
 
     // In an automatic city the segments' return periods choose their formulas: the workbook names
-    // the one formula used, or says they were chosen per segment and lists them below the table.
+    // the one formula used with its title, or says they were chosen per segment, lists them below
+    // the table by letter and gives each segment its letter in the column "公式".
     void automaticCityNamesTheFormulasUsed_data()
     {
         QTest::addColumn<QStringList>("periods");
         QTest::addColumn<QString>("formulaLine");
         QTest::addColumn<QStringList>("segmentsOfEach"); // empty: no list
-        QTest::newRow("one formula") << QStringList{"3", "3"}
-                                     << QStringLiteral("  暴雨强度公式: %1 ").arg(kGuangzhou3)
-                                     << QStringList{};
+        QTest::addColumn<QStringList>("letters");
+        QTest::newRow("one formula")
+            << QStringList{"3", "3"}
+            << QStringLiteral("  暴雨强度公式: %1（2022 中心城区 P=3年） ").arg(kGuangzhou3) << QStringList{}
+            << QStringList{};
         QTest::newRow("P=3 and the interval formula")
             << QStringList{"3", "4", "3"} << QStringLiteral("  暴雨强度公式: 按各管段重现期自动选用公式 ")
-            << QStringList{"1-2、3-4", "2-3"};
+            << QStringList{"1-2、3-4", "2-3"} << QStringList{"A", "B", "A"};
     }
     void automaticCityNamesTheFormulasUsed()
     {
         QFETCH(QStringList, periods);
         QFETCH(QString, formulaLine);
         QFETCH(QStringList, segmentsOfEach);
+        QFETCH(QStringList, letters);
         QTemporaryDir dir;
         QByteArray csv = "管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n";
         for (const QString &p : periods)
             csv += "40,0.5," + p.toUtf8() + ",0.6,,\n";
         const QString csvPath = dir.filePath(QStringLiteral("line.csv"));
-        QFile f(csvPath);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(csv);
-        f.close();
+        WriteAll(csvPath, csv);
         const QString book = dir.filePath(QStringLiteral("line.xlsx"));
         const CliRun r =
             runCli({csvPath, QStringLiteral("--province"), QStringLiteral("广东"), QStringLiteral("--city"),
@@ -484,19 +495,127 @@ class TestDetailExport : public QObject
         };
         if (segmentsOfEach.isEmpty()) {
             QCOMPARE(wb.value(QStringLiteral("maxRow")).toInt(), 13 + n);
+            QCOMPARE(
+                rows.value(QStringLiteral("14")).toObject().value(QStringLiteral("values")).toArray().size(),
+                19); // no column of letters
             return;
         }
         QCOMPARE(wb.value(QStringLiteral("maxRow")).toInt(), 13 + n + 1 + 1 + int(segmentsOfEach.size()));
         QCOMPARE(textAt(13 + n + 2), QStringLiteral("各管段所用暴雨强度公式："));
-        QCOMPARE(textAt(13 + n + 3),
-                 QStringLiteral("  %1    管段：%2").arg(kGuangzhou3, segmentsOfEach.at(0)));
+        QCOMPARE(textAt(13 + n + 3), QStringLiteral("  A: %1（2022 中心城区 P=3年）    管段：%2")
+                                         .arg(kGuangzhou3, segmentsOfEach.at(0)));
         const QString interval = textAt(13 + n + 4);
-        QVERIFY2(interval.startsWith(QStringLiteral("  q=")) && !interval.contains(kGuangzhou3) &&
-                     interval.endsWith(QStringLiteral("    管段：") + segmentsOfEach.at(1)),
+        QVERIFY2(interval.startsWith(QStringLiteral("  B: q=")) && !interval.contains(kGuangzhou3) &&
+                     interval.endsWith(QStringLiteral("）    管段：") + segmentsOfEach.at(1)),
                  qPrintable(interval));
+        const QJsonObject columnT = wb.value(QStringLiteral("columnsTandAD")).toObject();
+        auto letterAt = [&columnT](int row) {
+            return columnT.value(QString::number(row)).toArray().at(0).toString();
+        };
+        QCOMPARE(letterAt(13), QStringLiteral("公式"));
+        for (int k = 0; k < n; ++k)
+            QCOMPARE(letterAt(14 + k), letters.at(k));
         QVERIFY(wb.value(QStringLiteral("printArea"))
                     .toString()
-                    .endsWith(QStringLiteral("$S$%1").arg(13 + n + 4)));
+                    .endsWith(QStringLiteral("$T$%1").arg(13 + n + 4)));
+    }
+
+    // 北京（I区） with t1 = 5 min: the first segment's duration takes the formula for t ≤ 5 min,
+    // the others the one above. The sheet and the workbook list both by letter and mark each
+    // segment with its own; the workbook's title block and design parameters are filled from the
+    // options and the calculation.
+    void beijingSegmentsUseTwoFormulas()
+    {
+        QTemporaryDir dir;
+        const QString csvPath = dir.filePath(QStringLiteral("line.csv"));
+        WriteAll(csvPath, "管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n40,0.5,3,0.6,,\n60,0.5,"
+                          "3,0.6,,\n50,0.8,3,0.6,,\n");
+        const QString book = dir.filePath(QStringLiteral("line.xlsx"));
+        const QString pdf = dir.filePath(QStringLiteral("line.pdf"));
+        const CliRun r = runCli({csvPath,
+                                 QStringLiteral("--province"),
+                                 QStringLiteral("北京"),
+                                 QStringLiteral("--city"),
+                                 QStringLiteral("北京（I区）"),
+                                 QStringLiteral("--t1"),
+                                 QStringLiteral("5"),
+                                 QStringLiteral("--catalogue"),
+                                 kBuiltIn,
+                                 QStringLiteral("--xlsx"),
+                                 book,
+                                 QStringLiteral("--pdf"),
+                                 pdf,
+                                 QStringLiteral("--project"),
+                                 QStringLiteral("滨河路<雨水>工程"),
+                                 QStringLiteral("--designer"),
+                                 QStringLiteral("王工"),
+                                 QStringLiteral("--checker"),
+                                 QStringLiteral("李工"),
+                                 QStringLiteral("--date"),
+                                 QStringLiteral("2026-12-31")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QString a = QStringLiteral("A: q=1558(1+0.955lgP)/(t+5.551)^0.835 (L/s.ha)（2016 t≤5min）");
+        const QString b =
+            QStringLiteral("B: q=2719(1+0.96lgP)/(t+11.591)^0.902 (L/s.ha)（2016 5<t≤1440min）");
+
+        const ProgramRun text =
+            RunProgram(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QCOMPARE(text.code, 0);
+        QVERIFY2(text.out.contains(a) && text.out.contains(b), qPrintable(text.out));
+        const QStringList lines = text.out.split(QLatin1Char('\n'));
+        const QStringList expected{QStringLiteral("1-2"), QStringLiteral("2-3"), QStringLiteral("3-4")};
+        for (int k = 0; k < 3; ++k) {
+            const auto row = std::find_if(lines.begin(), lines.end(), [&](const QString &l) {
+                return l.trimmed().startsWith(expected.at(k) + QLatin1Char(' '));
+            });
+            QVERIFY2(row != lines.end(), qPrintable(expected.at(k)));
+            QVERIFY2(row->trimmed().endsWith(QLatin1Char(' ') + QString(k == 0 ? u'A' : u'B')),
+                     qPrintable(*row));
+        }
+        QVERIFY(text.out.contains(QStringLiteral("公式")));
+
+        const QJsonObject wb = readWorkbook(book);
+        const QJsonObject rows = wb.value(QStringLiteral("rows")).toObject();
+        auto textAt = [&rows](int row) {
+            return rows.value(QString::number(row))
+                .toObject()
+                .value(QStringLiteral("values"))
+                .toArray()
+                .at(0)
+                .toString();
+        };
+        QCOMPARE(textAt(19), QStringLiteral("  ") + a + QStringLiteral("    管段：1-2"));
+        QCOMPARE(textAt(20), QStringLiteral("  ") + b + QStringLiteral("    管段：2-3、3-4"));
+        const QJsonObject columnT = wb.value(QStringLiteral("columnsTandAD")).toObject();
+        QStringList letters;
+        for (int row : {14, 15, 16})
+            letters << columnT.value(QString::number(row)).toArray().at(0).toString();
+        QCOMPARE(letters, (QStringList{"A", "B", "B"}));
+
+        // The title block and the design parameters.
+        QTemporaryDir copy;
+        const QString path = copy.filePath(QStringLiteral("storm.db"));
+        QVERIFY(QFile::copy(kBuiltIn, path));
+        FormulaCatalogue db;
+        QVERIFY(db.Open(path).ok());
+        const std::optional<PipeRow> pipe = db.Pipe(db.LoadPipeList().value(7));
+        QVERIFY(pipe && !pipe->sizes.empty());
+        double largest = 0;
+        for (const auto &size : pipe->sizes)
+            largest = std::max(largest, size.first);
+        const QJsonArray fixed = wb.value(QStringLiteral("fixed")).toArray();
+        QVERIFY2(fixed.at(1).toString().startsWith(QStringLiteral(
+                     "工程名称:滨河路<雨水>工程    编制单位:         股份有限公司    编制日期:2026-12-31     "
+                     "计算人:王工     复核:李工  ")),
+                 qPrintable(fixed.at(1).toString()));
+        QCOMPARE(fixed.at(4).toString(),
+                 QStringLiteral("  默认重现期P(年): P=3年    地面集水时间t1(分钟): 5  "));
+        QVERIFY(
+            fixed.at(5).toString().endsWith(QStringLiteral("圆管最大直径(毫米) :") + FormatGeneral(largest)));
+        QCOMPARE(fixed.at(6).toString(),
+                 QStringLiteral("  地区: 北京-北京（I区）      默认管材: %1    数据库日期: %2")
+                     .arg(db.LoadPipeList().value(7), db.DataUpdateDate()));
+        QVERIFY(!db.DataUpdateDate().isEmpty());
     }
 
     // The window exports a table that may have been loaded or changed since its calculation: the

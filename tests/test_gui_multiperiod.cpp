@@ -5,10 +5,13 @@
 #include "TestSupport.h"
 #include "app/segments/DetailCalcController.h"
 #include "app/segments/DetailCalcPanel.h"
+#include "app/segments/SegmentTableModel.h"
 #include "app/tools/MultiPeriodDialog.h"
+#include "app/tools/SheetInfoDialog.h"
 #include "app/window/CataloguePanel.h"
 #include "app/window/InputPanel.h"
 #include "app/window/UnitStormCalc.h"
+#include "common/ZipFolder.h"
 #include "detail/SegmentTable.h"
 
 #include <QAction>
@@ -178,6 +181,108 @@ class TestGuiMultiPeriod : public QObject
         QVERIFY(dialog->btn_ExportXlsx->isEnabled());
         QVERIFY(dialog->exportXlsx(xlsx));
         QVERIFY(QFileInfo(xlsx).size() > 0);
+        dialog->close();
+    }
+    // After the comparison has run the engine at P = 2, 3, 5, 10, the line's sheet and workbook
+    // still name what its segments used at their own P = 3 (an interpolated formula here), not
+    // the P = 10 formula the comparison ran last; the workbook's title block is the sheet
+    // information's. The tooltip of 暴雨强度 names the segment's formula.
+    void outputsNameTheFormulaTheSegmentsUsed()
+    {
+        StormCalcOptions o;
+        o.catalogueFile = kEngineDb;
+        o.userFormulaFile = m_dir.filePath(QStringLiteral("自定义暴雨强度公式.txt"));
+        TFormStormCalc w(o);
+        w.show();
+        QVERIFY(QTest::qWaitFor([&] { return w.Started(); }, 15000));
+        auto select = [](QListWidget *list, const QString &text) {
+            const auto items = list->findItems(text, Qt::MatchExactly);
+            QVERIFY2(!items.isEmpty(), qPrintable(text));
+            list->setCurrentItem(items.first());
+        };
+        select(w.TopGroup()->ListBoxProvince, QStringLiteral("测试省"));
+        select(w.TopGroup()->ListBoxCity, QStringLiteral("插值城"));
+        w.BottomGroup()->modeButton(CalcMode::OutdoorDetailed)->click();
+        OnNextModal([](QWidget *m) {
+            auto *d = qobject_cast<SheetInfoDialog *>(m);
+            if (d) {
+                d->edt_SheetProject->setText(QStringLiteral("滨河路雨水工程"));
+                d->edt_SheetDesigner->setText(QStringLiteral("王工"));
+                d->edt_SheetChecker->setText(QStringLiteral("李工"));
+                d->edt_SheetDate->setText(QStringLiteral("2026-12-31"));
+                d->accept();
+            } else {
+                static_cast<QDialog *>(m)->reject();
+            }
+        });
+        w.findChild<QAction *>(QStringLiteral("menu_SheetInfo"))->trigger();
+
+        SegmentTable &table = w.DetailControl()->panel()->segments();
+        for (const char *length : {"40", "60"}) {
+            SegmentEntry e;
+            e.length = QString::fromLatin1(length);
+            e.area = QStringLiteral("0.02");
+            e.areaUnit = QStringLiteral("ha");
+            e.returnPeriod = QStringLiteral("3");
+            e.runoff = QStringLiteral("0.6");
+            e.material = QStringLiteral("测试塑料管");
+            e.slope = QStringLiteral("5");
+            QVERIFY(table.acceptEntry(SegmentEntryMode::Add, -1, e).accepted());
+        }
+        w.DetailControl()->panel()->model()->tableReplaced();
+        w.DetailControl()->MyCalcFuncDetail();
+        const QString used = QStringLiteral("q=1066.66667/(t+10.66667)^0.70667 (L/s.ha)");
+        const QAbstractItemModel *model = w.DetailControl()->panel()->model();
+        QCOMPARE(model->data(model->index(1, SegmentColumn::Intensity), Qt::ToolTipRole).toString(),
+                 QStringLiteral("暴雨强度公式 %1（插值法公式 P=3）").arg(used));
+
+        w.menu_MultiPeriod->trigger();
+        auto *dialog = w.findChild<MultiPeriodDialog *>();
+        QVERIFY(dialog && dialog->model()->columnCount() == 1 + 2 * 4); // compared up to P = 10
+        QVERIFY(dialog->holdsFor(table, w.DetailControl()->request()));
+
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        const QString pdf = m_dir.filePath(QStringLiteral("own.pdf"));
+        const QString xlsx = m_dir.filePath(QStringLiteral("own.xlsx"));
+        auto answer = [](const QString &path) {
+            OnNextModal([path](QWidget *m) {
+                if (auto *d = qobject_cast<QFileDialog *>(m))
+                    AnswerFileDialog(d, path);
+                else
+                    static_cast<QDialog *>(m)->reject();
+            });
+        };
+        answer(pdf);
+        w.findChild<QAction *>(QStringLiteral("menu_ExportSheetPdf"))->trigger();
+        answer(xlsx);
+        w.DetailControl()->ExportDetailXlsx();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(catcher.opened, (QList<QUrl>{QUrl::fromLocalFile(pdf), QUrl::fromLocalFile(xlsx)}));
+
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000));
+        const QString sheet = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(sheet.contains(QStringLiteral("公式：") + used), qPrintable(sheet));
+        QVERIFY(sheet.contains(QStringLiteral("适用条件：插值法公式 P=3")));
+        QVERIFY(!sheet.contains(QStringLiteral("q=1500"))); // the comparison's last formula
+        QVERIFY(sheet.contains(QStringLiteral("默认重现期 P")));
+
+        QTemporaryDir unpacked;
+        QFile book(xlsx);
+        QVERIFY(book.open(QIODevice::ReadOnly));
+        UnpackZip(book.readAll(), unpacked.path());
+        QFile strings(unpacked.filePath(QStringLiteral("xl/sharedStrings.xml")));
+        QVERIFY(strings.open(QIODevice::ReadOnly));
+        const QString sst = QString::fromUtf8(strings.readAll());
+        QVERIFY(sst.contains(QStringLiteral("P=3年")));
+        QVERIFY(sst.contains(QStringLiteral("暴雨强度公式: %1（插值法公式 P=3）").arg(used)));
+        for (const QString &entered :
+             {QStringLiteral("<t xml:space=\"preserve\">工程名称:滨河路雨水工程    </t>"),
+              QStringLiteral("<t>:2026-12-31</t>"),
+              QStringLiteral("<t xml:space=\"preserve\">     计算人:王工     复核:李工  </t>")})
+            QVERIFY2(sst.contains(entered), qPrintable(entered));
         dialog->close();
     }
 };

@@ -56,7 +56,6 @@ DetailExportInfo exportInfo()
     DetailExportInfo i;
     i.province = QStringLiteral("测试省");
     i.city = QStringLiteral("测试市");
-    i.returnPeriod = 3;
     return i;
 }
 

@@ -43,6 +43,7 @@ IntensityPoint StormIntensityAt(StormCalcEngine &engine, const CalcRequest &cont
             return point;
         }
         point.formula = run.displayString;
+        point.selectorText = run.placeholderText.value_or(QString());
     } catch (const RlError &e) {
         point.message = e.message();
         return point;

@@ -16,7 +16,9 @@ struct IntensityPoint {
     double iMmMin = 0; // mm/min
     double iMmH = 0;   // mm/h
     QString formula;   // display text of the formula used (empty for a table look-up)
-    QString message;   // why there is no value
+    // The selector's placeholder text the run set ("插值法公式 P=3", "直接查表"), empty when none.
+    QString selectorText;
+    QString message; // why there is no value
     bool ok() const { return status == Status::Ok; }
 };
 

@@ -135,7 +135,8 @@ int RunPeriodComparison(const CliArgs &args, const SegmentTable &table, StormCal
             return own.status == DetailCalcStatus::SegmentTooBig ? CliExit::SegmentTooBig : CliExit::Error;
         }
         const int written = CliSheet::Write(args, [&](const CalcSheetInfo &info) {
-            CalcSheet sheet = DetailCalcSheet(info, line, totals, engine, request, own.checks);
+            CalcSheet sheet = DetailCalcSheet(info, line, totals, engine, request, own.segmentFormulas,
+                                              own.usedFormulas, own.checks);
             sheet.extraTables.push_back(ComparisonSheetTable(r));
             return sheet;
         });

@@ -28,12 +28,18 @@ QString OptionsHelp()
     });
 }
 
-bool Check(const CliArgs &args, QString &usage)
+bool Check(const CliArgs &args, QString &usage, bool withWorkbook)
 {
     if (!args.has(QStringLiteral("pdf"))) {
+        if (withWorkbook && args.has(QStringLiteral("xlsx")))
+            return true;
         for (const QString &o : OptionNames())
             if (args.has(o)) {
-                usage = QStringLiteral("--%1 只用于计算书，需要同时给出 --pdf FILE").arg(o);
+                usage =
+                    withWorkbook
+                        ? QStringLiteral("--%1 只用于计算书和工作簿，需要同时给出 --pdf FILE 或 --xlsx FILE")
+                              .arg(o)
+                        : QStringLiteral("--%1 只用于计算书，需要同时给出 --pdf FILE").arg(o);
                 return false;
             }
         return true;

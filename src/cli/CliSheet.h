@@ -15,8 +15,9 @@ QStringList OptionNames();
 // The options' help lines.
 QString OptionsHelp();
 // Checks the options before anything is calculated: false with a message for a --pdf name that
-// is no file, or a title-block option without --pdf.
-bool Check(const CliArgs &args, QString &usage);
+// is no file, or a title-block option without --pdf (or, withWorkbook, without --xlsx either:
+// the workbook carries the same title block).
+bool Check(const CliArgs &args, QString &usage, bool withWorkbook = false);
 // The title block of the options; the date defaults to today (yyyy-MM-dd).
 CalcSheetInfo Info(const CliArgs &args);
 // Builds the sheet and writes it to --pdf's file; prints "出错：" and the message and returns

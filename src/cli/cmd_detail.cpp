@@ -175,7 +175,9 @@ int finish(const CliArgs &args, const SegmentTable &table, const DetailTotals &t
                        context);
     if (args.has(QStringLiteral("xlsx"))) {
         DetailExportInfo info = DetailExportInfoOf(request, engine);
+        info.sheet = CliSheet::Info(args);
         info.segmentFormulas = outcome.segmentFormulas;
+        info.usedFormulas = outcome.usedFormulas;
         if (outcome.status == DetailCalcStatus::Ok)
             info.checks = outcome.checks;
         QString notice;
@@ -195,7 +197,8 @@ int finish(const CliArgs &args, const SegmentTable &table, const DetailTotals &t
     }
     if (args.has(QStringLiteral("pdf")))
         return CliSheet::Write(args, [&](const CalcSheetInfo &info) {
-            return DetailCalcSheet(info, table, totals, engine, request, outcome.checks);
+            return DetailCalcSheet(info, table, totals, engine, request, outcome.segmentFormulas,
+                                   outcome.usedFormulas, outcome.checks);
         });
     return CliExit::Done;
 }
@@ -398,7 +401,7 @@ int runDetail(const QStringList &argsIn)
     }
     CliCalcTarget target;
     QString usage;
-    if (!target.read(args, usage, !input.loaded) || !CliSheet::Check(args, usage))
+    if (!target.read(args, usage, !input.loaded) || !CliSheet::Check(args, usage, true))
         return cliUsageError(cmd, usage);
     if (input.loaded && target.province.isEmpty()) {
         target.province = input.context->province;

@@ -178,7 +178,8 @@ CheckedPipe checkedSegment(const SegmentTable &table, int row, const StormCalcEn
 
 DetailCalcOutcome calcSegment(SegmentTable &table, int row, StormCalcEngine &engine,
                               const CalcRequest &request, const DesignCheckSettings &checks,
-                              std::vector<CheckedPipe> &line, QStringList &formulas)
+                              std::vector<CheckedPipe> &line, QStringList &formulas,
+                              QVector<UsedFormula> &used)
 {
     DetailCalcOutcome outcome;
     const int n = table.rowCount() - 1;
@@ -217,8 +218,15 @@ DetailCalcOutcome calcSegment(SegmentTable &table, int row, StormCalcEngine &eng
             QStringLiteral("管段\"%1\"：%2").arg(segmentName(table, row).trimmed(), run.errorMessage), row);
     }
     // Neighbouring segments mostly use the same formula: they share its text.
-    const QString used = FormulaUsedBy(run);
-    formulas << (!formulas.isEmpty() && formulas.constLast() == used ? formulas.constLast() : used);
+    const QString usedText = FormulaUsedBy(run);
+    if (!formulas.isEmpty() && formulas.constLast() == usedText) {
+        formulas << formulas.constLast();
+    } else {
+        formulas << usedText;
+        NoteUsedFormula(used, usedText,
+                        run.displayString.isEmpty() ? QString() : run.placeholderText.value_or(QString()),
+                        run.displayString.isEmpty() ? nullptr : engine.CurFormula);
+    }
     if (!std::isfinite(d.A_暴雨强度_LSha) || !std::isfinite(d.A_总雨水流量_m3s))
         throw RlError(
             QStringLiteral("管段\"%1\"：暴雨强度计算结果无效").arg(segmentName(table, row).trimmed()), row,
@@ -320,6 +328,7 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
     const int n = table.rowCount() - 1;
     int row = -1;
     QStringList formulas;
+    QVector<UsedFormula> used;
     ClearCalculatedElevations(table);
     try {
         prepareSegments(table, totals, defaultSlope, row);
@@ -330,7 +339,7 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
         std::vector<CheckedPipe> line;
         line.reserve(size_t(n));
         for (row = 1; row <= n; ++row) {
-            outcome = calcSegment(table, row, engine, request, checks, line, formulas);
+            outcome = calcSegment(table, row, engine, request, checks, line, formulas, used);
             if (outcome.status != DetailCalcStatus::Ok)
                 break;
         }
@@ -352,5 +361,6 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
         outcome.message = e.message();
     }
     outcome.segmentFormulas = formulas;
+    outcome.usedFormulas = used;
     return outcome;
 }

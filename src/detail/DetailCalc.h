@@ -5,6 +5,7 @@
 // pipe of the segment's material that carries the flow full at the segment's slope.
 #include "calc/DesignChecks.h"
 #include "calc/StormCalcEngine.h"
+#include "detail/SegmentFormulas.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,8 @@ struct DetailCalcOutcome {
     // The formula each segment's intensity came from (row r at index r - 1), for the segments
     // calculated (see FormulaUsedBy).
     QStringList segmentFormulas;
+    // The distinct formulas of segmentFormulas, in the order of first use.
+    QVector<UsedFormula> usedFormulas;
     // The text of the message box, caption "错误" (SegmentTooBig, Error).
     QString boxText() const
     {

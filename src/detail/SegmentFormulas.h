@@ -1,7 +1,8 @@
 #pragma once
-// Which storm-intensity formula each segment of a line used, and how the workbook names them: in
+// Which storm-intensity formula each segment of a line used, and how the outputs name them: in
 // an automatic city the segments' return periods and confluence times may choose different ones.
 #include "calc/StormCalcEngine.h"
+#include "formula/FormulaStrings.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,23 +14,55 @@ class SegmentTable;
 // look-up ("直接查表").
 QString FormulaUsedBy(const CalcResult &run);
 
+// A formula a line used, as the outputs describe it.
+struct UsedFormula {
+    QString formula;        // as in the segments' list (FormulaUsedBy)
+    QString note;           // its title ("2016 t≤5min"), or "插值法公式 P=3" for an interpolated one
+    FormulaStrings strings; // the fraction's parts; empty numerator for a table look-up
+    QString source, area;
+    bool hasCondition = false; // chosen by condition: the title names the condition
+    bool interpolated = false;
+};
+
+// The formula a run just made used: its text, the interpolation's selector text when it
+// interpolated (empty otherwise), and the engine's current record after the run.
+UsedFormula UsedFormulaOf(const QString &formula, const QString &interpolated, const TFormulaObject *record);
+
+// Adds the formula the engine's last run used to used, unless a formula of that text is there.
+void NoteUsedFormula(QVector<UsedFormula> &used, const QString &formula, const QString &interpolated,
+                     const TFormulaObject *record);
+
 // The formula of every segment (row r at index r - 1) as a calculation at the table's return
 // periods and confluence times chooses it; empty for a segment without them or without a formula.
-// The engine's AllData is left as it was.
-QStringList SegmentFormulasOf(const SegmentTable &table, StormCalcEngine &engine, const CalcRequest &context);
+// used, when given, gets the distinct formulas in the order of first use. The engine's AllData
+// is left as it was.
+QStringList SegmentFormulasOf(const SegmentTable &table, StormCalcEngine &engine, const CalcRequest &context,
+                              QVector<UsedFormula> *used = nullptr);
 
 struct FormulaUse {
     QString formula;
     QStringList segments; // segment numbers in table order
+    QString letter;       // "A", "B", … in the order of first use
+    QString note;         // UsedFormula::note, when known
 };
 
-// The distinct formulas the segments used, in the order of first use.
-QVector<FormulaUse> FormulaUses(const SegmentTable &table, const QStringList &segmentFormulas);
+// The distinct formulas the segments used, in the order of first use, with their notes from used.
+QVector<FormulaUse> FormulaUses(const SegmentTable &table, const QStringList &segmentFormulas,
+                                const QVector<UsedFormula> &used = {});
 
-// The workbook's formula line: the one formula all segments used, "按各管段重现期自动选用公式"
-// when they used several, fallback when nothing is known.
-QString WorkbookFormulaText(const QVector<FormulaUse> &uses, const QString &fallback);
+// A formula with its note: "q=…（2016 t≤5min）".
+QString FormulaWithNote(const FormulaUse &use);
 
-// The list below the table when the segments used several formulas: a heading line, then a line per
-// formula naming its segments. Empty when they used one or none.
+// The legend line of a formula: "A: q=…（2016 t≤5min）".
+QString FormulaLegendLine(const FormulaUse &use);
+
+// The letter of every segment's formula (row r at index r - 1), empty where none is known.
+QStringList SegmentFormulaLetters(const QStringList &segmentFormulas, const QVector<FormulaUse> &uses);
+
+// The workbook's formula line: the one formula all segments used with its note,
+// "按各管段重现期自动选用公式" when they used several, empty when nothing is known.
+QString WorkbookFormulaText(const QVector<FormulaUse> &uses);
+
+// The legend below the table when the segments used several formulas: a heading line, then a
+// line per formula with its letter, naming its segments. Empty when they used one or none.
 QStringList FormulaUseLines(const QVector<FormulaUse> &uses);

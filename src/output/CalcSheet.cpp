@@ -221,14 +221,6 @@ void FitColumns(Table &t, qreal width)
     t.widths = FillWidths(t.widths, width);
 }
 
-QStringList CellsOf(const SegmentTable &table, int row, const QVector<int> &columns)
-{
-    QStringList cells;
-    for (int c : columns)
-        cells << table.cell(row, c);
-    return cells;
-}
-
 void TitleBlock(Layout &l, const CalcSheet &s)
 {
     Paragraph(l, QStringLiteral("计 算 书"), SheetFont(18, true), 0, 2 * kPt, Qt::AlignHCenter);
@@ -472,11 +464,21 @@ void LayOutDetail(Layout &l, const CalcSheet &s)
     in.rows = {{QStringLiteral("地面集水时间 t1"), s.t1 + QStringLiteral(" min"),
                 QStringLiteral("默认管道坡度"), s.defaultSlope + QStringLiteral(" ‰")},
                {QStringLiteral("默认管道材质"), s.defaultMaterial, QStringLiteral("按内径计算"),
-                s.byInner ? QStringLiteral("是") : QStringLiteral("否")}};
+                s.byInner ? QStringLiteral("是") : QStringLiteral("否")},
+               {QStringLiteral("默认重现期 P"), s.returnPeriod + QStringLiteral(" 年"),
+                QStringLiteral("数据库日期"), s.catalogueDate}};
     in.widths = {0.2 * l.width, 0.3 * l.width, 0.2 * l.width, 0.3 * l.width};
     in.aligns = {Qt::AlignHCenter, Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignLeft};
     PlaceTable(l, in);
     Heading(l, QStringLiteral("二、暴雨强度公式"));
+    if (!s.formulaLegend.isEmpty()) {
+        // Several formulas: the legend, each segment's letter in the table's column "公式".
+        Paragraph(l, QStringLiteral("各管段所用暴雨强度公式（见管段计算表“公式”列）："), SheetFont(10),
+                  6 * kMm);
+        for (const QString &line : s.formulaLegend)
+            Paragraph(l, line, SheetFont(10), 10 * kMm, 1 * kPt);
+        l.y += 1 * kPt;
+    }
     FormulaBlock(l, s.formula);
 
     Heading(l, QStringLiteral("三、管段计算表"));
@@ -486,6 +488,12 @@ void LayOutDetail(Layout &l, const CalcSheet &s)
         t.aligns.append(SegmentColumnOf(c).text ? Qt::AlignHCenter : Qt::AlignRight);
     }
     t.rows = s.segments;
+    if (!s.segmentFormulaLetters.isEmpty()) {
+        t.headers.append(QStringLiteral("公式"));
+        t.aligns.append(Qt::AlignHCenter);
+        for (qsizetype r = 0; r < t.rows.size(); ++r)
+            t.rows[r].append(s.segmentFormulaLetters.value(r));
+    }
     FitColumns(t, l.width); // every column side by side
     PlaceTable(l, t);
     Paragraph(l,
@@ -504,111 +512,7 @@ void LayOutDetail(Layout &l, const CalcSheet &s)
     ExtraTables(l, s.extraTables, section);
 }
 
-// The current formula's block as the report words it: the source, the area, and for a
-// formula with conditions the title that names them.
-CalcSheetFormula FormulaOf(const TFormulaObject *f)
-{
-    CalcSheetFormula x;
-    if (!f)
-        return x;
-    x.display = f->A_显示公式;
-    x.source = f->A_source;
-    x.area = f->A_Area;
-    if (!f->A_condition.trimmed().isEmpty())
-        x.condition = f->A_title;
-    return x;
-}
 } // namespace
-
-CalcSheet SimpleCalcSheet(const CalcSheetInfo &info, CalcMode mode, const CalcResult &result,
-                          const StormCalcEngine &engine)
-{
-    if (result.status != CalcStatus::Ok || result.report.isEmpty() || TraitsOf(mode).overSegments)
-        throw RlError(QStringLiteral("没有计算结果，无法生成计算书"));
-    CalcSheet s;
-    s.info = info;
-    s.mode = mode;
-    s.data = engine.AllData;
-    s.province = s.data.Province;
-    s.city = s.data.City;
-    s.report = result.report;
-    s.pipesSized = result.written.test(AllDataField::A_横管状态);
-    s.formula = FormulaOf(engine.CurFormula);
-    if (!result.display.fractionVisible) {
-        // A value looked up in the city's table: its source is that of the table.
-        s.formula.plainText = result.display.panelText;
-        s.formula.display.clear();
-        s.formula.condition.clear();
-        s.formula.sourceLabel = QStringLiteral("数据出处");
-    } else {
-        const FormulaStrings l = result.display.labelsBuilt || !engine.CurFormula
-                                     ? result.display.labels
-                                     : MakeFormulaStrings(*engine.CurFormula);
-        s.formula.picture = {l.symbol, l.numerator, l.base, l.exponent, l.unit};
-        if (!result.displayString.isEmpty())
-            s.formula.display = result.displayString;
-    }
-    return s;
-}
-
-bool SegmentTableCalculated(const SegmentTable &table)
-{
-    if (table.isEmpty())
-        return false;
-    for (int r = 1; r < table.rowCount(); ++r)
-        if (table.cell(r, SegmentColumn::DesignFlow).trimmed().isEmpty() ||
-            table.cell(r, SegmentColumn::DesignDiameter).trimmed().isEmpty())
-            return false;
-    return true;
-}
-
-CalcSheet DetailCalcSheet(const CalcSheetInfo &info, const SegmentTable &table, const DetailTotals &totals,
-                          const StormCalcEngine &engine, const CalcRequest &request,
-                          const DesignCheckFindings &checks)
-{
-    if (!SegmentTableCalculated(table))
-        throw RlError(QStringLiteral("管段表还没有计算结果，请先计算"));
-    double t1 = 0, slope = 0;
-    const DetailCalcOutcome read = ReadDetailInputs(request, t1, slope);
-    if (read.status != DetailCalcStatus::Ok)
-        throw RlError(read.balloonText);
-    CalcSheet s;
-    s.info = info;
-    s.mode = CalcMode::OutdoorDetailed;
-    s.province = request.province;
-    s.city = request.city;
-    s.t1 = FormatGeneral(t1);
-    s.defaultSlope = FormatGeneral(slope);
-    s.defaultMaterial = request.pipeMaterial;
-    s.byInner = request.chk_CalcByInner;
-    s.formula = FormulaOf(engine.CurFormula);
-    if (engine.CurFormula) {
-        const FormulaStrings l = MakeFormulaStrings(*engine.CurFormula);
-        s.formula.picture = {l.symbol, l.numerator, l.base, l.exponent, l.unit};
-    }
-    for (int r = 1; r < table.rowCount(); ++r)
-        s.segments.append(CellsOf(table, r, SegmentColumnsFor(InSheet, false)));
-    s.totals = totals;
-    if (table.hasElevations()) {
-        const LineElevation &line = table.lineElevation();
-        s.elevations.title = QStringLiteral("管线标高");
-        s.elevations.note = QStringLiteral("起点地面标高 %1 m，起点埋深 %2 m，%3")
-                                .arg(line.startGround.trimmed(), line.startDepth.trimmed(),
-                                     PipeConnectionName(line.connection));
-        // The segment number, then the elevation columns.
-        QVector<int> columns{SegmentColumn::Number};
-        for (int c : SegmentColumnsFor(InSheet, true))
-            if (SegmentColumnOf(c).elevation)
-                columns << c;
-        for (int c : columns)
-            s.elevations.headers << SegmentColumnOf(c).header(QStringLiteral("\n"));
-        for (int r = 1; r < table.rowCount(); ++r)
-            s.elevations.rows.append(CellsOf(table, r, columns));
-    }
-    for (const DesignCheckFinding &f : checks)
-        s.checks << DesignCheckLine(f);
-    return s;
-}
 
 int PaintCalcSheet(const CalcSheet &sheet, QPagedPaintDevice &device)
 {

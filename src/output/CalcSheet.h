@@ -8,6 +8,7 @@
 #include "calc/AllData.h"
 #include "calc/CalcMode.h"
 #include "detail/DetailCalc.h"
+#include "detail/SegmentFormulas.h"
 #include "formula/FormulaPicture.h"
 
 #include <QString>
@@ -60,6 +61,12 @@ struct CalcSheet {
     // and the totals.
     QString t1, defaultSlope, defaultMaterial;
     bool byInner = false;
+    QString returnPeriod;  // the last segment's, as the workbook's 默认重现期
+    QString catalogueDate; // the catalogue's date
+    // With several formulas: a legend line each ("A: q=…（2016 t≤5min）") and every segment's
+    // letter, the column "公式" (the formula block then lists the sources alone).
+    QStringList formulaLegend;
+    QStringList segmentFormulaLetters;
     QVector<QStringList> segments;
     DetailTotals totals;
     // A line with elevations: its ground, invert, crown, cover and depth columns per segment
@@ -83,10 +90,13 @@ CalcSheet SimpleCalcSheet(const CalcSheetInfo &info, CalcMode mode, const CalcRe
 bool SegmentTableCalculated(const SegmentTable &table);
 
 // The sheet of a calculated segment table; request is the one the calculation ran with (t1,
-// default slope, material, inner diameter), checks the findings of that calculation. Throws
-// RlError when the table is empty or not calculated.
+// default slope, material, inner diameter), segmentFormulas and usedFormulas the formulas its
+// segments used (never the engine's current one: that may be an earlier run's), checks the
+// findings of that calculation; the engine gives the catalogue's date. Throws RlError when the
+// table is empty or not calculated.
 CalcSheet DetailCalcSheet(const CalcSheetInfo &info, const SegmentTable &table, const DetailTotals &totals,
                           const StormCalcEngine &engine, const CalcRequest &request,
+                          const QStringList &segmentFormulas, const QVector<UsedFormula> &usedFormulas,
                           const DesignCheckFindings &checks = {});
 
 // Lays the sheet out on A4 (landscape for the detailed mode) and paints it on the device, page

@@ -7,6 +7,7 @@
 #include "common/TempFiles.h"
 #include "common/Trash.h"
 #include "common/ZipFolder.h"
+#include "detail/DetailCalc.h"
 #include "detail/SegmentFormulas.h"
 #include "detail/SegmentTable.h"
 #include "output/XlsxChecks.h"
@@ -350,6 +351,15 @@ void widenForElevations(QString &sheet, QString &sheetRow, bool levels)
             .arg(all));
 }
 
+// The column of each segment's formula letter: after "校核" when there is one, else where it would be.
+int WorkbookFormulaColumn(const SegmentTable &table, const DetailExportInfo &info,
+                          const QVector<FormulaUse> &uses)
+{
+    const int checkColumn = XlsxCheckColumn(table.hasElevations());
+    const bool checked = info.checks && !info.checks->empty();
+    return uses.size() > 1 && checked ? checkColumn + 1 : checkColumn;
+}
+
 // The shared strings: the template's own with their markers filled, then the texts of each
 // segment row.
 void writeSharedStrings(const QDir &dir, const SegmentTable &table, const DetailExportInfo &info,
@@ -363,12 +373,38 @@ void writeSharedStrings(const QDir &dir, const SegmentTable &table, const Detail
     const QVector<int> &columns = sharedStringColumns();
     sst.replace(QStringLiteral("<!--字符串数量30+1-->"),
                 QString::number(columns.size() * n + kTemplateStrings));
-    sst.replace(QStringLiteral("<!--重现期-->"), XmlEscapeText(FormatGeneral(info.returnPeriod)));
-    sst.replace(QStringLiteral("<!--暴雨强度公式-->"),
-                XmlEscapeText(WorkbookFormulaText(uses, info.formulaText)));
+    // The return period the calculation used last: the last segment's.
+    double lastP = 0;
+    sst.replace(QStringLiteral("<!--重现期-->"),
+                XmlEscapeText(table.number(n, SegmentColumn::ReturnPeriod, lastP)
+                                  ? FormatGeneral(lastP)
+                                  : table.cell(n, SegmentColumn::ReturnPeriod).trimmed()));
+    sst.replace(QStringLiteral("<!--t1-->"), XmlEscapeText(info.t1));
+    sst.replace(QStringLiteral("<!--圆管最大直径-->"), XmlEscapeText(info.maxDiameter));
+    sst.replace(QStringLiteral("<!--暴雨强度公式-->"), XmlEscapeText(WorkbookFormulaText(uses)));
     sst.replace(QStringLiteral("<!--地区-->"),
                 XmlEscapeText(QStringLiteral("%1-%2   ").arg(info.province, info.city)));
     sst.replace(QStringLiteral("<!--默认管材-->"), XmlEscapeText(info.defaultMaterial));
+    sst.replace(QStringLiteral("<!--数据库日期-->"), XmlEscapeText(info.catalogueDate));
+    // The title block as the template lays it out: what is entered fills its blank (the date
+    // 编制日期, the designer 计算人, the checker 复核), what is not stays a blank to write on; a
+    // project name entered goes in front of it.
+    const QString line = QStringLiteral("____________");
+    auto entered = [](const QString &text, const QString &blank) {
+        return XmlEscapeText(text.trimmed().isEmpty() ? blank : text.trimmed());
+    };
+    const QString project = info.sheet.project.trimmed();
+    sst.replace(QStringLiteral("<!--工程名称-->"),
+                project.isEmpty()
+                    ? QString()
+                    : QStringLiteral("<r><rPr><sz val=\"11\"/><rFont val=\"宋体\"/><charset "
+                                     "val=\"134\"/></rPr><t xml:space=\"preserve\">工程名称:%1    "
+                                     "</t></r>")
+                          .arg(XmlEscapeText(project)));
+    sst.replace(QStringLiteral("<!--编制日期-->"),
+                QLatin1Char(':') + entered(info.sheet.date, QStringLiteral("    年  月")));
+    sst.replace(QStringLiteral("<!--计算人-->"), entered(info.sheet.designer, line));
+    sst.replace(QStringLiteral("<!--复核-->"), entered(info.sheet.checker, line));
     const auto [head, tail] =
         splitAtMarker(sstRow, QStringLiteral("<!--文字-->"), QStringLiteral("Row_sharedStrings.xml"));
     const auto [before, after] =
@@ -407,9 +443,16 @@ int writeSegmentSheet(const QDir &dir, const SegmentTable &table, const DetailEx
     if (checked)
         XlsxPutCell(sheet, kHeaderRow, checkColumn,
                     XlsxInlineCell(checkColumn, kHeaderRow, QStringLiteral("校核"), 19));
+    const QStringList checkTexts = checked ? CheckCellTexts(*info.checks, n) : QStringList();
+    // With several formulas each segment names its own by the legend's letter, after the last column.
+    const QStringList letters =
+        uses.size() > 1 ? SegmentFormulaLetters(info.segmentFormulas, uses) : QStringList();
+    const int formulaColumn = WorkbookFormulaColumn(table, info, uses);
+    if (!letters.isEmpty())
+        XlsxPutCell(sheet, kHeaderRow, formulaColumn,
+                    XlsxInlineCell(formulaColumn, kHeaderRow, QStringLiteral("公式"), 19));
     const auto [before, after] =
         splitAtMarker(sheet, QStringLiteral("<!--Row_sheet1-->"), QStringLiteral("sheet1.xml"));
-    const QStringList checkTexts = checked ? CheckCellTexts(*info.checks, n) : QStringList();
     const SheetRowTemplate rowTemplate(sheetRow);
     PartWriter part(sheetPath);
     QString &rows = part.text();
@@ -427,6 +470,12 @@ int writeSegmentSheet(const QDir &dir, const SegmentTable &table, const DetailEx
             if (end < rowStart)
                 brokenTemplate(QStringLiteral("Row_sheet1.xml"));
             rows.insert(end, XlsxInlineCell(checkColumn, r + kHeaderRow, checkTexts.at(r)));
+        }
+        if (!letters.isEmpty() && r - 1 < letters.size()) { // the formula's letter after the row's last cell
+            const qsizetype end = rows.lastIndexOf(QStringLiteral("</row>"));
+            if (end < rowStart)
+                brokenTemplate(QStringLiteral("Row_sheet1.xml"));
+            rows.insert(end, XlsxInlineCell(formulaColumn, r + kHeaderRow, letters.at(r - 1), 22));
         }
         part.flushIfFull();
     }
@@ -477,13 +526,15 @@ QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &in
     const QDir dir(scratch.path());
     UnpackZip(CalcBookTemplate(), scratch.path());
 
-    const QVector<FormulaUse> uses = FormulaUses(table, info.segmentFormulas);
+    const QVector<FormulaUse> uses = FormulaUses(table, info.segmentFormulas, info.usedFormulas);
     writeSharedStrings(dir, table, info, uses);
     const int lastRow = writeSegmentSheet(dir, table, info, uses);
     const bool checked = info.checks && !info.checks->empty();
     const int checkColumn = XlsxCheckColumn(table.hasElevations());
+    const int lastColumn = uses.size() > 1 ? WorkbookFormulaColumn(table, info, uses)
+                                           : (checked ? checkColumn : checkColumn - 1);
     if (n > 0)
-        widenPrintArea(dir, checked ? checkColumn : checkColumn - 1, lastRow);
+        widenPrintArea(dir, lastColumn, lastRow);
     if (checked)
         AddChecksSheet(scratch.path(), *info.checks);
     return PackFolder(scratch.path());
@@ -495,8 +546,20 @@ DetailExportInfo DetailExportInfoOf(const CalcRequest &request, const StormCalcE
     info.province = request.province;
     info.city = request.city;
     info.formulaText = engine.CurFormula ? engine.CurFormula->A_显示公式 : QString();
-    info.returnPeriod = engine.AllData.A_重现期;
     info.defaultMaterial = request.pipeMaterial;
+    double t1 = 0, slope = 0;
+    info.t1 = ReadDetailInputs(request, t1, slope).status == DetailCalcStatus::Ok
+                  ? FormatGeneral(t1)
+                  : request.fields.EditStormTime.trimmed();
+    if (const FormulaCatalogue *db = engine.Catalogue()) {
+        info.catalogueDate = db->DataUpdateDate();
+        double largest = 0;
+        if (const std::optional<PipeRow> pipe = db->Pipe(request.pipeMaterial.trimmed()))
+            for (const auto &size : pipe->sizes)
+                largest = std::max(largest, size.first);
+        if (largest > 0)
+            info.maxDiameter = FormatGeneral(largest);
+    }
     return info;
 }
 

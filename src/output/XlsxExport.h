@@ -3,6 +3,8 @@
 // the program: the template is unpacked into a scratch folder, its markers are replaced by the
 // report's texts and one sheet row plus three shared strings per segment, and it is packed again.
 #include "calc/DesignCheckFinding.h"
+#include "detail/SegmentFormulas.h"
+#include "output/CalcSheet.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,20 +20,28 @@ struct CalcRequest;
 struct DetailExportInfo {
     QString province;
     QString city;
-    QString formulaText;     // display text of the current formula
-    double returnPeriod = 0; // the return period last used by the calculation
+    QString formulaText;     // display text of the current formula (the comparison workbook's)
     QString defaultMaterial; // the main window's selected material
-    // The formula each segment used (row r at index r - 1); when given, the workbook names these:
-    // the one formula, or "按各管段重现期自动选用公式" with the list of formulas below the table.
+    // The title block (工程名称, 日期, 设计, 校对) and the design parameters the calculation read:
+    // t1, the largest diameter of the default material, the catalogue's date.
+    CalcSheetInfo sheet;
+    QString t1;
+    QString maxDiameter;
+    QString catalogueDate;
+    // The formula each segment used (row r at index r - 1) and the distinct formulas with their
+    // notes; the workbook names these: the one formula, or "按各管段重现期自动选用公式" with the
+    // legend below the table and the column "公式" of each segment's letter.
     QStringList segmentFormulas;
+    QVector<UsedFormula> usedFormulas;
     // The design checks of the calculation the table holds: with a breach, the sheet gets the
     // column "校核" and the workbook the sheet "校核结果"; none or none breached, neither.
     std::optional<DesignCheckFindings> checks;
 };
 
-// The export information of a detailed calculation: the request's province, city and default
-// material, the engine's current formula and the return period it used last. The formulas the
-// segments used and the findings are the caller's to add.
+// The export information of a detailed calculation: the request's province, city, default
+// material and t1, the largest diameter of that material and the catalogue's date; the engine's
+// current formula for the comparison workbook. The formulas the segments used, the title block
+// and the findings are the caller's to add.
 DetailExportInfo DetailExportInfoOf(const CalcRequest &request, const StormCalcEngine &engine);
 
 // The template archive as carried in the program.

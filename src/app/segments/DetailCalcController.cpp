@@ -3,6 +3,7 @@
 #include "app/segments/DetailCalcPanel.h"
 #include "app/segments/SegmentTableModel.h"
 #include "app/segments/UnitAddModifyData.h"
+#include "app/window/AppSettings.h"
 #include "app/window/CataloguePanel.h"
 #include "app/window/InputPanel.h"
 #include "calc/StormCalcEngine.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDate>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -536,9 +538,10 @@ void DetailCalcController::MyCalcFuncDetail()
         return outcome.failedRow >= 1 ? outcome.failedRow : m_panel->selectedRow();
     });
     // The checks belong to the table just calculated; a failed calculation has none to show.
-    if (outcome.status == DetailCalcStatus::Ok)
+    if (outcome.status == DetailCalcStatus::Ok) {
         m_panel->setChecks(outcome.checks);
-    else if (outcome.status != DetailCalcStatus::Empty)
+        m_panel->model()->setSegmentFormulas(outcome.segmentFormulas, outcome.usedFormulas);
+    } else if (outcome.status != DetailCalcStatus::Empty)
         m_panel->clearChecks();
     // The failing segment is shown, at the failing cell when the calculation names one.
     if (outcome.failedRow >= 1)
@@ -568,7 +571,15 @@ void DetailCalcController::ExportDetailXlsx()
     // (the table may have been loaded or changed since the last calculation).
     const CalcRequest request = m_request();
     DetailExportInfo info = DetailExportInfoOf(request, m_engine);
-    info.segmentFormulas = SegmentFormulasOf(table, m_engine, request);
+    // What the calculation of the table used; a table changed since is looked at anew.
+    info.segmentFormulas = m_panel->model()->segmentFormulas();
+    info.usedFormulas = m_panel->model()->usedFormulas();
+    if (info.segmentFormulas.isEmpty())
+        info.segmentFormulas = SegmentFormulasOf(table, m_engine, request, &info.usedFormulas);
+    if (m_settings)
+        info.sheet = m_settings->sheetInfo;
+    if (info.sheet.date.isEmpty()) // as the sheet: dated on the day it is made
+        info.sheet.date = QDate::currentDate().toString(Qt::ISODate);
     if (m_panel->model()->checksShown())
         info.checks = m_panel->model()->checks();
 

@@ -43,9 +43,24 @@ QVariant SegmentTableModel::data(const QModelIndex &index, int role) const
         return m_table->cell(index.row() + 1, index.column());
     case Qt::TextAlignmentRole:
         return int(Qt::AlignVCenter | (isNumberColumn(index.column()) ? Qt::AlignRight : Qt::AlignHCenter));
+    case Qt::ToolTipRole: // the formula the segment's intensity came from
+        if (index.column() != SegmentColumn::Intensity || !m_checksShown || index.row() >= m_formulas.size())
+            return {};
+        return m_formulaTips.value(m_formulas.at(index.row()));
     default:
         return {};
     }
+}
+
+void SegmentTableModel::setSegmentFormulas(const QStringList &formulas, const QVector<UsedFormula> &used)
+{
+    m_formulas = formulas;
+    m_used = used;
+    m_formulaTips.clear();
+    const QVector<FormulaUse> uses = FormulaUses(*m_table, formulas, used);
+    for (const FormulaUse &u : uses)
+        m_formulaTips.insert(u.formula, QStringLiteral("暴雨强度公式 ") +
+                                            (uses.size() > 1 ? FormulaLegendLine(u) : FormulaWithNote(u)));
 }
 
 QVariant SegmentTableModel::checkData(const QModelIndex &index, int role) const

@@ -5,6 +5,7 @@
 // After the table's columns comes the derived column "校核": the design checks of the last
 // calculation, shown while the table is the one calculated (never stored with the segments).
 #include "calc/DesignCheckFinding.h"
+#include "detail/SegmentFormulas.h"
 #include "detail/SegmentTable.h"
 
 #include <QAbstractTableModel>
@@ -37,6 +38,11 @@ class SegmentTableModel : public QAbstractTableModel
     // The findings while the table is still the one they were found in, else none.
     const DesignCheckFindings &checks() const;
     bool checksShown() const { return m_checksShown; }
+    // The formulas the segments of that calculation used (row r at index r - 1), for the tooltip
+    // of the column 暴雨强度 and the exports; empty while the table is not the one calculated.
+    void setSegmentFormulas(const QStringList &formulas, const QVector<UsedFormula> &used);
+    QStringList segmentFormulas() const { return m_checksShown ? m_formulas : QStringList(); }
+    QVector<UsedFormula> usedFormulas() const { return m_checksShown ? m_used : QVector<UsedFormula>(); }
 
   private:
     QVariant checkData(const QModelIndex &index, int role) const;
@@ -47,4 +53,7 @@ class SegmentTableModel : public QAbstractTableModel
     bool m_hasChecks = false;
     bool m_checksShown = false;
     QHash<int, QVector<int>> m_byRow; // table row → indices into m_checks
+    QStringList m_formulas;
+    QVector<UsedFormula> m_used;
+    QHash<QString, QString> m_formulaTips; // formula → "暴雨强度公式 A: q=…（title）"
 };

@@ -9,6 +9,7 @@
 #include "app/window/InputPanel.h"
 #include "app/window/UnitStormCalc.h"
 #include "common/Error.h"
+#include "detail/SegmentFormulas.h"
 #include "output/CalcSheet.h"
 #include "output/MultiPeriodSheet.h"
 
@@ -124,8 +125,13 @@ void TFormStormCalc::wireSheetEntries()
                     return std::nullopt;
                 }
                 const DetailTotals totals{panel->totalPipeLength()->text(), panel->totalArea()->text()};
+                // The formulas the table's segments used, never the engine's current one.
+                QVector<UsedFormula> used = panel->model()->usedFormulas();
+                QStringList formulas = panel->model()->segmentFormulas();
+                if (formulas.isEmpty())
+                    formulas = SegmentFormulasOf(panel->segments(), m_engine, request, &used);
                 CalcSheet sheet = DetailCalcSheet(info, panel->segments(), totals, m_engine, request,
-                                                  panel->model()->checks());
+                                                  formulas, used, panel->model()->checks());
                 // The comparison of return periods run for this line goes in after the segment
                 // table, as it ran; one of an earlier state of the line is left out.
                 const auto *comparison = findChild<MultiPeriodDialog *>();
