@@ -38,6 +38,11 @@ class SegmentTableModel : public QAbstractTableModel
     const DesignCheckFindings &checks() const;
     bool checksShown() const { return m_checksShown; }
 
+    // Results out of date: the result cells (and "校核") greyed, with a tooltip saying so.
+    void setStale(bool stale);
+    bool isStale() const { return m_stale; }
+    static bool isResultColumn(int column);
+
   private:
     QVariant checkData(const QModelIndex &index, int role) const;
     bool sameAsChecked() const;
@@ -46,5 +51,6 @@ class SegmentTableModel : public QAbstractTableModel
     SegmentTable m_checked; // the table the findings belong to (shares its rows)
     bool m_hasChecks = false;
     bool m_checksShown = false;
+    bool m_stale = false;
     QHash<int, QVector<int>> m_byRow; // table row → indices into m_checks
 };

@@ -123,6 +123,8 @@ void TFormStormCalc::wireSheetEntries()
                     notice(this, QStringLiteral("管段表还没有计算结果，请先输入管段并点击“计  算”。"));
                     return std::nullopt;
                 }
+                if (!m_detail->ensureCurrent())
+                    return std::nullopt;
                 const DetailTotals totals{panel->totalPipeLength()->text(), panel->totalArea()->text()};
                 CalcSheet sheet = DetailCalcSheet(info, panel->segments(), totals, m_engine, request,
                                                   panel->model()->checks());
