@@ -207,8 +207,11 @@ class TestGuiStale : public QObject
         // Typed cells stay as they are.
         if (model->data(length, Qt::ToolTipRole).toString() == kStaleTip)
             return !greyed;
-        const bool line = !m_panel->staleLabel()->isHidden();
-        return greyed && line && m_panel->staleLabel()->text() == kStaleTip;
+        const bool line = !m_panel->staleLabel()->isHidden() && m_panel->staleLabel()->text() == kStaleTip;
+        const bool total = m_panel->totalPipeLength()->toolTip() == kStaleTip;
+        if (greyed != line || line != total)
+            return !greyed; // shown neither way: fails either expectation
+        return greyed;
     }
     // The command line's results for the saved line at 四川 and the city.
     QJsonArray cliRows(const QString &input, const QString &city)

@@ -184,6 +184,13 @@ void DetailCalcPanel::setStale(bool stale)
     m_model->setStale(stale);
     if (m_staleLabel->isHidden() != stale)
         return;
+    // The totals are the calculation's too.
+    for (QLineEdit *total : {m_totalLength, m_totalArea}) {
+        QPalette pal = total->palette();
+        pal.setColor(QPalette::Text, stale ? QColor(0x90, 0x90, 0x90) : QColor(0x40, 0x40, 0x40));
+        total->setPalette(pal);
+        total->setToolTip(stale ? m_staleLabel->text() : QString());
+    }
     m_staleLabel->setHidden(!stale);
     layoutChildren();
 }
