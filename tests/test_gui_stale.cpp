@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -70,6 +71,7 @@ enum class Change {
     DefaultSlope,
     InnerDiameter,
     CheckLimits,
+    OwnFormulas,
     SaveFile,
     SelectRow,
 };
@@ -303,6 +305,7 @@ class TestGuiStale : public QObject
         QTest::newRow("inner diameter") << Change::InnerDiameter << true;
         // A new limit calculates the line again (its checks and, by the floor option, its sizes).
         QTest::newRow("check limits") << Change::CheckLimits << false;
+        QTest::newRow("own formulas edited") << Change::OwnFormulas << true;
         QTest::newRow("save the segment file") << Change::SaveFile << false;
         QTest::newRow("select a row") << Change::SelectRow << false;
     }
@@ -396,6 +399,17 @@ class TestGuiStale : public QObject
             m_w->applyDesignCheckSettings(limits);
             break;
         }
+        case Change::OwnFormulas: {
+            // Another city's formula hidden, in a dialog of its own: the window shows the change
+            // once it is active again.
+            QDialog editor(m_w.get());
+            editor.show();
+            QVERIFY(QTest::qWaitForWindowActive(&editor));
+            m_w->Engine().UserFile().Delete(QStringLiteral("9"));
+            editor.hide();
+            activateMain();
+            break;
+        }
         case Change::SaveFile: {
             const QByteArray before = [&] {
                 SaveDetailData(table(), m_homeDir->filePath(QStringLiteral("direct.txt")));
@@ -411,7 +425,7 @@ class TestGuiStale : public QObject
             break;
         }
         QCOMPARE(m_ctl->isStale(), stale);
-        QCOMPARE(shownStale(), stale);
+        QTRY_COMPARE(shownStale(), stale); // the focus comes back to the window after a dialog
         click(4);
         QVERIFY(!m_ctl->isStale());
         QVERIFY(!shownStale());

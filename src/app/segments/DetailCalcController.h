@@ -92,9 +92,6 @@ class DetailCalcController : public QObject
     // clipboard); all segment rows when rows is empty.
     QString segmentsAsText(QList<int> rows) const;
 
-  protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
   private:
     // What the last successful calculation was made from.
     struct CalcBasis {

@@ -8,9 +8,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWindow>
 
 void DetailCalcController::connectStaleSignals()
 {
@@ -20,16 +21,9 @@ void DetailCalcController::connectStaleSignals()
             connect(e, &QLineEdit::textChanged, this, [this] { refreshStale(); });
     connect(m_input->cbb_Pipe, &QComboBox::currentIndexChanged, this, [this] { refreshStale(); });
     connect(m_input->chk_CalcByInner, &QCheckBox::toggled, this, [this] { refreshStale(); });
-    // The check limits and the own formulas are edited in dialogs of their own: the window is
-    // active again once they close.
-    m_owner->installEventFilter(this);
-}
-
-bool DetailCalcController::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_owner && event->type() == QEvent::WindowActivate)
-        refreshStale();
-    return QObject::eventFilter(watched, event);
+    // The check limits and the own formulas are edited in windows of their own: the results are
+    // looked at again when another window takes the focus back.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { refreshStale(); });
 }
 
 bool DetailCalcController::sameInputs(const CalcBasis &basis, const CalcRequest &now) const
