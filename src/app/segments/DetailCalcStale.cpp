@@ -22,8 +22,11 @@ void DetailCalcController::connectStaleSignals()
     connect(m_input->cbb_Pipe, &QComboBox::currentIndexChanged, this, [this] { refreshStale(); });
     connect(m_input->chk_CalcByInner, &QCheckBox::toggled, this, [this] { refreshStale(); });
     // The check limits and the own formulas are edited in windows of their own: the results are
-    // looked at again when another window takes the focus back.
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { refreshStale(); });
+    // looked at again when the main window has the focus back.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
+        if (focus && focus == m_owner->windowHandle())
+            refreshStale();
+    });
 }
 
 bool DetailCalcController::sameInputs(const CalcBasis &basis, const CalcRequest &now) const
