@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "app/segments/DetailCalcController.h"
 #include "app/segments/DetailCalcPanel.h"
+#include "app/segments/LineElevationDialog.h"
 #include "app/segments/SegmentTableModel.h"
 #include "app/segments/UnitAddModifyData.h"
 #include "app/tools/MultiPeriodDialog.h"
@@ -71,6 +72,7 @@ enum class Change {
     DefaultSlope,
     InnerDiameter,
     CheckLimits,
+    MinimumCover,
     OwnFormulas,
     SaveFile,
     SelectRow,
@@ -305,6 +307,8 @@ class TestGuiStale : public QObject
         QTest::newRow("inner diameter") << Change::InnerDiameter << true;
         // A new limit calculates the line again (its checks and, by the floor option, its sizes).
         QTest::newRow("check limits") << Change::CheckLimits << false;
+        // Kept with the line's elevations, but a limit of the checks.
+        QTest::newRow("minimum cover") << Change::MinimumCover << true;
         QTest::newRow("own formulas edited") << Change::OwnFormulas << true;
         QTest::newRow("save the segment file") << Change::SaveFile << false;
         QTest::newRow("select a row") << Change::SelectRow << false;
@@ -399,6 +403,18 @@ class TestGuiStale : public QObject
             m_w->applyDesignCheckSettings(limits);
             break;
         }
+        case Change::MinimumCover:
+            m_handlers << [](QWidget *m) {
+                auto *d = qobject_cast<LineElevationDialog *>(m);
+                if (!d)
+                    m->close();
+                QVERIFY2(d, "the elevation dialog was expected");
+                d->edt_MinCover->setText(QStringLiteral("0.9"));
+                QTimer::singleShot(0, d->btn_Ok, &QAbstractButton::click);
+            };
+            m_ctl->EditLineElevation();
+            QVERIFY(!table().hasElevations());
+            break;
         case Change::OwnFormulas: {
             // Another city's formula hidden, in a dialog of its own: the window shows the change
             // once it is active again.
