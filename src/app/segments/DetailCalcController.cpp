@@ -119,6 +119,7 @@ DetailCalcController::DetailCalcController(QWidget *owner, InputPanel *input, Ca
     connect(redo, &QAction::triggered, m_undo, &QUndoStack::redo);
     connect(m_undo, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
     connect(m_undo, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+    connectStaleSignals();
 }
 
 DetailCalcController::~DetailCalcController() = default;
@@ -136,6 +137,8 @@ void DetailCalcController::apply(const TableState &state)
     m_panel->totalPipeLength()->setText(state.totalLength);
     m_panel->totalArea()->setText(state.totalArea);
     m_panel->tableChanged(state.selected);
+    ++m_revision;
+    refreshStale();
 }
 
 void DetailCalcController::change(const QString &text, const std::function<int()> &operation)
@@ -144,8 +147,10 @@ void DetailCalcController::change(const QString &text, const std::function<int()
     const int select = operation(); // may throw with the table unchanged
     if (select == kNoChange)
         return;
+    ++m_revision; // the calculation itself records the revision it leaves
     TableState after = capture(select);
     m_panel->tableChanged(select);
+    refreshStale();
     if (!after.sameAs(before))
         m_undo->push(new TableCommand(this, text, std::move(before), std::move(after)));
 }
@@ -527,9 +532,10 @@ bool DetailCalcController::LoadDetailFile(const QString &path)
 void DetailCalcController::MyCalcFuncDetail()
 {
     DetailCalcOutcome outcome;
+    CalcRequest request;
     change(QStringLiteral("计算"), [&] {
         DetailTotals totals{m_panel->totalPipeLength()->text(), m_panel->totalArea()->text()};
-        const CalcRequest request = m_request();
+        request = m_request();
         outcome = ::MyCalcFuncDetail(m_panel->segments(), totals, m_engine, request, request.checkSettings);
         if (outcome.status == DetailCalcStatus::Empty)
             return kNoChange;
@@ -537,12 +543,17 @@ void DetailCalcController::MyCalcFuncDetail()
         m_panel->totalArea()->setText(totals.totalArea);
         return outcome.failedRow >= 1 ? outcome.failedRow : m_panel->selectedRow();
     });
-    // The checks belong to the table just calculated; a failed calculation has none to show.
+    // The checks belong to the table just calculated; a failed calculation has none to show,
+    // and leaves the line out of date.
     if (outcome.status == DetailCalcStatus::Ok) {
         m_panel->setChecks(outcome.checks);
         m_panel->model()->setSegmentFormulas(outcome.segmentFormulas, outcome.usedFormulas);
-    } else if (outcome.status != DetailCalcStatus::Empty)
+        m_calculated = CalcBasis{m_revision, request, m_engine.UserFormulaLines()};
+    } else if (outcome.status != DetailCalcStatus::Empty) {
         m_panel->clearChecks();
+        m_calculated.reset();
+    }
+    refreshStale();
     // The failing segment is shown, at the failing cell when the calculation names one.
     if (outcome.failedRow >= 1)
         m_panel->selectRow(outcome.failedRow, outcome.failedColumn);
@@ -567,6 +578,8 @@ void DetailCalcController::ExportDetailXlsx()
         message(QMessageBox::Information, QStringLiteral("提示"), QStringLiteral("没有计算结果可以输出！"));
         return;
     }
+    if (!ensureCurrent())
+        return;
     // What the table's segments used, as its return periods and confluence times choose it now
     // (the table may have been loaded or changed since the last calculation).
     const CalcRequest request = m_request();

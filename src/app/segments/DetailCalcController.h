@@ -5,6 +5,7 @@
 // The main window owns it; it works on the segment panel's table and the engine.
 #include "calc/DesignCheckFinding.h"
 #include "calc/InputFields.h"
+#include "calc/StormCalcEngine.h"
 #include "catalogue/CatalogueSelection.h"
 #include "common/TextFile.h"
 #include "detail/SegmentTable.h"
@@ -24,7 +25,6 @@ class QUndoStack;
 class QWidget;
 class StormCalcEngine;
 class TFormAddDetailData;
-struct CalcRequest;
 struct DetailLineContext;
 
 class DetailCalcController : public QObject
@@ -77,6 +77,18 @@ class DetailCalcController : public QObject
     // field (or the city's period selector) and calculates; the main window sets it.
     std::function<void(const CatalogueSelection &, const QString &repeatYear)> selectCatalogue;
 
+    // Whether the line's results are out of date: the table or an input the calculation read
+    // changed since its last successful calculation (or there was none).
+    bool isStale() const;
+    // Shows the table's results as current or out of date; called on every change of an input.
+    void refreshStale();
+    // Before results leave the program: true when they are current, or were made current by
+    // calculating again at the user's word. False (nothing to export) on 取消 or when the
+    // calculation failed, its error shown.
+    bool ensureCurrent();
+    // The question before exporting out-of-date results; true for 重新计算.
+    bool askRecalculate();
+
     // Whether the table holds segments changed since they were last saved or loaded.
     bool isModified() const;
     // Before the table is given up (closing, loading): asks "管段数据已修改，是否保存？" when it is
@@ -89,6 +101,15 @@ class DetailCalcController : public QObject
     QString segmentsAsText(QList<int> rows) const;
 
   private:
+    // What the last successful calculation was made from.
+    struct CalcBasis {
+        quint64 revision = 0; // of the table's cells
+        CalcRequest request;
+        QStringList userLines; // the own formulas
+    };
+    bool sameInputs(const CalcBasis &basis, const CalcRequest &now) const;
+    void connectStaleSignals();
+
     struct TableState;
     class TableCommand;
     TableState capture(int selectRow) const;
@@ -126,4 +147,6 @@ class DetailCalcController : public QObject
     AppSettings *m_settings = nullptr;
     // The encoding the loaded segment file was read in, which saving writes back (GBK for a new one).
     TextEncoding m_fileEncoding = TextEncoding::Gbk;
+    quint64 m_revision = 0; // bumped by every change of the table, undo and redo included
+    std::optional<CalcBasis> m_calculated;
 };

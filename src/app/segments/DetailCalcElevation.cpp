@@ -28,6 +28,7 @@ void DetailCalcController::EditLineElevation()
         } catch (const RlError &e) {
             errorBox(QStringLiteral("出错：") + e.message());
         }
+        refreshStale(); // a limit the checks of the results were made with
     }
     const LineElevation line = d.line();
     if (line == m_panel->segments().lineElevation())

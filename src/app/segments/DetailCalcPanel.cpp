@@ -145,6 +145,11 @@ DetailCalcPanel::DetailCalcPanel(QWidget *parent) : QFrame(parent)
     m_totalLength = makeTotal(this, "edt_TotalPipeLength", m_lengthLabel->text());
     m_totalArea = makeTotal(this, "edt_TotalAreaNum", m_areaLabel->text());
 
+    m_staleLabel = makeLabel(this, QStringLiteral("计算结果已过期，请重新计算"));
+    m_staleLabel->setObjectName(QStringLiteral("lbl_Stale"));
+    m_staleLabel->setStyleSheet(QStringLiteral("color: #b71c1c;"));
+    m_staleLabel->setHidden(true);
+
     m_checkLabel = makeLabel(this, QStringLiteral("校核结果"));
     m_checkList = new QListWidget(this);
     m_checkList->setObjectName(QStringLiteral("list_DesignChecks"));
@@ -172,6 +177,22 @@ void DetailCalcPanel::clearChecks()
 {
     m_model->clearChecks();
     showCheckList();
+}
+
+void DetailCalcPanel::setStale(bool stale)
+{
+    m_model->setStale(stale);
+    if (m_staleLabel->isHidden() != stale)
+        return;
+    // The totals are the calculation's too.
+    for (QLineEdit *total : {m_totalLength, m_totalArea}) {
+        QPalette pal = total->palette();
+        pal.setColor(QPalette::Text, stale ? QColor(0x90, 0x90, 0x90) : QColor(0x40, 0x40, 0x40));
+        total->setPalette(pal);
+        total->setToolTip(stale ? m_staleLabel->text() : QString());
+    }
+    m_staleLabel->setHidden(!stale);
+    layoutChildren();
 }
 
 void DetailCalcPanel::showCheckList()
@@ -324,6 +345,11 @@ void DetailCalcPanel::layoutChildren()
     const int tableTop = 2 + kButtonHeight + kGap;
     const int totalsTop = h - kTotalsHeight - 2;
     int tableBottom = totalsTop - kGap;
+    if (!m_staleLabel->isHidden()) {
+        const int labelH = QFontMetrics(font()).height() + 2;
+        m_staleLabel->setGeometry(4, tableBottom - labelH, std::max(0, w - 8), labelH);
+        tableBottom -= labelH + 2;
+    }
     if (!m_checkList->isHidden()) {
         // "校核结果" between the table and the totals, taking at most a third of the height.
         const int listH = std::min(kCheckListHeight, std::max(0, (totalsTop - tableTop) / 3));

@@ -62,6 +62,10 @@ class DetailCalcPanel : public QFrame
     void clearChecks();
     QListWidget *checkList() const { return m_checkList; }
 
+    // Results out of date: the model greys them and the line "lbl_Stale" below the table says so.
+    void setStale(bool stale);
+    QLabel *staleLabel() const { return m_staleLabel; }
+
     // The popup menu of the segment table and its entries (objectName → action).
     QMenu *popupMenu() const { return m_popup; }
     QAction *action(const char *name) const;
@@ -93,6 +97,7 @@ class DetailCalcPanel : public QFrame
     QLabel *m_lengthLabel, *m_lengthUnit, *m_areaLabel, *m_areaUnit;
     QLineEdit *m_totalLength, *m_totalArea;
     QLabel *m_checkLabel;
+    QLabel *m_staleLabel;
     QListWidget *m_checkList;
     QMenu *m_popup = nullptr;
     QAction *m_maximise = nullptr;

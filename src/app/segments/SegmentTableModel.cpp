@@ -32,6 +32,9 @@ QVariant SegmentTableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
+    if (m_stale && (role == Qt::ForegroundRole || role == Qt::ToolTipRole) && isResultColumn(index.column()))
+        return role == Qt::ToolTipRole ? QVariant(QStringLiteral("计算结果已过期，请重新计算"))
+                                       : QVariant(QBrush(QColor(0x90, 0x90, 0x90)));
     if (m_checksShown || index.column() == checkColumn()) {
         const QVariant v = checkData(index, role);
         if (v.isValid() || index.column() == checkColumn())
@@ -61,6 +64,22 @@ void SegmentTableModel::setSegmentFormulas(const QStringList &formulas, const QV
     for (const FormulaUse &u : uses)
         m_formulaTips.insert(u.formula, QStringLiteral("暴雨强度公式 ") +
                                             (uses.size() > 1 ? FormulaLegendLine(u) : FormulaWithNote(u)));
+}
+
+bool SegmentTableModel::isResultColumn(int column)
+{
+    return column == checkColumn() || (column >= 0 && column < SegmentColumn::AllCount &&
+                                       SegmentColumnOf(column).role == SegmentColumnRole::Result);
+}
+
+void SegmentTableModel::setStale(bool stale)
+{
+    if (stale == m_stale)
+        return;
+    m_stale = stale;
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                           {Qt::ForegroundRole, Qt::ToolTipRole});
 }
 
 QVariant SegmentTableModel::checkData(const QModelIndex &index, int role) const

@@ -44,6 +44,11 @@ class SegmentTableModel : public QAbstractTableModel
     QStringList segmentFormulas() const { return m_checksShown ? m_formulas : QStringList(); }
     QVector<UsedFormula> usedFormulas() const { return m_checksShown ? m_used : QVector<UsedFormula>(); }
 
+    // Results out of date: the result cells (and "校核") greyed, with a tooltip saying so.
+    void setStale(bool stale);
+    bool isStale() const { return m_stale; }
+    static bool isResultColumn(int column);
+
   private:
     QVariant checkData(const QModelIndex &index, int role) const;
     bool sameAsChecked() const;
@@ -52,6 +57,7 @@ class SegmentTableModel : public QAbstractTableModel
     SegmentTable m_checked; // the table the findings belong to (shares its rows)
     bool m_hasChecks = false;
     bool m_checksShown = false;
+    bool m_stale = false;
     QHash<int, QVector<int>> m_byRow; // table row → indices into m_checks
     QStringList m_formulas;
     QVector<UsedFormula> m_used;

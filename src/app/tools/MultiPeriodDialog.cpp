@@ -86,6 +86,8 @@ MultiPeriodDialog::MultiPeriodDialog(QWidget *parent, StormCalcEngine &engine,
     connect(edt_PeriodList, &QLineEdit::returnPressed, this, [this] { compare(); });
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     connect(btn_ExportXlsx, &QPushButton::clicked, this, [this] {
+        if (beforeExport && !beforeExport())
+            return;
         const QString proposed = MultiPeriodXlsxProposedName(m_lastRequest.province, m_lastRequest.city);
         const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出多重现期对比"), proposed,
                                                           QStringLiteral("Excel 工作簿 (*.xlsx)"));
@@ -201,6 +203,18 @@ void WireMultiPeriodEntry(TFormStormCalc &window)
                 &window, window.Engine(),
                 [detail]() -> const SegmentTable & { return detail->panel()->segments(); },
                 [detail] { return detail->request(); });
+            MultiPeriodDialog *d = *dialog;
+            // An out-of-date line, or a comparison of an earlier state of it, is calculated and
+            // compared again before it is exported, at the user's word.
+            d->beforeExport = [detail, d] {
+                if (!detail->isStale() && d->holdsFor(detail->panel()->segments(), detail->request()))
+                    return true;
+                if (!detail->askRecalculate())
+                    return false;
+                if (detail->isStale())
+                    detail->MyCalcFuncDetail();
+                return !detail->isStale() && d->compare();
+            };
             QObject::connect((**dialog).btn_ExportPdf, &QPushButton::clicked, window.menu_ExportSheetPdf,
                              &QAction::trigger);
         }

@@ -31,6 +31,9 @@ class MultiPeriodDialog : public QDialog
     QPushButton *btn_ExportPdf = nullptr; // the window's calculation sheet, the comparison in it
     QTableView *grid_Comparison = nullptr;
     QLabel *lbl_Status = nullptr;
+    // Asked before the workbook is exported: false when nothing is to be exported (the line's
+    // results out of date and not made current).
+    std::function<bool()> beforeExport;
 
     const MultiPeriodResult &result() const { return m_result; }
     QStandardItemModel *model() const { return m_model; }

@@ -124,6 +124,8 @@ void TFormStormCalc::wireSheetEntries()
                     notice(this, QStringLiteral("管段表还没有计算结果，请先输入管段并点击“计  算”。"));
                     return std::nullopt;
                 }
+                if (!m_detail->ensureCurrent())
+                    return std::nullopt;
                 const DetailTotals totals{panel->totalPipeLength()->text(), panel->totalArea()->text()};
                 // The formulas the table's segments used, never the engine's current one.
                 QVector<UsedFormula> used = panel->model()->usedFormulas();
