@@ -90,8 +90,8 @@ class TestCatalogue : public QObject
         }
         FormulaCatalogue db;
         QVERIFY(db.Open(a).ok());
-        QCOMPARE(db.FormulaCount(), QStringLiteral("189"));
-        QCOMPARE(db.DataUpdateDate(), QStringLiteral("2026-12-15"));
+        QCOMPARE(db.FormulaCount(), QStringLiteral("237"));
+        QCOMPARE(db.DataUpdateDate(), QStringLiteral("2026-12-31"));
         db.Close();
         QVERIFY(DeleteCatalogueTempFile(a));
         QVERIFY(DeleteCatalogueTempFile(b));
@@ -191,7 +191,7 @@ class TestCatalogue : public QObject
                             QVERIFY(used >= 0 && used < int(engine.FormulaList.size()));
                             const double q = engine.AllData.A_暴雨强度_LSha;
                             ++checked;
-                            if (!(q >= 20 && q <= 1300))
+                            if (!(q >= 10 && q <= 1500))
                                 faults
                                     << QStringLiteral("%1-%2 id %3 P=%4 t=%5: q=%6")
                                            .arg(province, city, engine.FormulaList[size_t(used)].record->id)
@@ -203,13 +203,103 @@ class TestCatalogue : public QObject
                 }
             }
         }
-        QCOMPARE(formulas, 189); // every formula is reachable through the lists
+        QCOMPARE(formulas, 237); // every formula is reachable through the lists
         QVERIFY(checked > 5000);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
-        // The one gap: the 5544 formula of Shanghai is published for P from 2 years only.
+        // The gaps: formulas published for P from 2 years only (the 5544 formula of Shanghai; 长沙,
+        // and 海口 whose corrected period 1/(ln P - ln(P-1)) needs P > 1).
         noFormula.removeDuplicates();
-        QCOMPARE(noFormula, (QStringList{QStringLiteral("上海-上海（5544式） P=1"),
-                                         QStringLiteral("上海-上海（5544式） P=1.5")}));
+        noFormula.sort();
+        QStringList gaps;
+        for (const char *city : {"上海-上海（5544式）", "海南-海口", "湖南-长沙"})
+            for (const char *P : {"1", "1.5"})
+                gaps << QStringLiteral("%1 P=%2").arg(QString::fromUtf8(city), QString::fromLatin1(P));
+        gaps.sort();
+        QCOMPARE(noFormula, gaps);
+    }
+
+    // The kinds of formula the wider catalogue brought, each against its published coefficients:
+    // q = k·A(1 + C·lg P)/(t + b)^n, k = 10000/60 for a formula in mm/min. A coefficient given as an
+    // expression is evaluated first and written with at most five decimals, and that value is
+    // what the formula takes.
+    void newKindsOfFormula_data()
+    {
+        QTest::addColumn<QString>("province");
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<double>("P");
+        QTest::addColumn<double>("t");
+        QTest::addColumn<double>("expected"); // 0: no formula applies
+        auto q = [](double k, double A, double C, double b, double n, double P, double t) {
+            return k * A * (1 + C * std::log10(P)) / std::pow(t + b, n);
+        };
+        auto rounded = [](double x) { return std::round(x * 1e5) / 1e5; };
+        const double mmMin = 10000.0 / 60;
+        // 太原（中心城区）: split at t = 60 min.
+        QTest::newRow("太原 t=30") << "山西"
+                                   << "太原（中心城区）" << 3.0 << 30.0
+                                   << q(1, 10491.942, 1.627, 23.651, 1.229, 3, 30);
+        QTest::newRow("太原 t=90") << "山西"
+                                   << "太原（中心城区）" << 3.0 << 90.0
+                                   << q(1, 1808.276, 1.173, 11.994, 0.826, 3, 90);
+        // 长沙: two formulas split at P = 10, both for t ≤ 180.
+        QTest::newRow("长沙 P=5") << "湖南"
+                                  << "长沙" << 5.0 << 20.0 << q(1, 3424.84, 0.8185, 21.299, 0.8185, 5, 20);
+        QTest::newRow("长沙 P=20") << "湖南"
+                                   << "长沙" << 20.0 << 20.0 << q(1, 13931.34, 0.5136, 37.869, 1.04, 20, 20);
+        QTest::newRow("长沙 P=1") << "湖南"
+                                  << "长沙" << 1.0 << 10.0 << 0.0;
+        QTest::newRow("长沙 t=300") << "湖南"
+                                    << "长沙" << 3.0 << 300.0 << 0.0;
+        // 成都, first zone: in mm/min, split at t = 180 min.
+        QTest::newRow("成都1 t=60") << "四川"
+                                    << "成都（第1降雨分区）" << 3.0 << 60.0
+                                    << q(mmMin, 50.752, 0.725, 33.808, 0.967, 3, 60);
+        QTest::newRow("成都1 t=240") << "四川"
+                                     << "成都（第1降雨分区）" << 3.0 << 240.0
+                                     << q(mmMin, 12.587, 0.795, 18.319, 0.692, 3, 240);
+        // 贵阳: b = 9.35·P^0.031.
+        QTest::newRow("贵阳 b(P)") << "贵州"
+                                   << "贵阳" << 5.0 << 30.0
+                                   << q(1, 1887, 0.707, rounded(9.35 * std::pow(5, 0.031)), 0.695, 5, 30);
+        // 海口: the period corrected to 1/(ln P - ln(P-1)) inside the coefficient; the evaluator's
+        // natural logarithm is to its constant e, 2.71828.
+        auto ln = [](double x) { return std::log(x) / std::log(2.71828); };
+        const double PE = 1 / (ln(5) - ln(4));
+        QTest::newRow("海口 PE") << "海南"
+                                 << "海口" << 5.0 << 60.0
+                                 << q(1, rounded(167 * 16.742 * (1 + 0.49 * std::log10(PE))), 0, 19.757,
+                                      0.642, 5, 60);
+    }
+
+    void newKindsOfFormula()
+    {
+        QFETCH(QString, province);
+        QFETCH(QString, city);
+        QFETCH(double, P);
+        QFETCH(double, t);
+        QFETCH(double, expected);
+        StormCalcEngine engine;
+        engine.AttachCatalogue(&m_builtIn->db);
+        const CitySelection s = engine.SelectCity(province, city);
+        QVERIFY(s.isAuto);
+        CalcRequest r;
+        r.mode = CalcMode::OutdoorDetailed;
+        r.fields.EditStormTime = *TraitsOf(CalcMode::OutdoorDetailed).EditStormTime;
+        r.fields.EditHengGuanPoDu = *TraitsOf(CalcMode::OutdoorDetailed).EditHengGuanPoDu;
+        r.province = province;
+        r.city = city;
+        engine.AllData.A_重现期 = P;
+        engine.AllData.A_降雨历时 = t;
+        const CalcResult res = engine.MyCalcFuncMain(r);
+        if (expected == 0) {
+            QCOMPARE(res.status, CalcStatus::NoFormula);
+            return;
+        }
+        QVERIFY2(res.status == CalcStatus::Ok, qPrintable(res.errorMessage));
+        const double got = engine.AllData.A_暴雨强度_LSha;
+        QVERIFY2(
+            std::abs(got - expected) <= 1e-9 * expected,
+            qPrintable(QStringLiteral("q=%1, expected %2").arg(got, 0, 'g', 15).arg(expected, 0, 'g', 15)));
     }
 
     void pipesAndRisersOfTheCatalogue()

@@ -40,7 +40,7 @@ class TestCliCatalogue : public QObject
     {
         const Run r = cli({QStringLiteral("info")});
         QCOMPARE(r.code, 0);
-        QCOMPARE(r.out, QStringLiteral("version: 2.03\nformulas: 189\nupdated: 2026-12-15\n"));
+        QCOMPARE(r.out, QStringLiteral("version: 2.03\nformulas: 237\nupdated: 2026-12-31\n"));
     }
 
     void provincesWithUserFormulas()
@@ -48,7 +48,11 @@ class TestCliCatalogue : public QObject
         const Run r = cli({QStringLiteral("provinces"), QStringLiteral("--user-file"),
                            userFile(QStringLiteral("// 注释\n50001|河北|石家庄|4369|1|2||3|4\n0|1"))});
         QCOMPARE(r.code, 0);
-        QCOMPARE(r.out, QStringLiteral("北京\n重庆\n广东\n河北\n湖北\n江苏\n上海\n天津\n"));
+        QCOMPARE(
+            r.out,
+            QStringLiteral(
+                "安徽\n北京\n重庆\n福建\n甘肃\n广东\n广西\n贵州\n海南\n河北\n河南\n湖北\n湖南\n吉林\n江苏\n江"
+                "西\n辽宁\n内蒙古\n宁夏\n青海\n山东\n山西\n陕西\n上海\n四川\n天津\n新疆\n云南\n浙江\n"));
     }
 
     void citiesAndFormulas()
