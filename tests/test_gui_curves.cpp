@@ -13,6 +13,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QValueAxis>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -262,6 +264,67 @@ class TestGuiCurves : public QObject
         QFile xlsx(m_dir.filePath(QStringLiteral("表.xlsx")));
         QVERIFY(xlsx.open(QIODevice::ReadOnly));
         QVERIFY(xlsx.readAll().startsWith("PK"));
+    }
+
+    // Cities of the built-in catalogue's newer kinds: the selector, the report's source line and
+    // the curves, the curves' numbers those of the engine.
+    void newKindsOfCity_data()
+    {
+        QTest::addColumn<QString>("province");
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("海口: corrected period") << "海南"
+                                                << "海口" << true << "海口市水务局公布";
+        QTest::newRow("贵阳: b in P") << "贵州"
+                                      << "贵阳" << true << "贵阳市人民政府公示";
+        QTest::newRow("成都: mm/min by t") << "四川"
+                                           << "成都（第1降雨分区）" << true << "";
+    }
+
+    void newKindsOfCity()
+    {
+        QFETCH(QString, province);
+        QFETCH(QString, city);
+        QFETCH(bool, automatic);
+        QFETCH(QString, source);
+        StormCalcOptions o; // the built-in catalogue
+        o.userFormulaFile = m_dir.filePath(QStringLiteral("自定义暴雨强度公式.txt"));
+        o.iniFileName = m_dir.filePath(QStringLiteral("new-kinds.ini"));
+        QFile::remove(o.iniFileName);
+        TFormStormCalc main(o);
+        main.show();
+        QVERIFY(QTest::qWaitFor([&] { return main.Started(); }, 15000));
+        auto select = [](QListWidget *list, const QString &text) {
+            const auto items = list->findItems(text, Qt::MatchExactly);
+            QVERIFY2(!items.isEmpty(), qPrintable(text));
+            list->setCurrentItem(items.first());
+        };
+        select(main.TopGroup()->ListBoxProvince, province);
+        select(main.TopGroup()->ListBoxCity, city);
+        QCOMPARE(main.TopGroup()->selection().isAuto, automatic);
+        QCOMPARE(main.TopGroup()->ComboBoxFormulaInCity->isEnabled(), !automatic);
+        const QString report = main.findChild<QPlainTextEdit *>(QStringLiteral("Memo_Result"))->toPlainText();
+        QVERIFY2(report.contains(QStringLiteral("公式出处：") + source), qPrintable(report));
+
+        main.menu_Curves->trigger();
+        CurvesWindow *w = CurvesWindowOf(&main);
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(w->table().city, city);
+        QVERIFY(!lineSeries(w->chart()).isEmpty());
+        CalcRequest context;
+        context.province = province;
+        context.city = city;
+        // The first period of the table the city's formulas hold for (海口's start at P = 2).
+        const QList<double> &periods = w->table().periods;
+        const int column = int(std::find_if(periods.begin(), periods.end(), [](double P) { return P >= 2; }) -
+                               periods.begin());
+        QVERIFY(column < periods.size());
+        const IntensityPoint point =
+            StormIntensityAt(main.Engine(), context, periods.at(column), w->table().durations.at(0));
+        QVERIFY(point.q > 0);
+        QCOMPARE(w->table().at(0, column).q, point.q);
+        w->close();
     }
 
     // The window follows the main window's city and never touches its report.
