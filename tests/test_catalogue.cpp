@@ -293,6 +293,7 @@ class TestCatalogue : public QObject
         const CalcResult res = engine.MyCalcFuncMain(r);
         if (expected == 0) {
             QCOMPARE(res.status, CalcStatus::NoFormula);
+            QCOMPARE(res.cityRangeText, QStringLiteral("本城市公式适用范围：P 2–100年，t ≤180分钟"));
             return;
         }
         QVERIFY2(res.status == CalcStatus::Ok, qPrintable(res.errorMessage));
@@ -300,6 +301,25 @@ class TestCatalogue : public QObject
         QVERIFY2(
             std::abs(got - expected) <= 1e-9 * expected,
             qPrintable(QStringLiteral("q=%1, expected %2").arg(got, 0, 'g', 15).arg(expected, 0, 'g', 15)));
+        // The outdoor estimate's report shows an expression coefficient with its value.
+        FieldTexts fields = DesignedFieldDefaults();
+        ApplyModeDefaults(CalcMode::OutdoorEstimate, fields);
+        fields.EditRepeatYear = QString::number(P);
+        fields.EditStormTime = QString::number(t);
+        CalcRequest estimate = RequestForMode(CalcMode::OutdoorEstimate, fields);
+        estimate.province = province;
+        estimate.city = city;
+        const CalcResult report = engine.MyCalcFuncMain(estimate);
+        QVERIFY2(report.status == CalcStatus::Ok, qPrintable(report.errorMessage));
+        QCOMPARE(engine.AllData.A_暴雨强度_LSha, got);
+        if (city == QStringLiteral("贵阳"))
+            QVERIFY2(report.report.contains(QStringLiteral("区间变量计算：\r\n")) &&
+                         report.report.contains(QStringLiteral("      b = 9.35*P^0.031 = ")),
+                     qPrintable(report.report));
+        if (city == QStringLiteral("海口"))
+            QVERIFY2(report.report.contains(
+                         QStringLiteral("      167A = 167*16.742*(1+0.49LG(1/(1LN(P)-1LN(P-1)))) = ")),
+                     qPrintable(report.report));
     }
 
     void pipesAndRisersOfTheCatalogue()
