@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "calc/CalcMode.h"
 #include "calc/FindPipe.h"
+#include "calc/FormulaRange.h"
 #include "calc/PipeHydraulics.h"
 #include "calc/StormCalcEngine.h"
 #include "catalogue/CityBrowser.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -161,7 +163,12 @@ class TestCatalogue : public QObject
         r.fields.EditStormTime = *mode.EditStormTime;
         r.fields.EditHengGuanPoDu = *mode.EditHengGuanPoDu;
         const double Ps[] = {1, 1.5, 2, 3, 5, 7, 10, 15, 20, 30, 50, 75, 100};
-        const double ts[] = {5, 10, 15, 20, 30, 45, 60, 90, 120};
+        // Durations beyond 120 minutes only where a formula states it holds for them.
+        const double ts[] = {5, 10, 15, 20, 30, 45, 60, 90, 120, 180, 240, 360, 720, 1440};
+        const auto inRange = [](const FormulaRange &range, double P, double t) {
+            return (t <= 120 || (range.t.high && range.t.contains(t))) &&
+                   (!range.P.stated() || range.P.contains(P)) && (!range.t.stated() || range.t.contains(t));
+        };
         QStringList faults, noFormula;
         int formulas = 0, checked = 0;
         for (const QString &province : ListProvinces(c.db, {}, kChinese)) {
@@ -171,11 +178,22 @@ class TestCatalogue : public QObject
                 QVERIFY(!s.isAuto || s.calc_type == 2); // the only automatic kind the catalogue has
                 r.province = province;
                 r.city = city;
-                // An automatic city chooses its formula itself; the others are run one by one.
+                // An automatic city chooses its formula itself; the others are run one by one, each
+                // over its stated range.
                 const int runs = s.isAuto ? 1 : int(engine.FormulaList.size());
+                std::vector<FormulaRange> ranges;
+                for (const auto &f : engine.FormulaList)
+                    ranges.push_back(StatedRangeOf(*f.record));
                 for (double P : Ps) {
                     for (double t : ts) {
                         for (int i = 0; i < runs; ++i) {
+                            const bool inside =
+                                s.isAuto
+                                    ? std::any_of(ranges.begin(), ranges.end(),
+                                                  [&](const FormulaRange &r) { return inRange(r, P, t); })
+                                    : inRange(ranges[size_t(i)], P, t);
+                            if (!inside && (t > 120 || !s.isAuto))
+                                continue;
                             engine.AllData.A_重现期 = P;
                             engine.AllData.A_降雨历时 = t;
                             r.formulaIndex = i;
@@ -191,7 +209,9 @@ class TestCatalogue : public QObject
                             QVERIFY(used >= 0 && used < int(engine.FormulaList.size()));
                             const double q = engine.AllData.A_暴雨强度_LSha;
                             ++checked;
-                            if (!(q >= 10 && q <= 1500))
+                            // Rain over hours averages less: a day's 50 mm is 6 L/(s·ha).
+                            const double low = t <= 120 ? 10 : 1;
+                            if (!(q >= low && q <= 1500))
                                 faults
                                     << QStringLiteral("%1-%2 id %3 P=%4 t=%5: q=%6")
                                            .arg(province, city, engine.FormulaList[size_t(used)].record->id)
