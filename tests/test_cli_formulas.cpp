@@ -23,11 +23,13 @@ class TestCliFormulas : public QObject
 
         const Run ex = RunCli({"formulas-export", "--user-file", mine});
         QCOMPARE(ex.code, 0);
-        QCOMPARE(ex.raw, QByteArray("\xEF\xBB\xBF") +
-                             QStringLiteral("province,city,unit,style,log,a1,c,a1c,b,n,source,note\r\n"
-                                            "广东,广州,L/s.ha,样式一,lg,2011,0.811,,8,0.711,,\r\n"
-                                            "广东,韶关,mm/h,样式二,ln,9.6,,5.2,12,0.7,,\r\n")
-                                 .toUtf8());
+        QCOMPARE(ex.raw,
+                 QByteArray("\xEF\xBB\xBF") +
+                     QStringLiteral(
+                         "省份,城市,强度单位,公式样式,对数,系数a1,系数c,系数a1c,系数b,指数n,出处,备注\r\n"
+                         "广东,广州,L/s.ha,样式一,lg,2011,0.811,,8,0.711,,\r\n"
+                         "广东,韶关,mm/h,样式二,ln,9.6,,5.2,12,0.7,,\r\n")
+                         .toUtf8());
         WriteAll(csv, ex.raw + "广东,深圳,mm/h,样式二,ln,9.6,,5.2,12,,,\r\n");
 
         WriteAll(theirs, GbkLines({"50001|湖南|长沙|4369|3920|0.68||17|0.86"}));

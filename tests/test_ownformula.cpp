@@ -109,13 +109,16 @@ class TestOwnFormula : public QObject
                                 "0|1|50003"};
         const FormulaExport ex = ExportFormulasCsv(lines);
         QCOMPARE(ex.count, 3);
-        QCOMPARE(ex.csv, QByteArray("\xEF\xBB\xBF"
-                                    "province,city,unit,style,log,a1,c,a1c,b,n,source,note\r\n") +
-                             QStringLiteral("广东,广州,L/s.ha,样式一,lg,2011,0.811,,8,0.711,,\r\n"
-                                            "广东,韶关,mm/h,样式二,ln,9.6,,5.2,12,0.7,\"广州市水务局, 2021\","
-                                            "\"含\"\"引号\"\"\"\r\n"
-                                            "北京,北京,L/s.ha,样式一,lg,2001,0.9,,8,0.711,,\r\n")
-                                 .toUtf8());
+        QCOMPARE(ex.csv,
+                 QByteArray("\xEF\xBB\xBF") +
+                     QStringLiteral(
+                         "省份,城市,强度单位,公式样式,对数,系数a1,系数c,系数a1c,系数b,指数n,出处,备注\r\n")
+                         .toUtf8() +
+                     QStringLiteral("广东,广州,L/s.ha,样式一,lg,2011,0.811,,8,0.711,,\r\n"
+                                    "广东,韶关,mm/h,样式二,ln,9.6,,5.2,12,0.7,\"广州市水务局, 2021\","
+                                    "\"含\"\"引号\"\"\"\r\n"
+                                    "北京,北京,L/s.ha,样式一,lg,2001,0.9,,8,0.711,,\r\n")
+                         .toUtf8());
 
         const FormulaImport in = ParseFormulaImport(ex.csv, {});
         QVERIFY(in.refused.isEmpty());
@@ -188,6 +191,48 @@ class TestOwnFormula : public QObject
         QCOMPARE(in.refused[0].reason, QStringLiteral("与已有的公式相同，不再导入"));
         QCOMPARE(in.refused[1].line, 3);
         QCOMPARE(in.refused[1].reason, QStringLiteral("字段不足9个"));
+    }
+
+    void importHeaders_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("error"); // empty: the row comes in
+        QTest::newRow("Chinese")
+            << "省份,城市,强度单位,公式样式,对数,系数a1,系数c,系数a1c,系数b,指数n,出处,备注"
+            << "";
+        QTest::newRow("English of earlier exports") << "province,city,unit,style,log,a1,c,a1c,b,n,source,note"
+                                                    << "";
+        QTest::newRow("Chinese, reordered, without note")
+            << "省份,强度单位,城市,公式样式,对数,系数A1,系数c,系数a1c,系数b,指数n,出处"
+            << "";
+        QTest::newRow("Chinese without n")
+            << "省份,城市,强度单位,公式样式,对数,系数a1,系数c,系数a1c,系数b,n值,出处,备注"
+            << "CSV文件的标题行缺少列“指数n”";
+    }
+    // Both headers are read; the columns are found by name, and a missing one is named as the
+    // export writes it.
+    void importHeaders()
+    {
+        QFETCH(QString, header);
+        QFETCH(QString, error);
+        const bool swapped = header.startsWith(QStringLiteral("省份,强度单位"));
+        const QString row =
+            swapped ? QStringLiteral("广东,L/s.ha,广州,样式一,lg,2011,0.811,,8,0.711,广州市水务局")
+                    : QStringLiteral("广东,广州,L/s.ha,样式一,lg,2011,0.811,,8,0.711,广州市水务局,");
+        const QByteArray csv = QByteArray("\xEF\xBB\xBF") + (header + "\r\n" + row + "\r\n").toUtf8();
+        try {
+            const FormulaImport in = ParseFormulaImport(csv, {});
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QVERIFY(in.refused.isEmpty());
+            QCOMPARE(in.accepted.size(), 1);
+            const ExchangedFormula &f = in.accepted[0];
+            QCOMPARE(f.line, 2);
+            QCOMPARE((QStringList{f.record.province, f.record.city, QString::number(f.record.type),
+                                  f.record.a1, f.record.c, f.record.b, f.record.n, f.source}),
+                     (QStringList{"广东", "广州", "4369", "2011", "0.811", "8", "0.711", "广州市水务局"}));
+        } catch (const RlError &e) {
+            QCOMPARE(e.message(), error);
+        }
     }
 
     void importRefusesOtherFiles()

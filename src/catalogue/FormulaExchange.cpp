@@ -13,10 +13,37 @@
 namespace
 {
 
-const QStringList kColumns{QStringLiteral("province"), QStringLiteral("city"),   QStringLiteral("unit"),
-                           QStringLiteral("style"),    QStringLiteral("log"),    QStringLiteral("a1"),
-                           QStringLiteral("c"),        QStringLiteral("a1c"),    QStringLiteral("b"),
-                           QStringLiteral("n"),        QStringLiteral("source"), QStringLiteral("note")};
+// The CSV's columns: the key, which is also the English header of files written before (still
+// read), and the header written (Chinese, as every other table of the program).
+struct ExchangeColumn {
+    QString key, header;
+};
+const QList<ExchangeColumn> kColumns{{QStringLiteral("province"), QStringLiteral("省份")},
+                                     {QStringLiteral("city"), QStringLiteral("城市")},
+                                     {QStringLiteral("unit"), QStringLiteral("强度单位")},
+                                     {QStringLiteral("style"), QStringLiteral("公式样式")},
+                                     {QStringLiteral("log"), QStringLiteral("对数")},
+                                     {QStringLiteral("a1"), QStringLiteral("系数a1")},
+                                     {QStringLiteral("c"), QStringLiteral("系数c")},
+                                     {QStringLiteral("a1c"), QStringLiteral("系数a1c")},
+                                     {QStringLiteral("b"), QStringLiteral("系数b")},
+                                     {QStringLiteral("n"), QStringLiteral("指数n")},
+                                     {QStringLiteral("source"), QStringLiteral("出处")},
+                                     {QStringLiteral("note"), QStringLiteral("备注")}};
+constexpr int kRequiredColumns = 10; // source and note may be missing
+
+// A header cell as the key of its column (empty when it names none), either spelling, any case.
+QString ColumnKey(QString name)
+{
+    name = name.trimmed();
+    if (name.startsWith(QChar(0xFEFF)))
+        name.remove(0, 1);
+    for (const ExchangeColumn &c : kColumns)
+        if (name.compare(c.header, Qt::CaseInsensitive) == 0 || name.compare(c.key, Qt::CaseInsensitive) == 0)
+            return c.key;
+    return QString();
+}
+
 const QString kSourceComment = QStringLiteral("// 出处：");
 const QString kNoteComment = QStringLiteral("// 备注：");
 
@@ -208,15 +235,13 @@ FormulaImport ParseCsvImport(const QList<CsvRow> &rows, int headerIndex, const Q
     QHash<QString, int> column;
     const QStringList &header = rows[headerIndex].cells;
     for (int i = 0; i < header.size(); ++i) {
-        QString name = header[i].trimmed().toLower();
-        if (name.startsWith(QChar(0xFEFF)))
-            name.remove(0, 1);
-        if (!column.contains(name))
-            column.insert(name, i);
+        const QString key = ColumnKey(header[i]);
+        if (!key.isEmpty() && !column.contains(key))
+            column.insert(key, i);
     }
-    for (const QString &c : kColumns.mid(0, 10))
-        if (!column.contains(c))
-            throw RlError(QStringLiteral("CSV文件的标题行缺少列“%1”").arg(c), rows[headerIndex].line);
+    for (const ExchangeColumn &c : kColumns.mid(0, kRequiredColumns))
+        if (!column.contains(c.key))
+            throw RlError(QStringLiteral("CSV文件的标题行缺少列“%1”").arg(c.header), rows[headerIndex].line);
 
     FormulaImport out;
     QList<ExchangedFormula> candidates;
@@ -363,7 +388,10 @@ QList<ExchangedFormula> OwnFormulasOf(const QStringList &userLines)
 FormulaExport ExportFormulasCsv(const QStringList &userLines)
 {
     FormulaExport out;
-    QString text = kColumns.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    QStringList header;
+    for (const ExchangeColumn &c : kColumns)
+        header << c.header;
+    QString text = header.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     for (const ExchangedFormula &f : OwnFormulasOf(userLines)) {
         const UserFormulaRecord &r = f.record;
         const QString unit = UnitColumnText(r.type), style = StyleColumnText(r.type),
@@ -406,13 +434,14 @@ FormulaImport ParseFormulaImport(const QByteArray &bytes, const QStringList &exi
             first.remove(0, 1);
         if (row.cells.size() == 1 && first.isEmpty())
             continue;
-        if (first.compare(QStringLiteral("province"), Qt::CaseInsensitive) == 0)
+        if (ColumnKey(first) == QStringLiteral("province"))
             return ParseCsvImport(rows, r, existingLines);
         if (first.startsWith(QLatin1String("//")) || first.contains(QLatin1Char('|')))
             return ParseUserFileImport(SplitTextLines(text), existingLines);
         break;
     }
-    throw RlError(QStringLiteral("文件既不是公式CSV（标题行以 province 开头），也不是自定义公式文件"));
+    throw RlError(
+        QStringLiteral("文件既不是公式CSV（标题行以“省份”或 province 开头），也不是自定义公式文件"));
 }
 
 QList<int> AppendImportedFormulas(UserFormulaFile &file, const QList<ExchangedFormula> &rows)

@@ -1,9 +1,11 @@
 #pragma once
 // Passing own formulas between installations: export to a CSV file (UTF-8 with BOM, CR LF, one
-// header row "province,city,unit,style,log,a1,c,a1c,b,n,source,note") and import from such a
-// CSV or from another installation's user formula file. Imported formulas are appended as own
-// formulas with new ids; a row that fails the own-formula check, or that repeats a formula the
-// file already holds, is refused with its line number and the reason.
+// header row "省份,城市,强度单位,公式样式,对数,系数a1,系数c,系数a1c,系数b,指数n,出处,备注") and
+// import from such a CSV (or one with the English header of earlier exports,
+// "province,city,unit,style,log,a1,c,a1c,b,n,source,note"), or from another installation's
+// user formula file. Imported formulas are appended as own formulas with new ids; a row that
+// fails the own-formula check, or that repeats a formula the file already holds, is refused with
+// its line number and the reason.
 //
 // The user formula file has no place for a formula's source and note: they travel as comment
 // lines right above the record line ("// 出处：…", "// 备注：…"), which every reader skips.

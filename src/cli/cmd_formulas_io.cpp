@@ -44,9 +44,11 @@ int RunImport(const QStringList &args)
     const auto help = [] {
         return HelpText(QStringLiteral(
                    "用法：rainledger-cli formulas-import 文件 [--dry-run] [--user-file 路径]\n"
-                   "把文件中的公式作为自定义公式以新编号加入自定义公式文件。文件是表头行为 "
-                   "province,city,unit,style,log,a1,c,a1c,b,n,source,note 的 CSV（formulas-export "
-                   "写出的格式），或另一份安装的自定义公式文件。"
+                   "把文件中的公式作为自定义公式以新编号加入自定义公式文件。文件是 formulas-export 写出的 "
+                   "CSV，表头行为\n"
+                   "  省份,城市,强度单位,公式样式,对数,系数a1,系数c,系数a1c,系数b,指数n,出处,备注\n"
+                   "（早先导出的英文表头 province,city,unit,style,log,a1,c,a1c,b,n,source,note "
+                   "也可读入），或另一份安装的自定义公式文件。"
                    "未通过检查的行（参数缺失或不是数值、文件无法保存的名称、未知的单位、样式或对数、"
                    "P=2、t=10 时 q 不为正）和文件中已有的公式不导入，各附其行号。\n\n")) +
                HelpOptionLines({
@@ -111,7 +113,8 @@ int RunExport(const QStringList &args)
         return HelpText(QStringLiteral(
                    "用法：rainledger-cli formulas-export [--user-file 路径] > formulas.csv\n"
                    "把自定义公式文件中的自定义公式（及修改过的数据库公式）以 CSV 写到 stdout：带 BOM 的 "
-                   "UTF-8，CR LF，表头行为 province,city,unit,style,log,a1,c,a1c,b,n,source,note。\n\n")) +
+                   "UTF-8，CR LF，表头行为\n"
+                   "  省份,城市,强度单位,公式样式,对数,系数a1,系数c,系数a1c,系数b,指数n,出处,备注\n\n")) +
                HelpOptionLines({
                    {QStringLiteral("--user-file 路径"),
                     QStringLiteral("自定义公式文件（默认：程序旁的那份）")},
