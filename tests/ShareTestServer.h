@@ -9,8 +9,9 @@ class ShareTestServer : public QObject
 {
   public:
     QByteArray reply = "OK";
-    bool silent = false; // accept and read, never answer (time-out)
-    QByteArray request;  // headers and body of the last request
+    QByteArray status = "200 OK"; // the status line's code and reason
+    bool silent = false;          // accept and read, never answer (time-out)
+    QByteArray request;           // headers and body of the last request
     int requests = 0;
 
     ShareTestServer()
@@ -34,9 +35,9 @@ class ShareTestServer : public QObject
                     ++requests;
                     if (silent)
                         return;
-                    s->write(
-                        "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
-                        QByteArray::number(reply.size()) + "\r\nConnection: close\r\n\r\n" + reply);
+                    s->write("HTTP/1.1 " + status +
+                             "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
+                             QByteArray::number(reply.size()) + "\r\nConnection: close\r\n\r\n" + reply);
                     s->disconnectFromHost();
                 });
                 connect(s, &QTcpSocket::disconnected, s, [s, buffer] {

@@ -326,6 +326,18 @@ class TestOwnFormula : public QObject
         }
         {
             ShareTestServer server;
+            server.status = "500 Internal Server Error";
+            server.reply = "<html>Internal Server Error</html>";
+            HttpPostFile post;
+            QSignalSpy done(&post, &HttpPostFile::finished);
+            post.start(path, QUrl(server.url()));
+            QVERIFY(done.wait(10000));
+            QCOMPARE(done.first().at(0).toBool(), false);
+            QCOMPARE(done.first().at(1).toString(),
+                     QStringLiteral("服务器返回错误 HTTP 500 Internal Server Error"));
+        }
+        {
+            ShareTestServer server;
             server.silent = true;
             HttpPostFile post;
             post.setTimeoutMs(300);

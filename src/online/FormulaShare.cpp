@@ -4,6 +4,7 @@
 #include "common/Error.h"
 #include "common/TextFile.h"
 #include "common/ZipFolder.h"
+#include "online/HttpErrorText.h"
 
 #include <QDir>
 #include <QFile>
@@ -184,6 +185,8 @@ void HttpPostFile::onFinished()
         Q_EMIT finished(false, QStringLiteral("分享已取消"));
     } else if (m_timedOut) {
         Q_EMIT finished(false, QStringLiteral("连接服务器超时（%1秒无响应）").arg(m_timeoutMs / 1000.0));
+    } else if (const QString status = HttpStatusErrorText(*reply); !status.isEmpty()) {
+        Q_EMIT finished(false, status);
     } else if (reply->error() != QNetworkReply::NoError) {
         Q_EMIT finished(false, reply->errorString());
     } else {

@@ -1,6 +1,7 @@
 #include "online/UpdateClient.h"
 
 #include "common/Error.h"
+#include "online/HttpErrorText.h"
 #include "online/UpdateCheck.h"
 
 #include <QNetworkAccessManager>
@@ -108,10 +109,7 @@ void UpdateClient::onFinished()
     } else if (!m_error.isEmpty()) {
         // failed while receiving
     } else if (status >= 400) {
-        m_error = QStringLiteral("服务器返回错误 HTTP %1 %2")
-                      .arg(status)
-                      .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
-                      .trimmed();
+        m_error = HttpStatusErrorText(*reply);
     } else if (reply->error() == QNetworkReply::OperationCanceledError ||
                reply->error() == QNetworkReply::TimeoutError) {
         m_error = QStringLiteral("服务器在 %1 秒内没有回应").arg(m_timeout / 1000);
