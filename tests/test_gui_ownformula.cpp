@@ -383,13 +383,20 @@ class TestGuiOwnFormula : public QObject
 
     void share_data()
     {
+        QTest::addColumn<QByteArray>("status");
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<bool>("serverUp");
         QTest::addColumn<QString>("box");
-        QTest::newRow("reply") << QStringLiteral("已收到").toUtf8() << true
+        QTest::newRow("reply") << QByteArray("200 OK") << QStringLiteral("已收到").toUtf8() << true
                                << QStringLiteral("ShareReplyBox:已收到");
-        QTest::newRow("empty reply") << QByteArray() << true << QStringLiteral("ShareReplyBox:");
-        QTest::newRow("refused") << QByteArray() << false << QStringLiteral("ErrorBox:出错：");
+        QTest::newRow("empty reply") << QByteArray("200 OK") << QByteArray() << true
+                                     << QStringLiteral("ShareReplyBox:");
+        QTest::newRow("refused") << QByteArray("200 OK") << QByteArray() << false
+                                 << QStringLiteral("ErrorBox:出错：");
+        QTest::newRow("HTTP error") << QByteArray("500 Internal Server Error")
+                                    << QByteArray("<html>oops</html>") << true
+                                    << QStringLiteral(
+                                           "ErrorBox:出错：服务器返回错误 HTTP 500 Internal Server Error");
     }
     // The whole share from the dialog: the formula is saved whatever the server does, the upload
     // holds 信息.txt and the attachment still on disk, and no share folder remains.
@@ -398,7 +405,9 @@ class TestGuiOwnFormula : public QObject
         QFETCH(QByteArray, reply);
         QFETCH(bool, serverUp);
         QFETCH(QString, box);
+        QFETCH(QByteArray, status);
         ShareTestServer server;
+        server.status = status;
         server.reply = reply;
         SetShareEndpointForTesting(QUrl(server.url()));
         if (!serverUp)
