@@ -363,6 +363,9 @@ class TestOwnFormula : public QObject
     void endpointIsTheBuildSetting()
     {
         QCOMPARE(ShareEndpoint().scheme(), QStringLiteral("https"));
+        // The upload script sits beside the update script on the maker's host.
+        QVERIFY2(ShareEndpoint().path().endsWith(QStringLiteral("/zb_users/upload/rain_ledger/upload.php")),
+                 qPrintable(ShareEndpoint().toString()));
         SetShareEndpointForTesting(QUrl(QStringLiteral("http://127.0.0.1:1/x")));
         QCOMPARE(ShareEndpoint().port(), 1);
         SetShareEndpointForTesting(QUrl());

@@ -224,6 +224,40 @@ class TestReliability : public QObject
         QCOMPARE(ownTempEntries(tmp.path()), QStringList());
     }
 
+    // A temporary folder that does not exist: the copies go to the system's (/tmp), never into
+    // the current folder, where a killed run would leave them.
+    void missingTemporaryFolder()
+    {
+        QTemporaryDir dir, cwd;
+        const QString csv = dir.filePath(QStringLiteral("in.csv"));
+        QVERIFY(writeFile(csv, kCsv));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), dir.filePath(QStringLiteral("no such folder")));
+        env.insert(QStringLiteral("RAINLEDGER_TEST_PAUSE_BEFORE_REPLACE"), QStringLiteral("1"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(cwd.path());
+        p.start(kCli, detailArgs(csv) +
+                          QStringList{QStringLiteral("--xlsx"), dir.filePath(QStringLiteral("b.xlsx"))});
+        QVERIFY(p.waitForStarted());
+        p.setReadChannel(QProcess::StandardError);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                p.waitForReadyRead(100);
+                return p.peek(1 << 16).contains("paused") || p.state() == QProcess::NotRunning;
+            },
+            30000));
+        QVERIFY2(p.state() == QProcess::Running, p.readAllStandardError().constData());
+        const QString prefix = QStringLiteral("tmpRL%1_").arg(p.processId());
+        const QStringList inTmp = ownTempEntries(QStringLiteral("/tmp")).filter(prefix);
+        const QStringList inCwd = ownTempEntries(cwd.path());
+        ::kill(pid_t(p.processId()), SIGTERM);
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(inCwd, QStringList());
+        QCOMPARE(inTmp.size(), 1); // the catalogue copy
+        QCOMPARE(ownTempEntries(QStringLiteral("/tmp")).filter(prefix), QStringList());
+    }
+
     // An allocation failure ends the command with a message; unwinding removes the catalogue copy.
     void allocationFailureReported()
     {

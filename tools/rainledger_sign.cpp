@@ -209,13 +209,15 @@ int verify(const QString &publicKeyArg, const QString &packagePath, QString sigP
     return 0;
 }
 
-int usage()
+// Asked for (--help), the usage goes to standard output and the run succeeds; after a bad use it
+// goes to standard error with exit code 2.
+int usage(bool asked = false)
 {
     std::fputs("usage: rainledger-sign keygen SECRET_FILE\n"
                "       rainledger-sign sign SECRET_FILE PACKAGE [SIGNATURE_FILE]\n"
                "       rainledger-sign verify PUBLIC_KEY PACKAGE [SIGNATURE_FILE]\n",
-               stderr);
-    return 2;
+               asked ? stdout : stderr);
+    return asked ? 0 : 2;
 }
 } // namespace
 
@@ -224,6 +226,8 @@ int main(int argc, char *argv[])
     QStringList args;
     for (int k = 1; k < argc; ++k)
         args.append(QString::fromLocal8Bit(argv[k]));
+    if (args == QStringList{QStringLiteral("--help")} || args == QStringList{QStringLiteral("-h")})
+        return usage(true);
     if (sodium_init() < 0) {
         std::fputs("rainledger-sign: cannot initialise libsodium\n", stderr);
         return 2;

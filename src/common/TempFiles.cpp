@@ -34,7 +34,7 @@ bool processRuns(qint64 pid)
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 #else
     Q_UNUSED(pid);
-    return true; // without a way to ask, nothing counts as stale
+    return true;             // without a way to ask, nothing counts as stale
 #endif
 }
 
@@ -48,9 +48,23 @@ bool removePath(const QString &path)
 
 } // namespace
 
+QString TempFolder()
+{
+    // QDir::tempPath() is empty when TMPDIR names a folder that does not exist: a path built on
+    // it would be relative, in the current folder.
+    const QString named = QDir::tempPath();
+    if (!named.isEmpty() && QFileInfo(named).isDir())
+        return named;
+#ifdef Q_OS_UNIX
+    return QStringLiteral("/tmp");
+#else
+    return QDir::rootPath(); // never the current folder
+#endif
+}
+
 QString TempFileTemplate()
 {
-    return QDir(QDir::tempPath())
+    return QDir(TempFolder())
         .filePath(QStringLiteral("tmpRL%1_XXXXXX").arg(QCoreApplication::applicationPid()));
 }
 
@@ -67,7 +81,7 @@ bool IsOwnTempName(const QString &name, qint64 *pid)
 
 int RemoveStaleTempFiles(const QString &folder)
 {
-    const QDir dir(folder.isEmpty() ? QDir::tempPath() : folder);
+    const QDir dir(folder.isEmpty() ? TempFolder() : folder);
     int removed = 0;
     const QFileInfoList entries =
         dir.entryInfoList({QStringLiteral("tmpRL*")},

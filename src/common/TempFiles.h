@@ -6,6 +6,9 @@
 // signal can remove them before the process ends.
 #include <QString>
 
+// The temporary folder: TMPDIR's when it names a folder, else the system's (/tmp).
+QString TempFolder();
+
 // A template for QTemporaryFile / QTemporaryDir: <temporary folder>/tmpRL<pid>_XXXXXX.
 QString TempFileTemplate();
 

@@ -2,10 +2,26 @@
 
 #include <QCommandLineParser>
 
+namespace
+{
+
+// Laid out as rainledger-cli's help is: descriptions from column 26, lines within 80 columns
+// (a CJK character counts two).
+const char kHelpText[] = "用法：rainledger [选项]\n"
+                         "打开澄川汛算通的窗口：暴雨强度与雨水管道计算。不开窗口计算请用\n"
+                         "rainledger-cli（见 rainledger-cli --help）。\n"
+                         "\n"
+                         "选项：\n"
+                         "  -h, --help              显示本帮助\n"
+                         "  --version               显示版本号\n"
+                         "  --catalogue 文件        使用指定的公式数据库文件（以本程序的密钥加密）\n"
+                         "                          代替内置数据库\n";
+
+} // namespace
+
 ProgramArguments ParseProgramArguments(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("澄川汛算通：暴雨强度与雨水管道计算"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("显示本帮助"));
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("显示版本号"));
@@ -14,7 +30,7 @@ ProgramArguments ParseProgramArguments(const QStringList &arguments)
     const QCommandLineOption catalogue(
         QStringLiteral("catalogue"),
         QStringLiteral("使用指定的公式数据库文件（以本程序的密钥加密）代替内置数据库"),
-        QStringLiteral("FILE"));
+        QStringLiteral("文件"));
     parser.addOptions({help, version, catalogue});
     ProgramArguments a;
     if (!parser.parse(arguments)) {
@@ -23,7 +39,7 @@ ProgramArguments ParseProgramArguments(const QStringList &arguments)
     }
     a.showHelp = parser.isSet(help);
     a.showVersion = parser.isSet(version);
-    a.helpText = parser.helpText();
+    a.helpText = QString::fromUtf8(kHelpText);
     a.options.catalogueFile = parser.value(catalogue);
     if (parser.isSet(catalogue) && a.options.catalogueFile.isEmpty())
         a.error = QStringLiteral("--catalogue 需要一个文件名");

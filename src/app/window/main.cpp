@@ -10,8 +10,36 @@
 #include <QIcon>
 #include <cstdio>
 
+namespace
+{
+
+void PrintAnswer(const ProgramArguments &args)
+{
+    const QString text = args.showHelp ? args.helpText : TFormStormCalc::ProgramVersion() + QLatin1Char('\n');
+    fputs(text.toUtf8().constData(), stdout);
+}
+
+// --help and --version need no window: they are answered before the application object exists,
+// which needs a display (over ssh there is none). Qt's own options (-platform ...) are not known
+// here, so a line holding them is parsed again once the application has taken them out.
+bool AnsweredWithoutWindow(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const ProgramArguments args = ParseProgramArguments(arguments);
+    if (!args.error.isEmpty() || !(args.showHelp || args.showVersion))
+        return false;
+    PrintAnswer(args);
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    if (AnsweredWithoutWindow(argc, argv))
+        return 0;
     RainLedgerApplication app(argc, argv); // reports an allocation failure in a handler
     QApplication::setApplicationName(QStringLiteral("RainLedger"));
     QApplication::setOrganizationName(QStringLiteral("aqualune"));
@@ -25,9 +53,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     if (args.showHelp || args.showVersion) {
-        const QString text =
-            args.showHelp ? args.helpText : TFormStormCalc::ProgramVersion() + QLatin1Char('\n');
-        fputs(text.toUtf8().constData(), stdout);
+        PrintAnswer(args);
         return 0;
     }
     InstallQtTranslations();
