@@ -200,6 +200,26 @@ not json
         }
     }
 
+    // A pipe count is a whole number of pipes, in a batch as on the command line.
+    void pipeCountIsWhole()
+    {
+        const QByteArray input =
+            R"({"command":"calc","id":"n2.5","province":"测试省","city":"平城","pipes":2.5,"material-index":1}
+{"command":"calc","id":"n0","province":"测试省","city":"平城","pipes":"0","material-index":1}
+{"command":"calc","id":"n2","province":"测试省","city":"平城","pipes":2,"material-index":1})";
+        const QList<QJsonObject> r =
+            resultLines(run({QStringLiteral("batch"), QStringLiteral("-")}, input).raw);
+        QCOMPARE(r.size(), 3);
+        for (int i : {0, 1}) {
+            QCOMPARE(r.at(i).value(QStringLiteral("exit")).toInt(-1), 2);
+            QCOMPARE(r.at(i).value(QStringLiteral("error")).toString(),
+                     QStringLiteral("出错：[管道数量]数值有误，请检查！"));
+        }
+        QCOMPARE(r.at(2).value(QStringLiteral("exit")).toInt(-1), 0);
+        QCOMPARE(r.at(2).value(QStringLiteral("inputs")).toObject().value(QStringLiteral("pipes")).toString(),
+                 QStringLiteral("2"));
+    }
+
     void fileAndUsage()
     {
         const QString path = m_dir.filePath(QStringLiteral("requests.jsonl"));

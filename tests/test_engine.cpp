@@ -293,6 +293,12 @@ class TestEngine : public QObject
                            << "EditPipeNum"
                            << "1..2"
                            << "出错：[管道数量]数值有误，请检查！";
+        // Whole pipes share the flow: none would divide by zero, 2.5 is no count.
+        for (const char *n : {"0", "2.5", "0.5"})
+            QTest::newRow(qPrintable(QStringLiteral("n %1").arg(QLatin1String(n))))
+                << "平城"
+                << "测试省"
+                << "EditPipeNum" << n << "出错：[管道数量]数值有误，请检查！";
         QTest::newRow("suspended") << "平城"
                                    << "测试省"
                                    << "EditXuanDiaoGuanPoDu"
@@ -356,29 +362,21 @@ class TestEngine : public QObject
     void failuresGoToTheErrorBox_data()
     {
         QTest::addColumn<int>("formulaIndex");
-        QTest::addColumn<QString>("pipes");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("field"); // the field the failure is about, when there is one
-        QTest::newRow("pipe count 0") << 0 << "0"
-                                      << ""
-                                      << "EditPipeNum";
-        QTest::newRow("formula without style") << 2 << "1"
-                                               << "无效的表达式"
+        QTest::newRow("formula without style") << 2 << "无效的表达式"
                                                << "";
-        QTest::newRow("no formula selected") << -1 << "1"
-                                             << ""
+        QTest::newRow("no formula selected") << -1 << ""
                                              << "";
     }
 
     void failuresGoToTheErrorBox()
     {
         QFETCH(int, formulaIndex);
-        QFETCH(QString, pipes);
         QFETCH(QString, message);
         QFETCH(QString, field);
         CalcRequest r = request(QStringLiteral("平城"), CalcMode::RoofSingleOutlet);
         r.formulaIndex = formulaIndex;
-        r.fields.EditPipeNum = pipes;
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::Error));
         QVERIFY(res.report.isEmpty());
@@ -388,11 +386,6 @@ class TestEngine : public QObject
             QCOMPARE(res.errorMessage, message);
         QCOMPARE(fieldName(res.errorField), field);
         QCOMPARE(res.errorCharacter, -1);
-        if (pipes == QLatin1String("0")) {
-            // Intensity and total flow were written before the division failed.
-            QVERIFY(res.written.test(AllDataField::A_总雨水流量_ls));
-            QVERIFY(!res.written.test(AllDataField::A_雨水流量_ls));
-        }
     }
 
     void evaluationErrorKeepsItsCharacter()

@@ -113,8 +113,10 @@ class TestEngineCli : public QObject
                                   << QStringLiteral("出错：[综合径流系数ψ]数值有误，请检查！\n");
         QTest::newRow("k 0") << (city + QStringList{"--k", "0"}) << 2 << QStringLiteral("")
                              << QStringLiteral("出错：[流量校正系数k]数值有误，请检查！\n");
-        QTest::newRow("pipes 0") << (city + QStringList{"--pipes", "0"}) << 1 << QStringLiteral("")
-                                 << QStringLiteral("出错：");
+        QTest::newRow("pipes 0") << (city + QStringList{"--pipes", "0"}) << 2 << QStringLiteral("")
+                                 << QStringLiteral("出错：[管道数量]数值有误，请检查！\n");
+        QTest::newRow("pipes 2.5") << (city + QStringList{"--pipes", "2.5"}) << 2 << QStringLiteral("")
+                                   << QStringLiteral("出错：[管道数量]数值有误，请检查！\n");
         QTest::newRow("no formula") << QStringList{"--province", "测试省", "--city",     "双条件城",
                                                    "--t",        "130",    "--material", "测试塑料管"}
                                     << 6

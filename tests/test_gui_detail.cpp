@@ -337,6 +337,59 @@ class TestGuiDetail : public QObject
         QCOMPARE(m_ctl->undoStack()->count(), 4);
     }
 
+    // "," groups thousands: typed it is dropped, pasted it is dropped where it groups thousands,
+    // and a paste with any other comma is refused with the balloon; it is never a decimal point.
+    void dialogAreaWithCommas_data()
+    {
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("area"); // the table's ha; empty: refused
+        QTest::newRow("typed 1,000") << false << "1,000"
+                                     << "1000"
+                                     << "0.1000";
+        QTest::newRow("typed 1，000") << false << "1，000"
+                                      << "1000"
+                                      << "0.1000";
+        QTest::newRow("pasted 12,345.6") << true << "12,345.6"
+                                         << "12345.6"
+                                         << "1.2346";
+        QTest::newRow("pasted 1,5") << true << "1,5"
+                                    << ""
+                                    << "";
+    }
+    void dialogAreaWithCommas()
+    {
+        QFETCH(bool, pasted);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QFETCH(QString, area);
+        click(1);
+        TFormAddDetailData *d = dialog();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        d->cbb_WaterAreaUnit->setCurrentText(QStringLiteral("m2"));
+        setText(d->edt_PipeLength, QStringLiteral("30"));
+        QLineEdit *e = d->edt_WaterArea;
+        setText(e, QString());
+        if (pasted) {
+            QApplication::clipboard()->setText(text);
+            QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            for (QChar c : text) // "，" arrives as an input method commits it
+                QTest::sendKeyEvent(QTest::Click, e,
+                                    c.unicode() < 0x80 ? Qt::Key(c.toLatin1()) : Qt::Key_unknown, QString(c),
+                                    Qt::NoModifier);
+        }
+        QCOMPARE(e->text(), shown);
+        if (area.isEmpty()) {
+            QCOMPARE(d->lastBalloonText(), QStringLiteral("出错：[汇水面积]粘贴的内容不是数值，请检查！"));
+            QVERIFY(QToolTip::isVisible());
+            return;
+        }
+        QTest::mouseClick(d->btn_Add, Qt::LeftButton);
+        QCOMPARE(column(2), QStringList{area});
+    }
+
     // Modify shows the selected row in the dialog's units; the captions follow the operation;
     // double click opens it.
     void modifyInDialogUnits()

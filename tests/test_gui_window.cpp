@@ -375,14 +375,16 @@ class TestGuiWindow : public QObject
                                 << "";
         QTest::newRow("minus") << "-"
                                << "";
-        QTest::newRow("comma is a decimal mark") << ","
-                                                 << ".";
+        QTest::newRow("comma") << ","
+                               << "";
         QTest::newRow("decimal") << "1.5"
                                  << "1.5";
         QTest::newRow("mixed") << "1a-2,5e"
-                               << "12.5";
-        QTest::newRow("full-width comma") << "2，5"
-                                          << "2.5";
+                               << "125";
+        QTest::newRow("thousands comma") << "1,500"
+                                         << "1500";
+        QTest::newRow("full-width comma") << "1，500"
+                                          << "1500";
         QTest::newRow("ideographic full stop") << "2。5"
                                                << "2.5";
         QTest::newRow("full-width digits and point") << "２．５"
@@ -476,6 +478,9 @@ class TestGuiWindow : public QObject
         QTest::newRow("F points") << "EditFlowArea" << QStringList{".", "..", "..."} << f;
         QTest::newRow("slope 0") << "EditHengGuanPoDu" << QStringList{"0", "00"}
                                  << QStringLiteral("出错：[管道坡度(‰)]数值有误，请检查！");
+        // A pipe count is a whole number of pipes: the balloon, never an error box at each key.
+        QTest::newRow("n 2.5, 0") << "EditPipeNum" << QStringList{"2.5", "0", "00"}
+                                  << QStringLiteral("出错：[管道数量]数值有误，请检查！");
         QTest::newRow("P too small for the formula")
             << "EditRepeatYear" << QStringList{"0.01", "0.05"}
             << QStringLiteral("出错：[重现期P]数值过小，暴雨强度计算结果不大于0");
@@ -502,7 +507,8 @@ class TestGuiWindow : public QObject
     }
 
     // Paste takes a value from a spreadsheet through the key filter's rules and recalculates;
-    // a text that is no number is refused with the balloon.
+    // commas grouping thousands are dropped; a text that is no number, or with a comma that could
+    // be meant as a decimal point, is refused with the balloon.
     void pasteNormalisesOrRefuses_data()
     {
         QTest::addColumn<QString>("clip");
@@ -512,8 +518,20 @@ class TestGuiWindow : public QObject
                                << "12.5" << false;
         QTest::newRow("cell with blanks and newline") << " 7\n"
                                                       << "7" << false;
-        QTest::newRow("decimal comma, full width") << "２，５"
-                                                   << "2.5" << false;
+        QTest::newRow("thousands") << "1,500"
+                                   << "1500" << false;
+        QTest::newRow("thousands and decimals") << "12,345.6"
+                                                << "12345.6" << false;
+        QTest::newRow("thousands, full width") << "１，５００"
+                                               << "1500" << false;
+        QTest::newRow("full stop of an input method") << "２。５"
+                                                      << "2.5" << false;
+        QTest::newRow("comma that groups nothing") << "1,5"
+                                                   << "" << true;
+        QTest::newRow("comma, full width") << "２，５"
+                                           << "" << true;
+        QTest::newRow("groups of four") << "1,5000"
+                                        << "" << true;
         QTest::newRow("negative") << "-7"
                                   << "" << true;
         QTest::newRow("text") << "abc"
@@ -525,14 +543,15 @@ class TestGuiWindow : public QObject
         QFETCH(QString, expected);
         QFETCH(bool, refused);
         auto w = start();
-        QLineEdit *e = find<QLineEdit>(w.get(), "EditStormTime");
+        QLineEdit *e = find<QLineEdit>(w.get(), "EditFlowArea");
+        const QString before = e->text();
         e->setFocus();
         e->selectAll(); // a user double-clicks the value to replace it
         find<QPlainTextEdit>(w.get(), "Memo_Result")->setPlainText(QStringLiteral("stale"));
         QApplication::clipboard()->setText(clip);
         QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
         if (refused) {
-            QCOMPARE(e->text(), QStringLiteral("5"));
+            QCOMPARE(e->text(), before);
             QCOMPARE(w->lastBalloonText(),
                      QStringLiteral("出错：[%1]粘贴的内容不是数值，请检查！").arg(e->accessibleName()));
             QVERIFY(QToolTip::isVisible());
@@ -540,6 +559,7 @@ class TestGuiWindow : public QObject
             QCOMPARE(e->text(), expected);
             QVERIFY(w->lastBalloonText().isEmpty());
             QVERIFY(report(w.get()).startsWith(QStringLiteral("计算过程：")));
+            QVERIFY(report(w.get()).contains(QStringLiteral("汇水面积 F = %1m2").arg(expected)));
         }
         w->close();
     }

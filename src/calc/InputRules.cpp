@@ -40,6 +40,12 @@ bool Positive(double v, const CalcRequest &)
     return v > 0;
 }
 
+// The flow is shared by whole pipes: 2.5 pipes or none is an input fault (and none a division by zero).
+bool WholeCount(double v, const CalcRequest &)
+{
+    return v >= 1 && v == std::floor(v);
+}
+
 #define RL_RULE(field, target) InputField::field, &TAllData::target, AllDataField::target
 constexpr bool kPerSegment = true, kPerRun = false;
 const std::vector<InputRule> kRules = {
@@ -49,7 +55,7 @@ const std::vector<InputRule> kRules = {
     {RL_RULE(FlowArea, A_汇水面积), "[汇水面积F]", nullptr, kPerSegment, NotNegative},
     {RL_RULE(StormTime, A_降雨历时), nullptr, &CalcRequest::btn_StormTime, kPerSegment, DurationAccepted},
     {RL_RULE(RunoffCoefficient, A_综合径流系数), "[综合径流系数ψ]", nullptr, kPerSegment, NotNegative},
-    {RL_RULE(PipeNum, A_管道数量), "[管道数量]", nullptr, kPerSegment, NotNegative},
+    {RL_RULE(PipeNum, A_管道数量), "[管道数量]", nullptr, kPerSegment, WholeCount},
     {RL_RULE(XuanDiaoGuanPoDu, A_悬吊管坡度), "[悬吊管坡度]", nullptr, kPerRun, Positive},
     {RL_RULE(FlowK, A_流量校正系数), "[流量校正系数k]", nullptr, kPerRun, NotNegative},
 };

@@ -72,6 +72,10 @@ TFormAddDetailData::TFormAddDetailData(const QStringList &materials, QWidget *ow
         if (QToolTip::isVisible() && QToolTip::text() == m_lastBalloon)
             QToolTip::hideText();
     });
+    connect(filter, &NumericFieldFilter::pasteRefused, this, [this](QLineEdit *edit) {
+        showBalloon(edit,
+                    QStringLiteral("出错：[%1]粘贴的内容不是数值，请检查！").arg(edit->accessibleName()));
+    });
 
     btn_Add = new QPushButton(QStringLiteral("添加"), this);
     btn_Add->setObjectName(QStringLiteral("btn_Add"));

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QRegularExpression>
 
 NumericFieldFilter::NumericFieldFilter(QObject *parent) : QObject(parent) {}
 
@@ -26,8 +27,6 @@ bool NumericFieldFilter::acceptsCharacter(QChar c)
 QChar NumericFieldFilter::normalised(QChar c)
 {
     switch (c.unicode()) {
-    case u',':
-    case u'\uFF0C': // ，
     case u'\u3002': // 。
     case u'\uFF0E': // ．
         return QLatin1Char('.');
@@ -44,9 +43,19 @@ QString NumericFieldFilter::normalisedPaste(const QString &text)
     QString out;
     for (QChar c : text.trimmed()) {
         c = normalised(c);
-        if (c != QLatin1Char('.') && (c < QLatin1Char('0') || c > QLatin1Char('9')))
+        if (c == QChar(u'\uFF0C')) // ，
+            c = QLatin1Char(',');
+        if (c != QLatin1Char('.') && c != QLatin1Char(',') && (c < QLatin1Char('0') || c > QLatin1Char('9')))
             return {};
         out += c;
+    }
+    if (out.contains(QLatin1Char(','))) {
+        // "," groups thousands ("12,345.6"); a comma anywhere else may be meant as a decimal
+        // point ("1,5"), and reading it either way could be a factor of 1,000: refused.
+        static const QRegularExpression grouped(QStringLiteral("^\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
+        if (!grouped.match(out).hasMatch())
+            return {};
+        out.remove(QLatin1Char(','));
     }
     return out.isEmpty() ? QString() : out;
 }
@@ -115,7 +124,7 @@ bool NumericFieldFilter::eventFilter(QObject *watched, QEvent *event)
         }
         if (typed == text)
             return false;
-        edit->insert(typed); // a decimal comma or a full-width digit, typed as what it stands for
+        edit->insert(typed); // a full-width digit or full stop, typed as what it stands for
         return true;
     }
     case QEvent::ContextMenu: {

@@ -1,9 +1,10 @@
 #pragma once
 // Key filter of the input fields: only digits, "." and backspace are typed; every other character
-// (letters, minus, and the control characters of copy, cut and select-all) is discarded. Decimal
-// marks a user may type instead of "." (",", "，", "。", "．") become "." and full-width digits
-// become ASCII digits, so "2,5" is 2.5 and never 25. Paste (Ctrl+V or the field's menu) takes the
-// clipboard's text through the same rules: a text that is no number is refused (pasteRefused).
+// (letters, minus, the commas "," and "，", and the control characters of copy, cut and select-all)
+// is discarded, so "1,500" types as 1500. The full stops of a Chinese input method ("。", "．")
+// become "." and full-width digits become ASCII digits. Paste (Ctrl+V or the field's menu) takes
+// the clipboard's text through the same rules; commas grouping thousands ("12,345.6") are dropped,
+// and a text with any other comma ("1,5") or that is no number is refused (pasteRefused).
 // Navigation keys pass. A key release or an accepted paste reports keyReleased (the window
 // recalculates); a mouse press reports mousePressed (the window hides the input balloon).
 #include <QObject>
@@ -19,10 +20,10 @@ class NumericFieldFilter : public QObject
 
     // Whether a typed character passes the filter.
     static bool acceptsCharacter(QChar c);
-    // The character a typed one stands for ("，" → ".", "３" → "3"), or the character itself.
+    // The character a typed one stands for ("。" → ".", "３" → "3"), or the character itself.
     static QChar normalised(QChar c);
-    // A pasted text as the field takes it (trimmed, normalised), or a null string when it is not
-    // made of digits and points only.
+    // A pasted text as the field takes it (trimmed, normalised, thousands commas dropped), or a
+    // null string when it is not made of digits and points only.
     static QString normalisedPaste(const QString &text);
     // Pastes the clipboard's text into the field through the rules above.
     void paste(QLineEdit *edit);
