@@ -243,6 +243,18 @@ class TestOwnFormula : public QObject
 
     // The share folder: a leftover is replaced, 信息.txt in GBK with CR LF, attachments under bare
     // names (a deleted one skipped), the archive beside them holding everything else.
+    // A TMPDIR naming a folder that does not exist puts the share folder in the system's temporary
+    // folder, never in the current one.
+    void shareFolderWithoutTmpdir()
+    {
+        const QByteArray saved = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QByteArrayLiteral("/nonexistent-rainledger-tmp"));
+        const QString folder = ShareFolderPath();
+        qputenv("TMPDIR", saved);
+        QVERIFY2(QFileInfo(folder).isAbsolute(), qPrintable(folder));
+        QCOMPARE(QFileInfo(folder).absolutePath(), QStringLiteral("/tmp"));
+    }
+
     void shareArchive()
     {
         QDir(ShareFolderPath()).mkpath(QStringLiteral("old"));

@@ -2,6 +2,7 @@
 
 #include "BuildSettings.h"
 #include "common/Error.h"
+#include "common/TempFiles.h"
 #include "common/TextFile.h"
 #include "common/ZipFolder.h"
 #include "online/HttpErrorText.h"
@@ -34,7 +35,7 @@ bool IsValidContactNumber(const QString &contact)
 
 QString ShareFolderPath()
 {
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("formula_share"));
+    return QDir(TempFolder()).filePath(QStringLiteral("formula_share"));
 }
 
 void RemoveShareFolder()
