@@ -421,6 +421,9 @@ class TestGuiDetail : public QObject
             setText(d->edt_WaterArea, QString::fromUtf8(r.area));
             QCOMPARE(d->lbl_PipeLengthConverted->text(), QString::fromUtf8(r.lengthShown));
             QCOMPARE(d->lbl_WaterAreaConverted->text(), QString::fromUtf8(r.areaShown));
+            const QByteArray dir = qgetenv("RL_SCREENSHOT_DIR"); // set by hand, to look at
+            if (!dir.isEmpty() && &r == &rows[1])
+                d->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/segment-dialog.png"));
         }
         // A unit changed after typing: the value beside follows.
         setText(d->edt_WaterArea, QStringLiteral("2"));

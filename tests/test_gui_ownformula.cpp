@@ -594,6 +594,7 @@ class TestGuiOwnFormula : public QObject
                 listed << QStringList{item->text(0), item->text(1), item->text(2), item->text(3)};
             }
             showEnabledBefore = d->btn_Show->isEnabled();
+            screenshot(d, QStringLiteral("hidden-formulas.png"));
             d->list->topLevelItem(1)->setCheckState(0, Qt::Checked);
             QTest::mouseClick(d->btn_Show, Qt::LeftButton);
         });
