@@ -628,6 +628,26 @@ class TestGuiOwnFormula : public QObject
         QCOMPARE(items(top->ComboBoxFormulaInCity),
                  (QStringList{"公式一 甲式", "公式二 乙式", "公式三 丙式"}));
         QCOMPARE(top->ComboBoxFormulaInCity->currentIndex(), 0);
+
+        // Nothing hidden: the dialog says so and has nothing to show.
+        QString note;
+        bool showEnabled = true;
+        auto *t3 = new QTimer(this);
+        connect(t3, &QTimer::timeout, this, [&, t3] {
+            auto *d = qobject_cast<HiddenFormulasDialog *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            t3->stop();
+            t3->deleteLater();
+            note = d->findChild<QLabel *>(QStringLiteral("lbl_HiddenNote"))->text();
+            showEnabled = d->btn_Show->isEnabled() || d->list->topLevelItemCount() > 0;
+            QTest::mouseClick(d->btn_Close, Qt::LeftButton);
+        });
+        t3->start(10);
+        w->findChild<QAction *>(QStringLiteral("Menu_HiddenFormulas"))->trigger();
+        QCOMPARE(note, QStringLiteral("没有被隐藏的内置公式。"));
+        QVERIFY(!showEnabled);
+        QCOMPARE(userFileBytes(), QByteArray());
         QVERIFY(m_boxes.filter(QStringLiteral("出错")).isEmpty());
     }
 };

@@ -14,7 +14,7 @@ HiddenFormulasDialog::HiddenFormulasDialog(const QList<HiddenFormula> &formulas,
 {
     setObjectName(QStringLiteral("HiddenFormulasDialog"));
     setWindowTitle(QStringLiteral("已隐藏的公式"));
-    auto *note = new QLabel(formulas.isEmpty() ? QStringLiteral("没有已隐藏的目录公式。")
+    auto *note = new QLabel(formulas.isEmpty() ? QStringLiteral("没有被隐藏的内置公式。")
                                                : QStringLiteral("勾选要重新显示的公式："),
                             this);
     note->setObjectName(QStringLiteral("lbl_HiddenNote"));
