@@ -6,6 +6,7 @@
 #include "app/segments/DetailCalcController.h"
 #include "app/segments/DetailCalcPanel.h"
 #include "app/segments/UnitAddModifyData.h"
+#include "app/window/AppSettings.h"
 #include "app/window/CataloguePanel.h"
 #include "app/window/InputPanel.h"
 #include "app/window/UnitStormCalc.h"
@@ -23,6 +24,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -388,6 +390,58 @@ class TestGuiDetail : public QObject
         }
         QTest::mouseClick(d->btn_Add, Qt::LeftButton);
         QCOMPARE(column(2), QStringList{area});
+    }
+
+    // The units: m and m2 at the first use; beside length and area the value in the other unit
+    // as it is typed (into the table's unit with the table's decimals); the user's choice of
+    // both kept in the settings file for the next start.
+    void dialogUnitsShownAndRemembered()
+    {
+        QFile::remove(SettingsFolder() + QStringLiteral("options.ini"));
+        m_ctl->undoStack()->setClean();
+        m_w.reset();
+        init();
+        click(1);
+        TFormAddDetailData *d = dialog();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        QCOMPARE(d->cbb_PipeLengthUnit->currentText(), QStringLiteral("m"));
+        QCOMPARE(d->cbb_WaterAreaUnit->currentText(), QStringLiteral("m2"));
+        const struct {
+            const char *length, *lengthUnit, *lengthShown, *area, *areaUnit, *areaShown;
+        } rows[] = {
+            {"30", "m", "= 0.03 km", "500", "m2", "= 0.0500 ha"},
+            {"0.5", "km", "= 500.00 m", "0.5", "m2", "= 0.0001 ha"}, // 0.5 meant as ha shows at once
+            {"1.25", "km", "= 1250.00 m", "0.5", "ha", "= 5000 m2"},
+            {"", "km", "", "", "ha", ""},
+        };
+        for (const auto &r : rows) {
+            d->cbb_PipeLengthUnit->setCurrentText(QString::fromUtf8(r.lengthUnit));
+            d->cbb_WaterAreaUnit->setCurrentText(QString::fromUtf8(r.areaUnit));
+            setText(d->edt_PipeLength, QString::fromUtf8(r.length));
+            setText(d->edt_WaterArea, QString::fromUtf8(r.area));
+            QCOMPARE(d->lbl_PipeLengthConverted->text(), QString::fromUtf8(r.lengthShown));
+            QCOMPARE(d->lbl_WaterAreaConverted->text(), QString::fromUtf8(r.areaShown));
+            const QByteArray dir = qgetenv("RL_SCREENSHOT_DIR"); // set by hand, to look at
+            if (!dir.isEmpty() && &r == &rows[1])
+                d->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/segment-dialog.png"));
+        }
+        // A unit changed after typing: the value beside follows.
+        setText(d->edt_WaterArea, QStringLiteral("2"));
+        d->cbb_WaterAreaUnit->setCurrentText(QStringLiteral("m2"));
+        QCOMPARE(d->lbl_WaterAreaConverted->text(), QStringLiteral("= 0.0002 ha"));
+        d->cbb_WaterAreaUnit->setCurrentText(QStringLiteral("ha"));
+
+        // The next start opens the dialog in km and ha.
+        m_ctl->undoStack()->setClean();
+        m_w.reset();
+        init();
+        click(1);
+        d = dialog();
+        QCOMPARE(d->cbb_PipeLengthUnit->currentText(), QStringLiteral("km"));
+        QCOMPARE(d->cbb_WaterAreaUnit->currentText(), QStringLiteral("ha"));
+        // Back to the defaults, for the tests after this one.
+        d->cbb_PipeLengthUnit->setCurrentText(QStringLiteral("m"));
+        d->cbb_WaterAreaUnit->setCurrentText(QStringLiteral("m2"));
     }
 
     // Modify shows the selected row in the dialog's units; the captions follow the operation;

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QUndoStack>
 
 #include <functional>
@@ -215,6 +216,62 @@ class TestGuiElevations : public QObject
         m_ctl->undoStack()->undo();
         QVERIFY(!table().lineElevation().isSet());
         QVERIFY(!hidden(C::DownGround));
+    }
+
+    // Segments with ground but no line start: the calculation's fault names a field kept in the
+    // dialog "管线标高", so that dialog opens at the field with the balloon there (no box); filled
+    // in, the line calculates.
+    void lineFaultOpensItsDialog_data()
+    {
+        QTest::addColumn<QString>("ground");
+        QTest::addColumn<QString>("depth");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("balloon");
+        QTest::newRow("no start") << QString() << QString() << "edt_StartGround"
+                                  << "出错：有地面标高的管线需要[起点地面标高]";
+        QTest::newRow("no depth") << "500" << QString() << "edt_StartDepth"
+                                  << "出错：有地面标高的管线需要[起点埋深]";
+    }
+    void lineFaultOpensItsDialog()
+    {
+        QFETCH(QString, ground);
+        QFETCH(QString, depth);
+        QFETCH(QString, field);
+        QFETCH(QString, balloon);
+        QTest::mouseClick(m_panel->button(1), Qt::LeftButton);
+        enter(QStringLiteral("40"), QStringLiteral("499.6"));
+        m_ctl->dialog()->hide();
+        if (!ground.isEmpty()) // a start as a loaded file may carry it: one of the two fields
+            table().setLineElevation({ground, depth, PipeConnection::Crown});
+        m_boxes.clear();
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                m_boxes << box->windowTitle() + QLatin1Char('|') + box->text();
+                box->close();
+            }
+        });
+        closer.start(20);
+        QString shown, focused, tip;
+        withModal<LineElevationDialog>([this] { QTest::mouseClick(m_panel->button(4), Qt::LeftButton); },
+                                       [&](LineElevationDialog *d) {
+                                           shown = d->lastBalloonText();
+                                           if (QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000))
+                                               tip = QToolTip::text();
+                                           if (QWidget *f = d->focusWidget())
+                                               focused = f->objectName();
+                                           setText(d->edt_StartGround, QStringLiteral("500"));
+                                           setText(d->edt_StartDepth, QStringLiteral("1.2"));
+                                           QTest::mouseClick(d->btn_Ok, Qt::LeftButton);
+                                       });
+        QCOMPARE(shown, balloon);
+        QCOMPARE(tip, balloon);
+        QCOMPARE(focused, field);
+        QCOMPARE(table().lineElevation().startDepth, QStringLiteral("1.2"));
+        QTest::mouseClick(m_panel->button(4), Qt::LeftButton);
+        closer.stop();
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('\n'))));
+        QCOMPARE(table().cell(1, C::UpInvert), QStringLiteral("498.800"));
     }
 };
 

@@ -4,11 +4,13 @@
 #include "ShareTestServer.h"
 #include "TestSupport.h"
 #include "app/formulas/FormulaImportDialog.h"
+#include "app/formulas/HiddenFormulasDialog.h"
 #include "app/formulas/OwnFormulaController.h"
 #include "app/formulas/UnitAddModifyFormula.h"
 #include "app/window/CataloguePanel.h"
 #include "app/window/InputPanel.h"
 #include "app/window/UnitStormCalc.h"
+#include "catalogue/FormulaExchange.h"
 #include "common/ZipFolder.h"
 #include "online/FormulaShare.h"
 
@@ -29,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <functional>
 #include <memory>
@@ -433,7 +436,8 @@ class TestGuiOwnFormula : public QObject
         });
         QTest::mouseClick(w->TopGroup()->buttonAdd, Qt::LeftButton);
 
-        QCOMPARE(userFileBytes(), GbkLines({"// 注", "50001|广东|广州|4369|2011|0.811||8|0.711"}));
+        QCOMPARE(userFileBytes(),
+                 GbkLines({"// 注", "// 出处：市水务局", "50001|广东|广州|4369|2011|0.811||8|0.711"}));
         QCOMPARE(w->TopGroup()->ComboBoxFormulaInCity->currentText(), QStringLiteral("公式一 自定义"));
         QCOMPARE(m_boxes.size(), 1);
         QVERIFY2(m_boxes.first().startsWith(box), qPrintable(m_boxes.first()));
@@ -452,7 +456,7 @@ class TestGuiOwnFormula : public QObject
         QFile info(unpacked.filePath(QStringLiteral("信息.txt")));
         QVERIFY(info.open(QIODevice::ReadOnly));
         QCOMPARE(info.readAll(), GbkLines({"手机=13900000000", "留言=新发布", "出处=市水务局", "// 注",
-                                           "50001|广东|广州|4369|2011|0.811||8|0.711"}));
+                                           "// 出处：市水务局", "50001|广东|广州|4369|2011|0.811||8|0.711"}));
     }
 
     // A CSV import through the window: the preview names the refused row, "确定" adds the good
@@ -504,6 +508,147 @@ class TestGuiOwnFormula : public QObject
         QCOMPARE(refused.first(), QStringLiteral("第2行：与已有的公式相同，不再导入"));
         QCOMPARE(userFileBytes(), GbkLines({"// 出处：长沙市", "50001|湖南|长沙|4369|3920|0.68||17|0.86"}));
         QVERIFY(m_boxes.isEmpty());
+    }
+
+    // An own formula's report says it is the user's, unchecked, with the 出处 recorded for it;
+    // the 出处 is shown in the formula dialog, kept above the record line, carried by the CSV
+    // export and removed with the formula. A catalogue formula's report keeps its own source.
+    void ownFormulaProvenance()
+    {
+        writeUserFile({"// 出处：长沙市", "50001|湖南|长沙|4369|3920|0.68||17|0.86",
+                       "50002|湖南|株洲|4369|3000|0.7||15|0.8"});
+        auto w = start();
+        auto report = [&w] { return w->BottomGroup()->Memo_Result->toPlainText().split(QLatin1Char('\n')); };
+        auto sourceLines = [&] { return report().filter(QStringLiteral("公式出处：")); };
+        selectCity(w.get(), QStringLiteral("四川"), QStringLiteral("成都"));
+        QCOMPARE(sourceLines(), QStringList{QStringLiteral("      公式出处：测试来源")});
+        selectCity(w.get(), QStringLiteral("湖南"), QStringLiteral("株洲"));
+        QCOMPARE(sourceLines(), QStringList{QStringLiteral("      公式出处：自定义公式（未经核对）")});
+        selectCity(w.get(), QStringLiteral("湖南"), QStringLiteral("长沙"));
+        QCOMPARE(sourceLines(),
+                 QStringList{QStringLiteral("      公式出处：自定义公式（未经核对），长沙市")});
+
+        // Modify: the recorded 出处 in the dialog, shown without the share group; a new one typed.
+        onDialog(w.get(), [](TFormAddModifyFormula *d) {
+            QCOMPARE(d->EditFormulaSourth->text(), QStringLiteral("长沙市"));
+            QVERIFY(d->EditFormulaSourth->isVisible() && !d->GroupBox_Share->isVisible());
+            type(d->EditFormulaSourth, QStringLiteral("长沙市暴雨强度公式（2014）"));
+            QTest::mouseClick(d->ButtonOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(w->TopGroup()->ButtonModify, Qt::LeftButton);
+        QCOMPARE(userFileBytes(),
+                 GbkLines({"// 出处：长沙市", "50001|湖南|长沙|4369|3920|0.68||17|0.86",
+                           "50002|湖南|株洲|4369|3000|0.7||15|0.8", "// 出处：长沙市暴雨强度公式（2014）",
+                           "50001|湖南|长沙|4369|3920|0.68||17|0.86"}));
+        QCOMPARE(sourceLines(), QStringList{QStringLiteral(
+                                    "      公式出处：自定义公式（未经核对），长沙市暴雨强度公式（2014）")});
+        const QString csv = QString::fromUtf8(ExportFormulasCsv(w->Engine().UserFormulaLines()).csv);
+        QVERIFY2(csv.contains(QStringLiteral(
+                     "湖南,长沙,L/s.ha,样式一,lg,3920,0.68,,17,0.86,长沙市暴雨强度公式（2014）,")),
+                 qPrintable(csv));
+
+        // A catalogue formula modified: its catalogue source does not vouch for the new numbers.
+        selectCity(w.get(), QStringLiteral("四川"), QStringLiteral("绵阳"));
+        onDialog(w.get(), [](TFormAddModifyFormula *d) {
+            QVERIFY(d->EditFormulaSourth->text().isEmpty());
+            type(d->Edit_n_1, QStringLiteral("0.72"));
+            QTest::mouseClick(d->ButtonOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(w->TopGroup()->ButtonModify, Qt::LeftButton);
+        QCOMPARE(sourceLines(), QStringList{QStringLiteral("      公式出处：自定义公式（未经核对）")});
+
+        // Deleted: its 出处 lines go with it (left, they would name the next record's source).
+        selectCity(w.get(), QStringLiteral("湖南"), QStringLiteral("长沙"));
+        w->menu_Del->trigger();
+        QCOMPARE(userFileBytes(),
+                 GbkLines({"50002|湖南|株洲|4369|3000|0.7||15|0.8", "2|四川|绵阳|4369|1800|0.8||10|0.72"}));
+        selectCity(w.get(), QStringLiteral("湖南"), QStringLiteral("株洲"));
+        QCOMPARE(sourceLines(), QStringList{QStringLiteral("      公式出处：自定义公式（未经核对）")});
+        QVERIFY(m_boxes.filter(QStringLiteral("出错")).isEmpty());
+    }
+
+    // "已隐藏的公式…" lists the hidden catalogue formulas by province, city and title; the ticked
+    // ones come back, a city whose only formula was hidden with them.
+    void hiddenFormulasComeBack()
+    {
+        auto w = start();
+        CataloguePanel *top = w->TopGroup();
+        selectCity(w.get(), QStringLiteral("北京"), QStringLiteral("北京"), 0);
+        w->menu_Del->trigger();
+        selectCity(w.get(), QStringLiteral("四川"), QStringLiteral("绵阳"));
+        w->menu_Del->trigger();
+        QCOMPARE(userFileBytes(), GbkLines({"0|3|2"}));
+        QCOMPARE(top->ListBoxCity->findItems(QStringLiteral("绵阳"), Qt::MatchExactly).size(), 0);
+
+        QList<QStringList> listed;
+        bool showEnabledBefore = true;
+        auto *t = new QTimer(this);
+        connect(t, &QTimer::timeout, this, [&, t] {
+            auto *d = qobject_cast<HiddenFormulasDialog *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            t->stop();
+            t->deleteLater();
+            for (int i = 0; i < d->list->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem *item = d->list->topLevelItem(i);
+                listed << QStringList{item->text(0), item->text(1), item->text(2), item->text(3)};
+            }
+            showEnabledBefore = d->btn_Show->isEnabled();
+            screenshot(d, QStringLiteral("hidden-formulas.png"));
+            d->list->topLevelItem(1)->setCheckState(0, Qt::Checked);
+            QTest::mouseClick(d->btn_Show, Qt::LeftButton);
+        });
+        t->start(10);
+        w->findChild<QAction *>(QStringLiteral("Menu_HiddenFormulas"))->trigger();
+        QCOMPARE(listed,
+                 (QList<QStringList>{{"北京", "北京", "甲式", "q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)"},
+                                     {"四川", "绵阳", "绵阳公式", "q=1800(1+0.8lgP)/(t+10)^0.7 (L/s.ha)"}}));
+        QVERIFY(!showEnabledBefore); // nothing ticked yet
+        QCOMPARE(userFileBytes(), GbkLines({"0|3"}));
+        QCOMPARE(selected(top->ListBoxProvince), QStringLiteral("四川"));
+        QCOMPARE(selected(top->ListBoxCity), QStringLiteral("绵阳"));
+        QCOMPARE(w->Engine().CurFormula->id, QStringLiteral("2"));
+        QVERIFY(w->BottomGroup()->Memo_Result->toPlainText().contains(QStringLiteral("1800(1+0.8lgP)")));
+
+        // The last one: the hidden-ids line goes.
+        auto *t2 = new QTimer(this);
+        connect(t2, &QTimer::timeout, this, [this, t2] {
+            auto *d = qobject_cast<HiddenFormulasDialog *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            t2->stop();
+            t2->deleteLater();
+            QCOMPARE(d->list->topLevelItemCount(), 1);
+            d->list->topLevelItem(0)->setCheckState(0, Qt::Checked);
+            QTest::mouseClick(d->btn_Show, Qt::LeftButton);
+        });
+        t2->start(10);
+        w->findChild<QAction *>(QStringLiteral("Menu_HiddenFormulas"))->trigger();
+        QCOMPARE(userFileBytes(), QByteArray());
+        QCOMPARE(items(top->ComboBoxFormulaInCity),
+                 (QStringList{"公式一 甲式", "公式二 乙式", "公式三 丙式"}));
+        QCOMPARE(top->ComboBoxFormulaInCity->currentIndex(), 0);
+
+        // Nothing hidden: the dialog says so and has nothing to show.
+        QString note;
+        bool showEnabled = true;
+        auto *t3 = new QTimer(this);
+        connect(t3, &QTimer::timeout, this, [&, t3] {
+            auto *d = qobject_cast<HiddenFormulasDialog *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            t3->stop();
+            t3->deleteLater();
+            note = d->findChild<QLabel *>(QStringLiteral("lbl_HiddenNote"))->text();
+            showEnabled = d->btn_Show->isEnabled() || d->list->topLevelItemCount() > 0;
+            QTest::mouseClick(d->btn_Close, Qt::LeftButton);
+        });
+        t3->start(10);
+        w->findChild<QAction *>(QStringLiteral("Menu_HiddenFormulas"))->trigger();
+        QCOMPARE(note, QStringLiteral("没有被隐藏的内置公式。"));
+        QVERIFY(!showEnabled);
+        QCOMPARE(userFileBytes(), QByteArray());
+        QVERIFY(m_boxes.filter(QStringLiteral("出错")).isEmpty());
     }
 };
 

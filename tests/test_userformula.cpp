@@ -75,6 +75,44 @@ class TestUserFormula : public QObject
         }
     }
 
+    // A record's source and note ride on the comment lines right above it: they are removed
+    // with the record (a hand comment stays). Showing hidden ids again takes them off
+    // the hidden-ids line; the line goes with its last id; ids not hidden change nothing.
+    void recordCommentsAndUnhide_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("deleted");   // an id to delete, or empty
+        QTest::addColumn<QStringList>("shown"); // ids to show again
+        QTest::addColumn<QStringList>("expected");
+        const QStringList own = {"// 注", "// 出处：甲", "// 备注：乙", "50001|a|b|4369|1|2||3|4",
+                                 "50002|a|c|4369|1|2||3|4"};
+        QTest::newRow("delete takes source and note")
+            << own << "50001" << QStringList{} << QStringList{"// 注", "50002|a|c|4369|1|2||3|4"};
+        QTest::newRow("delete another keeps them") << own << "50002" << QStringList{} << own.mid(0, 4);
+        QTest::newRow("show one of two")
+            << QStringList{"0|3|2"} << QString() << QStringList{"2"} << QStringList{"0|3"};
+        QTest::newRow("show the last") << QStringList{"// x", "0|3", "50001|a|b|4369|1|2||3|4"} << QString()
+                                       << QStringList{"3"} << QStringList{"// x", "50001|a|b|4369|1|2||3|4"};
+        QTest::newRow("not hidden") << QStringList{"0|3"} << QString() << QStringList{"4"}
+                                    << QStringList{"0|3"};
+    }
+    void recordCommentsAndUnhide()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, deleted);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(UserFormulaFile::FileName());
+        UserFormulaFile file(path);
+        file.SetLines(lines);
+        if (!deleted.isEmpty())
+            file.Delete(deleted);
+        file.Unhide(shown);
+        QCOMPARE(file.Lines(), expected);
+        QCOMPARE(QFile::exists(path), lines != expected); // written only when something changed
+    }
+
     void addModifyDeleteKeepCommentsInPlace()
     {
         QTemporaryDir dir;

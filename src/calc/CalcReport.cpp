@@ -1,5 +1,7 @@
 #include "calc/CalcReport.h"
 
+#include "formula/FormulaStrings.h"
+
 #include <algorithm>
 
 namespace
@@ -92,8 +94,8 @@ void AppendFormulaReport(QString &out, const TFormulaObject &f)
 {
     out += QStringLiteral("暴雨强度公式：") + kCrLf;
     out += QStringLiteral("      ") + f.A_显示公式 + kCrLf;
-    if (!f.A_source.trimmed().isEmpty())
-        out += QStringLiteral("      公式出处：") + f.A_source + kCrLf;
+    if (const QString source = FormulaSourceText(f); !source.trimmed().isEmpty())
+        out += QStringLiteral("      公式出处：") + source + kCrLf;
     if (!f.A_Area.trimmed().isEmpty())
         out += QStringLiteral("      适用地区：") + f.A_Area + kCrLf;
     // Intended: a formula's title names its conditions in words, so it stands for the condition.

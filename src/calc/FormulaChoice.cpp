@@ -87,6 +87,7 @@ void CopyFormula(TFormulaObject &to, const TFormulaObject &from)
     to.n = from.n;
     to.A_title = from.A_title;
     to.A_source = from.A_source;
+    to.userRecord = from.userRecord;
     to.A_Area = from.A_Area;
     to.A_condition = from.A_condition;
 }

@@ -200,6 +200,8 @@ static CitySelection SelectCityNamed(const FormulaCatalogue &db, const QStringLi
         rec->b = f[7];
         rec->n = f[8];
         rec->A_title = QStringLiteral("自定义");
+        rec->A_source = RecordSource(userLines, i);
+        rec->userRecord = true;
         removeId(rec->id);
         s.FormulaList.push_back({rec->id, std::move(rec)});
     }

@@ -44,9 +44,6 @@ QString ColumnKey(QString name)
     return QString();
 }
 
-const QString kSourceComment = QStringLiteral("// 出处：");
-const QString kNoteComment = QStringLiteral("// 备注：");
-
 QString CsvField(const QString &text)
 {
     if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
@@ -365,13 +362,8 @@ QList<ExchangedFormula> OwnFormulasOf(const QStringList &userLines)
         ExchangedFormula e;
         e.line = i + 1;
         e.record = {f[1], f[2], type, f[4], f[5], f[6], f[7], f[8]};
-        for (int k = i - 1; k >= 0 && ClassifyUserLine(userLines[k]) == UserLineKind::Comment; --k) {
-            const QString c = userLines[k].trimmed();
-            if (c.startsWith(kSourceComment) && e.source.isEmpty())
-                e.source = c.mid(kSourceComment.size()).trimmed();
-            else if (c.startsWith(kNoteComment) && e.note.isEmpty())
-                e.note = c.mid(kNoteComment.size()).trimmed();
-        }
+        e.source = RecordSource(userLines, i);
+        e.note = RecordNote(userLines, i);
         const QString key = QStringList{f[1], f[2], f[0]}.join(QChar(0x1F));
         if (last.contains(key))
             all[last.value(key)].line = -1; // replaced by this later line
@@ -450,12 +442,7 @@ QList<int> AppendImportedFormulas(UserFormulaFile &file, const QList<ExchangedFo
     QList<QStringList> comments;
     for (const ExchangedFormula &f : rows) {
         records << f.record;
-        QStringList c;
-        if (!f.source.isEmpty())
-            c << kSourceComment + OneLine(f.source);
-        if (!f.note.isEmpty())
-            c << kNoteComment + OneLine(f.note);
-        comments << c;
+        comments << RecordComments(f.source, f.note);
     }
     return file.AddRecords(records, comments);
 }

@@ -155,10 +155,60 @@ QString UserFormulaFile::MakeRecordLine(int id, const UserFormulaRecord &r)
         .join(QLatin1Char('|'));
 }
 
-int UserFormulaFile::Add(const UserFormulaRecord &r)
+namespace
+{
+const QString kSourceComment = QStringLiteral("// 出处：");
+const QString kNoteComment = QStringLiteral("// 备注：");
+
+// The text after prefix on the nearest of the comment lines right above index.
+QString commentAbove(const QStringList &lines, int index, const QString &prefix)
+{
+    for (int k = index - 1; k >= 0 && ClassifyUserLine(lines[k]) == UserLineKind::Comment; --k) {
+        const QString c = lines[k].trimmed();
+        if (c.startsWith(prefix))
+            return c.mid(prefix.size()).trimmed();
+    }
+    return QString();
+}
+
+QString oneLine(QString text)
+{
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text.trimmed();
+}
+
+bool isRecordComment(const QString &line)
+{
+    const QString t = line.trimmed();
+    return t.startsWith(kSourceComment) || t.startsWith(kNoteComment);
+}
+} // namespace
+
+QString RecordSource(const QStringList &lines, int index)
+{
+    return commentAbove(lines, index, kSourceComment);
+}
+
+QString RecordNote(const QStringList &lines, int index)
+{
+    return commentAbove(lines, index, kNoteComment);
+}
+
+QStringList RecordComments(const QString &source, const QString &note)
+{
+    QStringList c;
+    if (!oneLine(source).isEmpty())
+        c << kSourceComment + oneLine(source);
+    if (!oneLine(note).isEmpty())
+        c << kNoteComment + oneLine(note);
+    return c;
+}
+
+int UserFormulaFile::Add(const UserFormulaRecord &r, const QStringList &commentsBefore)
 {
     const int id = NextId();
-    Commit(m_lines + QStringList{MakeRecordLine(id, r)});
+    Commit(m_lines + commentsBefore + QStringList{MakeRecordLine(id, r)});
     return id;
 }
 
@@ -186,9 +236,9 @@ QList<int> UserFormulaFile::AddRecords(const QList<UserFormulaRecord> &records,
     return ids;
 }
 
-void UserFormulaFile::Modify(int id, const UserFormulaRecord &r)
+void UserFormulaFile::Modify(int id, const UserFormulaRecord &r, const QStringList &commentsBefore)
 {
-    Commit(m_lines + QStringList{MakeRecordLine(id, r)});
+    Commit(m_lines + commentsBefore + QStringList{MakeRecordLine(id, r)});
 }
 
 void UserFormulaFile::Delete(const QString &idText)
@@ -200,6 +250,9 @@ void UserFormulaFile::Delete(const QString &idText)
     for (int i = lines.size() - 1; i >= 0; --i) {
         if (ClassifyUserLine(lines[i]) == UserLineKind::Record && SplitUserLine(lines[i]).first() == id) {
             lines.removeAt(i);
+            // Its source and note go with it: left, they would belong to the line below.
+            while (i > 0 && isRecordComment(lines[i - 1]))
+                lines.removeAt(--i);
             changed = true;
         }
     }
@@ -225,6 +278,28 @@ void UserFormulaFile::Delete(const QString &idText)
     }
     if (changed)
         Commit(lines);
+}
+
+void UserFormulaFile::Unhide(const QStringList &shown)
+{
+    QStringList lines = m_lines;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (ClassifyUserLine(lines[i]) != UserLineKind::HiddenIds)
+            continue;
+        QStringList ids = SplitUserLine(lines[i]).mid(1);
+        ids.removeAll(QString());
+        const qsizetype before = ids.size();
+        for (const QString &id : shown)
+            ids.removeAll(id.trimmed());
+        if (ids.size() == before)
+            return;
+        if (ids.isEmpty())
+            lines.removeAt(i);
+        else
+            lines[i] = (QStringList{QStringLiteral("0")} + ids).join(QLatin1Char('|'));
+        Commit(lines);
+        return;
+    }
 }
 
 void UserFormulaFile::Commit(const QStringList &lines)

@@ -31,6 +31,15 @@ struct UserFormulaRecord {
     QString a1, c, a1c, b, n;
 };
 
+// A record line's source and note travel as comment lines right above it ("// 出处：…",
+// "// 备注：…"), which every reader of records skips.
+// The source (出处) and note (备注) of the record line at index, from the comment lines right above
+// it (empty when there is none).
+QString RecordSource(const QStringList &lines, int index);
+QString RecordNote(const QStringList &lines, int index);
+// The comment lines that carry a source and a note (none for empty texts; line breaks become blanks).
+QStringList RecordComments(const QString &source, const QString &note = QString());
+
 // Throws RlError when a text cannot be stored in the file: it contains "|" or a line break, or
 // it begins with a double quote. field names the field for the message.
 void CheckUserFieldText(const QString &text, const QString &field);
@@ -62,17 +71,22 @@ class UserFormulaFile
     // when a record line's id is not a whole number.
     int NextId() const;
 
-    // Appends a new record line with NextId() and writes the file; returns the id.
-    int Add(const UserFormulaRecord &r);
+    // Appends a new record line with NextId(), preceded by its comment lines, and writes the
+    // file; returns the id.
+    int Add(const UserFormulaRecord &r, const QStringList &commentsBefore = {});
     // Appends one record line per record, each with the next free id and preceded by its comment
     // lines (commentsBefore[i], may be empty), and writes the file once. Returns the ids.
     QList<int> AddRecords(const QList<UserFormulaRecord> &records, const QList<QStringList> &commentsBefore);
     // Appends a record line with the given id (a catalogue id or an own id) and writes the file:
     // being the last line of the id, it is the version the lists show.
-    void Modify(int id, const UserFormulaRecord &r);
-    // Removes every record line of the id; a catalogue id (below 50000) is also appended to the
-    // hidden-ids line (created as "0|id" when there is none). Writes the file.
+    void Modify(int id, const UserFormulaRecord &r, const QStringList &commentsBefore = {});
+    // Removes every record line of the id with its source and note comments; a catalogue id
+    // (below 50000) is also appended to the hidden-ids line (created as "0|id" when there is
+    // none). Writes the file.
     void Delete(const QString &id);
+    // Takes the ids off the hidden-ids line (the line goes when no id is left), so those
+    // catalogue formulas are listed again. Writes the file when anything changed.
+    void Unhide(const QStringList &ids);
 
     // The record line text for an id and a record (fields trimmed and checked).
     static QString MakeRecordLine(int id, const UserFormulaRecord &r);

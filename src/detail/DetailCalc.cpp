@@ -355,6 +355,8 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
                              });
         }
     } catch (const RlError &e) {
+        if (const auto *line = dynamic_cast<const LineElevationError *>(&e))
+            outcome.lineField = line->field();
         outcome.status = DetailCalcStatus::Error;
         outcome.failedRow = e.line() >= 1 ? e.line() : row;
         outcome.failedColumn = e.column();

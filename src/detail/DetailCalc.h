@@ -5,6 +5,7 @@
 // pipe of the segment's material that carries the flow full at the segment's slope.
 #include "calc/DesignChecks.h"
 #include "calc/StormCalcEngine.h"
+#include "detail/Elevations.h"
 #include "detail/SegmentFormulas.h"
 
 #include <QString>
@@ -35,6 +36,8 @@ struct DetailCalcOutcome {
     DesignCheckFindings checks; // Ok: the design checks of the line, in segment order
     // InputError: the field, t1 (StormTime) or the default slope (HengGuanPoDu).
     std::optional<InputField> errorField;
+    // Error: the line's start field the message is about (kept in the dialog "管线标高").
+    std::optional<LineElevationField> lineField;
     // The formula each segment's intensity came from (row r at index r - 1), for the segments
     // calculated (see FormulaUsedBy).
     QStringList segmentFormulas;

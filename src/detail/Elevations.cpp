@@ -165,13 +165,13 @@ void ClearCalculatedElevations(SegmentTable &table)
 
 namespace
 {
-double lineValue(const QString &text, const QString &field)
+double lineValue(const QString &text, LineElevationField id, const QString &field)
 {
     double v = 0;
     if (text.trimmed().isEmpty())
-        throw RlError(QStringLiteral("有地面标高的管线需要[%1]").arg(field), 0);
+        throw LineElevationError(QStringLiteral("有地面标高的管线需要[%1]").arg(field), id);
     if (!ParseNumber(text, &v))
-        throw RlError(QStringLiteral("管线的[%1]数值有误：\"%2\"").arg(field, text), 0);
+        throw LineElevationError(QStringLiteral("管线的[%1]数值有误：\"%2\"").arg(field, text), id);
     return v;
 }
 
@@ -219,8 +219,10 @@ void ApplyLineElevations(SegmentTable &table, const FormulaCatalogue &db, double
     if (table.isEmpty() || !table.hasElevations())
         return;
     const LineElevation &line = table.lineElevation();
-    const double startGround = lineValue(line.startGround, QStringLiteral("起点地面标高"));
-    const double startDepth = lineValue(line.startDepth, QStringLiteral("起点埋深"));
+    const double startGround =
+        lineValue(line.startGround, LineElevationField::StartGround, QStringLiteral("起点地面标高"));
+    const double startDepth =
+        lineValue(line.startDepth, LineElevationField::StartDepth, QStringLiteral("起点埋深"));
 
     const int n = table.rowCount() - 1;
     std::vector<SegmentLevelInput> inputs(static_cast<size_t>(n));

@@ -4,6 +4,7 @@
 // cover and the burial depth at both ends of every segment, with the pipes joined crown to crown
 // (管顶平接) or water surface to water surface (水面平接).
 #include "calc/DesignCheckFinding.h"
+#include "common/Error.h"
 
 #include <QString>
 #include <vector>
@@ -23,6 +24,23 @@ struct LineElevation {
     PipeConnection connection = PipeConnection::Crown;
     bool isSet() const { return !startGround.trimmed().isEmpty() || !startDepth.trimmed().isEmpty(); }
     bool operator==(const LineElevation &) const = default;
+};
+
+// The line's start fields, which the window keeps in the dialog "管线标高", not in the table.
+enum class LineElevationField { StartGround, StartDepth };
+
+// A fault in one of the line's start fields, so the window can open that field's dialog at it.
+class LineElevationError : public RlError
+{
+  public:
+    LineElevationError(QString message, LineElevationField field)
+        : RlError(std::move(message), 0), m_field(field)
+    {
+    }
+    LineElevationField field() const noexcept { return m_field; }
+
+  private:
+    LineElevationField m_field;
 };
 
 // The minimum cover most often quoted from GB 50014-2021 for pipes under roads and under

@@ -19,7 +19,7 @@ UsedFormula UsedFormulaOf(const QString &formula, const QString &interpolated, c
         return u; // a table look-up: its text says so
     u.note = interpolated.isEmpty() ? record->A_title.trimmed() : interpolated;
     u.strings = MakeFormulaStrings(*record);
-    u.source = record->A_source;
+    u.source = FormulaSourceText(*record);
     u.area = record->A_Area;
     u.hasCondition = !record->A_condition.trimmed().isEmpty();
     u.interpolated = !interpolated.isEmpty();

@@ -20,4 +20,7 @@ class TFormulaObject
     QString A_condition;
     QString A_显示公式;
     QString A_计算公式;
+    // Built from a record line of the user formula file: entered by the user, so reports say the
+    // formula is the user's own and unchecked (A_source then holds the 出处 the user recorded).
+    bool userRecord = false;
 };

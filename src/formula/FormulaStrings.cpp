@@ -120,3 +120,12 @@ QString SubstituteTP(const QString &calc, double t, double P)
     s.replace(QLatin1String("P"), FormatGeneral(P), Qt::CaseInsensitive);
     return s;
 }
+
+QString FormulaSourceText(const TFormulaObject &f)
+{
+    if (!f.userRecord)
+        return f.A_source;
+    const QString own = QStringLiteral("自定义公式（未经核对）");
+    const QString recorded = f.A_source.trimmed();
+    return recorded.isEmpty() ? own : own + QStringLiteral("，") + recorded;
+}

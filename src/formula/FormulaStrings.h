@@ -23,6 +23,10 @@ struct FormulaStrings {
 
 FormulaStrings MakeFormulaStrings(const TFormulaObject &f);
 
+// What a report gives as the formula's source: A_source for a catalogue formula; for one the
+// user entered "自定义公式（未经核对）", followed by the recorded 出处 when there is one.
+QString FormulaSourceText(const TFormulaObject &f);
+
 // Builds the strings and stores display and calculation string into the record.
 FormulaStrings BuildFormulaStrings(TFormulaObject &f);
 

@@ -18,7 +18,7 @@ CalcSheetFormula FormulaOf(const TFormulaObject *f)
     if (!f)
         return x;
     x.display = f->A_显示公式;
-    x.source = f->A_source;
+    x.source = FormulaSourceText(*f);
     x.area = f->A_Area;
     if (!f->A_condition.trimmed().isEmpty())
         x.condition = f->A_title;

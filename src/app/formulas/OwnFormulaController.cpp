@@ -1,6 +1,7 @@
 #include "app/formulas/OwnFormulaController.h"
 
 #include "app/formulas/FormulaImportDialog.h"
+#include "app/formulas/HiddenFormulasDialog.h"
 #include "app/formulas/UnitAddModifyFormula.h"
 #include "app/window/CataloguePanel.h"
 #include "app/window/FormulaFractionWidget.h"
@@ -99,11 +100,12 @@ void OwnFormulaController::buttonAddClick(int tag)
         return;
 
     const UserFormulaRecord record = d->Record();
+    const QStringList comments = RecordComments(d->EditFormulaSourth->text());
     try {
         if (modify)
-            m_engine.UserFile().Modify(id, record);
+            m_engine.UserFile().Modify(id, record, comments);
         else
-            id = m_engine.UserFile().Add(record);
+            id = m_engine.UserFile().Add(record, comments);
     } catch (const RlError &e) {
         m_main->showErrorBox(QStringLiteral("出错：") + e.message());
         return;
@@ -313,4 +315,35 @@ void OwnFormulaController::ImportFormulasFrom(const QString &path)
     }
     const UserFormulaRecord &first = import.accepted.first().record;
     refreshAfterSave(first.province.trimmed(), first.city.trimmed(), QString::number(ids.first()));
+}
+
+void OwnFormulaController::showHiddenFormulas()
+{
+    const FormulaCatalogue *db = m_engine.Catalogue();
+    if (!db)
+        return;
+    QList<HiddenFormula> hidden;
+    try {
+        hidden = HiddenCatalogueFormulas(*db, m_engine.UserFormulaLines());
+    } catch (const RlError &e) {
+        m_main->showErrorBox(QStringLiteral("出错：") + e.message());
+        return;
+    }
+    HiddenFormulasDialog dialog(hidden, m_main);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QStringList ids = dialog.chosenIds();
+    if (ids.isEmpty())
+        return;
+    try {
+        m_engine.UserFile().Unhide(ids);
+    } catch (const RlError &e) {
+        m_main->showErrorBox(QStringLiteral("出错：") + e.message());
+        return;
+    }
+    for (const HiddenFormula &f : hidden)
+        if (f.id == ids.first()) {
+            refreshAfterSave(f.province, f.city, f.id);
+            break;
+        }
 }

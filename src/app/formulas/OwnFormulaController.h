@@ -28,6 +28,9 @@ class OwnFormulaController : public QObject
     void chooseExportFile();
     void ImportFormulasFrom(const QString &path);
     void ExportFormulasTo(const QString &path);
+    // "已隐藏的公式…": the hidden catalogue formulas; the ones the user ticks are shown again
+    // (their ids taken off the hidden-ids line) and the first of them is selected.
+    void showHiddenFormulas();
     // Modify and delete act on a formula of the city; automatic cities choose theirs by P and t.
     void enableFormulaCommands(bool enabled);
     TFormAddModifyFormula *formulaDialog() const { return m_formulaDialog; } // null until first used

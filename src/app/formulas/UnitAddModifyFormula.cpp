@@ -117,6 +117,13 @@ TFormAddModifyFormula::TFormAddModifyFormula(AppSettings &settings, QWidget *own
     Label_CheckValue->setTextFormat(Qt::PlainText);
     Label_CheckValue->setGeometry(12, 182, 456, 20);
 
+    // Kept with the formula (a comment line above its record) and named in its reports.
+    label(this, QStringLiteral("出处："), QRect(12, 211, 44, 18));
+    EditFormulaSourth = edit(this, "EditFormulaSourth", QStringLiteral("出处"));
+    EditFormulaSourth->setGeometry(56, 208, 412, 22);
+    EditFormulaSourth->setToolTip(
+        QStringLiteral("公式的出处，如发布的文件、文号或手册；随公式保存，计算书中注明"));
+
     CheckBoxShare = new QCheckBox(QStringLiteral("分享更健康"), this);
     CheckBoxShare->setObjectName(QStringLiteral("CheckBoxShare"));
     CheckBoxShare->setToolTip(QStringLiteral("分享帮助更多的网友"));
@@ -221,12 +228,9 @@ void TFormAddModifyFormula::buildShareGroup()
     label(GroupBox_Share, QStringLiteral("留言："), QRect(10, 15, 44, 18));
     EditMemo = edit(GroupBox_Share, "EditMemo", QStringLiteral("留言"));
     EditMemo->setGeometry(56, 12, 390, 22);
-    label(GroupBox_Share, QStringLiteral("出处："), QRect(10, 43, 44, 18));
-    EditFormulaSourth = edit(GroupBox_Share, "EditFormulaSourth", QStringLiteral("出处"));
-    EditFormulaSourth->setGeometry(56, 40, 220, 22);
-    label(GroupBox_Share, QStringLiteral("手机："), QRect(288, 43, 44, 18));
+    label(GroupBox_Share, QStringLiteral("手机："), QRect(10, 43, 44, 18));
     EditContact = edit(GroupBox_Share, "EditContact", QStringLiteral("手机"));
-    EditContact->setGeometry(326, 40, 120, 22);
+    EditContact->setGeometry(56, 40, 120, 22);
     EditContact->setMaxLength(20);
     EditContact->setToolTip(QStringLiteral("随公式一起发送的手机号码，可以不填"));
     label(GroupBox_Share, QStringLiteral("附件："), QRect(10, 71, 44, 18));
@@ -262,7 +266,6 @@ void TFormAddModifyFormula::showEvent(QShowEvent *e)
 {
     if (!e->spontaneous()) {
         EditMemo->clear();
-        EditFormulaSourth->clear();
         ListBoxAboutFiles->clear();
         CheckBoxShare->setChecked(false);
         GroupBox_Share->hide();
@@ -284,7 +287,7 @@ void TFormAddModifyFormula::PrepareAdd()
         c->setCurrentIndex(0);
     }
     PanelExpression_1->show();
-    for (QLineEdit *e : {EditProvince, EditCity, Edit_a1_1, Edit_c_1, Edit_b_1, Edit_n_1})
+    for (QLineEdit *e : {EditProvince, EditCity, Edit_a1_1, Edit_c_1, Edit_b_1, Edit_n_1, EditFormulaSourth})
         e->clear();
     ComboBoxType_YangShiChange();
 }
@@ -322,6 +325,8 @@ void TFormAddModifyFormula::PrepareModify(const QString &province, const QString
     Edit_c_1->setText((t & FormulaType::StyleTwo) ? f.a1c : f.c);
     Edit_b_1->setText(f.b);
     Edit_n_1->setText(f.n);
+    // The source the user recorded; a catalogue formula's source does not vouch for new numbers.
+    EditFormulaSourth->setText(f.userRecord ? f.A_source : QString());
 }
 
 void TFormAddModifyFormula::ComboBoxType_YangShiChange()

@@ -1,8 +1,9 @@
 #pragma once
 // The own-formula dialog: province and city, the three choice boxes of the type, the formula as
 // a fraction with entry boxes where the numbers go, the value q(P=2, t=10) under it while the
-// user types, and the share group (message, source, contact number, attachments) shown when
-// "分享更健康" is ticked. Created at the first add or modify and kept.
+// user types, the formula's source (出处, kept with it and sent with a share), and the share
+// group (message, contact number, attachments) shown when "分享更健康" is ticked. Created at
+// the first add or modify and kept.
 #include <QDialog>
 #include <QString>
 #include <QStringList>

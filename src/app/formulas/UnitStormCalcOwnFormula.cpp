@@ -30,6 +30,9 @@ void TFormStormCalc::setupOwnFormulaCommands()
         Menu_ExportFormulas->setObjectName(QStringLiteral("Menu_ExportFormulas"));
         connect(Menu_ImportFormulas, &QAction::triggered, own, [own] { own->chooseImportFile(); });
         connect(Menu_ExportFormulas, &QAction::triggered, own, [own] { own->chooseExportFile(); });
+        QAction *hidden = edit->addAction(QStringLiteral("已隐藏的公式…"));
+        hidden->setObjectName(QStringLiteral("Menu_HiddenFormulas"));
+        connect(hidden, &QAction::triggered, own, [own] { own->showHiddenFormulas(); });
     }
     own->enableFormulaCommands(false); // until a city with formulas is selected
 }

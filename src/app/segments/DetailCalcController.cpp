@@ -222,6 +222,20 @@ void DetailCalcController::ensureDialog()
     for (int i = 0; i < m_input->cbb_Pipe->count(); ++i)
         materials << m_input->cbb_Pipe->itemText(i);
     m_dialog = new TFormAddDetailData(materials, m_owner);
+    // The units the user chose last time (an unknown stored text keeps the dialog's default),
+    // and every later choice kept for the next start.
+    if (m_settings) {
+        LastData &last = m_settings->last;
+        const std::pair<QComboBox *, QString *> units[] = {
+            {m_dialog->cbb_PipeLengthUnit, &last.segmentLengthUnit},
+            {m_dialog->cbb_WaterAreaUnit, &last.segmentAreaUnit}};
+        for (const auto &[box, stored] : units) {
+            if (const int i = box->findText(stored->trimmed(), Qt::MatchExactly); i >= 0)
+                box->setCurrentIndex(i);
+            connect(box, &QComboBox::currentTextChanged, this,
+                    [stored](const QString &unit) { *stored = unit; });
+        }
+    }
     m_dialog->acceptEntry = [this](SegmentEntryMode mode, SegmentEntry &entry) {
         return acceptDialogEntry(mode, entry);
     };
@@ -566,7 +580,11 @@ void DetailCalcController::MyCalcFuncDetail()
         break;
     case DetailCalcStatus::SegmentTooBig:
     case DetailCalcStatus::Error:
-        errorBox(outcome.boxText());
+        // A field kept in another dialog: that dialog, at the field, instead of a box.
+        if (outcome.lineField)
+            EditLineElevationAt(*outcome.lineField, outcome.boxText());
+        else
+            errorBox(outcome.boxText());
         break;
     }
 }

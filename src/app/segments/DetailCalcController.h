@@ -8,6 +8,7 @@
 #include "calc/StormCalcEngine.h"
 #include "catalogue/CatalogueSelection.h"
 #include "common/TextFile.h"
+#include "detail/Elevations.h"
 #include "detail/SegmentTable.h"
 
 #include <QMessageBox>
@@ -56,6 +57,8 @@ class DetailCalcController : public QObject
     void PasteSegments();
     // The line's start elevation, connection rule and minimum cover ("管线标高 ...").
     void EditLineElevation();
+    // The same dialog opened at a start field with the balloon: the calculation's fault there.
+    void EditLineElevationAt(LineElevationField field, const QString &balloon);
     // Where the minimum cover is kept (a design-check limit of the main window's settings);
     // without, the default.
     void setSettings(AppSettings *settings);
@@ -121,6 +124,7 @@ class DetailCalcController : public QObject
 
     void ensureDialog();
     void showDialog(bool placeOverTable);
+    void editLineElevation(std::optional<LineElevationField> field, const QString &balloon);
     SegmentEntryResult acceptDialogEntry(SegmentEntryMode mode, SegmentEntry &entry);
     void showFieldBalloon(std::optional<InputField> field, const QString &text);
     QString chooseFile(bool save, const char *objectName, const QString &title, const QStringList &filters,

@@ -18,7 +18,19 @@ double DetailCalcController::minCover() const
 
 void DetailCalcController::EditLineElevation()
 {
+    editLineElevation(std::nullopt, QString());
+}
+
+void DetailCalcController::EditLineElevationAt(LineElevationField field, const QString &balloon)
+{
+    editLineElevation(field, balloon);
+}
+
+void DetailCalcController::editLineElevation(std::optional<LineElevationField> field, const QString &balloon)
+{
     LineElevationDialog d(m_panel->segments().lineElevation(), minCover(), dialogParent());
+    if (field)
+        d.pointAt(*field, balloon);
     if (d.exec() != QDialog::Accepted)
         return;
     if (m_settings && d.minCover() != m_settings->checks.minCover) {

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
 #include <QToolTip>
 
 namespace
@@ -100,6 +102,39 @@ void LineElevationDialog::balloon(QLineEdit *field, const QString &text)
     field->setFocus();
     QToolTip::showText(field->mapToGlobal(QPoint(field->width() / 2, field->height())), text, field, QRect(),
                        5000);
+}
+
+void LineElevationDialog::pointAt(LineElevationField field, const QString &text)
+{
+    m_pointAt = field == LineElevationField::StartGround ? edt_StartGround : edt_StartDepth;
+    m_lastBalloon = text;
+}
+
+void LineElevationDialog::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!m_pointAt)
+        return;
+    m_pointAt->setFocus();
+    QTimer::singleShot(0, this, [this] { showPointedBalloon(); });
+}
+
+void LineElevationDialog::changeEvent(QEvent *e)
+{
+    QDialog::changeEvent(e);
+    // The activation and the focus it brings hide a tooltip shown before: shown again after.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_pointAt) {
+        QTimer::singleShot(0, this, [this] {
+            showPointedBalloon();
+            m_pointAt = nullptr;
+        });
+    }
+}
+
+void LineElevationDialog::showPointedBalloon()
+{
+    if (m_pointAt && isVisible())
+        balloon(m_pointAt, m_lastBalloon);
 }
 
 void LineElevationDialog::accept()

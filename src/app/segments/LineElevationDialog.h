@@ -28,8 +28,16 @@ class LineElevationDialog : public QDialog
 
     // Checks the fields; on a fault shows the balloon at the field and stays open.
     void accept() override;
+    // Opens at a start field with a balloon: a calculation found the fault there.
+    void pointAt(LineElevationField field, const QString &text);
+
+  protected:
+    void showEvent(QShowEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
   private:
     void balloon(QLineEdit *field, const QString &text);
+    void showPointedBalloon();
     QString m_lastBalloon;
+    QLineEdit *m_pointAt = nullptr; // the field pointAt named, until the dialog is active
 };

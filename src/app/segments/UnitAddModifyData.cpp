@@ -60,6 +60,20 @@ TFormAddDetailData::TFormAddDetailData(const QStringList &materials, QWidget *ow
     cbb_WaterAreaUnit = makeList(this, "cbb_WaterAreaUnit", QStringLiteral("汇水面积单位"),
                                  {QStringLiteral("ha"), QStringLiteral("m2")});
     cbb_WaterAreaUnit->setCurrentIndex(1);
+    lbl_PipeLengthConverted = new QLabel(this);
+    lbl_PipeLengthConverted->setObjectName(QStringLiteral("lbl_PipeLengthConverted"));
+    lbl_WaterAreaConverted = new QLabel(this);
+    lbl_WaterAreaConverted->setObjectName(QStringLiteral("lbl_WaterAreaConverted"));
+    for (QLabel *l : {lbl_PipeLengthConverted, lbl_WaterAreaConverted}) {
+        l->setTextFormat(Qt::PlainText);
+        // Room for the longest value the table takes, so the dialog keeps its size as one types.
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("= 0000000.0000 ha")));
+    }
+    for (QLineEdit *e : {edt_PipeLength, edt_WaterArea})
+        connect(e, &QLineEdit::textChanged, this, &TFormAddDetailData::showConverted);
+    for (QComboBox *c : {cbb_PipeLengthUnit, cbb_WaterAreaUnit})
+        connect(c, &QComboBox::currentIndexChanged, this, &TFormAddDetailData::showConverted);
+    showConverted();
     cbb_Pipe = makeList(this, "cbb_Pipe", QStringLiteral("管道材质"), materials);
     cbb_Pipe->setCurrentIndex(materials.isEmpty() ? -1 : 0);
     cbb_Pipe->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -101,9 +115,11 @@ TFormAddDetailData::TFormAddDetailData(const QStringList &materials, QWidget *ow
     grid->addWidget(label(QStringLiteral("管段长度："), edt_PipeLength), 0, 0);
     grid->addWidget(edt_PipeLength, 0, 1);
     grid->addWidget(cbb_PipeLengthUnit, 0, 2);
+    grid->addWidget(lbl_PipeLengthConverted, 0, 3);
     grid->addWidget(label(QStringLiteral("汇水面积："), edt_WaterArea), 1, 0);
     grid->addWidget(edt_WaterArea, 1, 1);
     grid->addWidget(cbb_WaterAreaUnit, 1, 2);
+    grid->addWidget(lbl_WaterAreaConverted, 1, 3);
     grid->addWidget(label(QStringLiteral("   重现期："), edt_RepeatYear), 2, 0);
     grid->addWidget(edt_RepeatYear, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("年"), this), 2, 2);
@@ -112,7 +128,7 @@ TFormAddDetailData::TFormAddDetailData(const QStringList &materials, QWidget *ow
     auto *rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
-    grid->addWidget(rule, 4, 0, 1, 3);
+    grid->addWidget(rule, 4, 0, 1, 4);
     grid->addWidget(label(QStringLiteral("管道材质："), cbb_Pipe), 5, 0);
     grid->addWidget(cbb_Pipe, 5, 1, 1, 2);
     grid->addWidget(label(QStringLiteral("管段坡度："), EditHengGuanPoDu), 6, 0);
@@ -125,7 +141,7 @@ TFormAddDetailData::TFormAddDetailData(const QStringList &materials, QWidget *ow
     buttons->addStretch(1);
     buttons->addWidget(btn_Add);
     buttons->addWidget(btn_Close);
-    grid->addLayout(buttons, 8, 0, 1, 3);
+    grid->addLayout(buttons, 8, 0, 1, 4);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -173,6 +189,25 @@ void TFormAddDetailData::setEntry(const SegmentEntry &e)
     EditHengGuanPoDu->setText(e.slope);
     edt_GroundLevel->setText(e.groundElevation);
     cbb_Pipe->setCurrentIndex(cbb_Pipe->findText(e.material, Qt::MatchExactly));
+}
+
+void TFormAddDetailData::showConverted()
+{
+    // Into the table's unit with the table's decimals, computed as accepting does (what the row
+    // will hold); out of it in general form.
+    double v = 0;
+    if (!ParseNumber(edt_PipeLength->text(), &v))
+        lbl_PipeLengthConverted->clear();
+    else if (cbb_PipeLengthUnit->currentText() == QStringLiteral("km"))
+        lbl_PipeLengthConverted->setText(QStringLiteral("= %1 m").arg(FloatToFixedStr(2, v * 1000)));
+    else
+        lbl_PipeLengthConverted->setText(QStringLiteral("= %1 km").arg(FormatGeneral(v / 1000)));
+    if (!ParseNumber(edt_WaterArea->text(), &v))
+        lbl_WaterAreaConverted->clear();
+    else if (cbb_WaterAreaUnit->currentText() == QStringLiteral("m2"))
+        lbl_WaterAreaConverted->setText(QStringLiteral("= %1 ha").arg(FloatToFixedStr(4, v / 10000)));
+    else
+        lbl_WaterAreaConverted->setText(QStringLiteral("= %1 m2").arg(FormatGeneral(v * 10000)));
 }
 
 void TFormAddDetailData::showBalloon(QWidget *field, const QString &text)

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -22,6 +23,9 @@ class TFormAddDetailData : public QDialog
     QLineEdit *edt_PipeLength, *edt_WaterArea, *edt_RepeatYear, *edt_JingLiuXiShu, *EditHengGuanPoDu;
     QLineEdit *edt_GroundLevel; // ground at the segment's downstream end, m; may stay blank
     QComboBox *cbb_PipeLengthUnit, *cbb_WaterAreaUnit, *cbb_Pipe;
+    // Beside length and area, as they are typed: the value in the other unit ("= 0.0500 ha"),
+    // so a value typed in the wrong unit shows at once. Empty while the field reads as no number.
+    QLabel *lbl_PipeLengthConverted, *lbl_WaterAreaConverted;
     QPushButton *btn_Add, *btn_Close;
 
     // Caption "添加数据" / "插入数据" / "修改数据" and the button "添加" / "插入" / "修改".
@@ -52,6 +56,7 @@ class TFormAddDetailData : public QDialog
 
   private:
     void hideWhenAnotherWindowIsActive();
+    void showConverted();
     SegmentEntryMode m_mode = SegmentEntryMode::Add;
     QString m_lastBalloon;
     int m_shown = 0; // shows so far

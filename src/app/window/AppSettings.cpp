@@ -138,6 +138,8 @@ const QString kStepDownKey = QStringLiteral("管径减小最多级数");
 const QString kFloorKey = QStringLiteral("下游管径不小于上游");
 const QString kLastData = QStringLiteral("LASTDATA");
 const QString kSheet = QStringLiteral("SHEET");
+const QString kSegmentLengthUnitKey = QStringLiteral("管段长度单位");
+const QString kSegmentAreaUnitKey = QStringLiteral("汇水面积单位");
 
 QString readText(const IniDocument &doc, const QString &section, const QString &key)
 {
@@ -193,6 +195,8 @@ void AppSettings::load()
         d.pipeIndex = -1;
     d.mode = CalcModeOfNumber(
         readInt(doc, kLastData, QStringLiteral("计算类型序号"), TraitsOf(CalcMode::RoofSingleOutlet).number));
+    d.segmentLengthUnit = readText(doc, kLastData, kSegmentLengthUnitKey);
+    d.segmentAreaUnit = readText(doc, kLastData, kSegmentAreaUnitKey);
     last = d;
     sheetInfo.project = readText(doc, kSheet, QStringLiteral("工程名称"));
     sheetInfo.designer = readText(doc, kSheet, QStringLiteral("设计"));
@@ -231,6 +235,11 @@ void AppSettings::save() const
     doc.setValue(kLastData, QStringLiteral("管材序号"), QString::number(d.pipeIndex));
     if (d.mode)
         doc.setValue(kLastData, QStringLiteral("计算类型序号"), QString::number(TraitsOf(*d.mode).number));
+    // Written once chosen, so a file of a user who never changed them stays as it was.
+    if (!d.segmentLengthUnit.isEmpty())
+        doc.setValue(kLastData, kSegmentLengthUnitKey, d.segmentLengthUnit);
+    if (!d.segmentAreaUnit.isEmpty())
+        doc.setValue(kLastData, kSegmentAreaUnitKey, d.segmentAreaUnit);
 
     if (contactAsked)
         doc.setValue(kOptions, QStringLiteral("手机"), contactNumber);

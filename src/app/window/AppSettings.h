@@ -24,6 +24,9 @@ struct LastData {
     // 计算类型序号, kept as the mode's number: none when no mode is selected or the stored number
     // names no mode.
     std::optional<CalcMode> mode = CalcMode::RoofSingleOutlet;
+    // 管段长度单位, 汇水面积单位: the segment dialog's unit choices as the user left them; empty
+    // until the user changes one (the dialog then opens with its own defaults, m and m2).
+    QString segmentLengthUnit, segmentAreaUnit;
 };
 
 class AppSettings
