@@ -157,11 +157,12 @@ QString IniValueOfText(const QString &text)
             out += QLatin1Char('\t');
             break;
         case 'x': {
-            bool ok = false;
-            const uint code = i + 2 < end ? t.mid(i + 1, 2).toUInt(&ok, 16) : 0;
-            if (!ok)
+            const auto hex = [](QChar h) {
+                return (h >= u'0' && h <= u'9') || (h.toLower() >= u'a' && h.toLower() <= u'f');
+            };
+            if (i + 2 >= end || !hex(t.at(i + 1)) || !hex(t.at(i + 2)))
                 return t;
-            out += QChar(char16_t(code));
+            out += QChar(char16_t(t.mid(i + 1, 2).toUInt(nullptr, 16)));
             i += 2;
             break;
         }
@@ -169,7 +170,7 @@ QString IniValueOfText(const QString &text)
             return t;
         }
     }
-    return out;
+    return iniTrimmed(out); // values are kept trimmed, quoted or not
 }
 
 std::vector<std::pair<QString, QString>> IniDocument::keys() const
