@@ -132,6 +132,10 @@ class TestGuiParts : public QObject
         QTest::newRow("GBK, CR only") << ToGbk(cr);
         QTest::newRow("UTF-8, CR only") << cr.toUtf8();
         QTest::newRow("UTF-8 BOM, CR LF") << QByteArray("\xEF\xBB\xBF") + crlf.toUtf8();
+        QTest::newRow("UTF-8 with GBK lines added")
+            << QStringLiteral("; 备注\n[LASTDATA]\n省=四川\n市=成都\n计算类型序号=3\n未知键=保留值\n")
+                       .toUtf8() +
+                   ToGbk(QStringLiteral("[OPTIONS]\n显示适用范围图示=0\n"));
         QTest::newRow("BOM again mid-file")
             << QByteArray(
                    "\xEF\xBB\xBF; 备注\n[LASTDATA]\n省=四川\n市=成都\n计算类型序号=3\n未知键=保留值\n") +

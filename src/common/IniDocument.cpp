@@ -14,8 +14,41 @@ bool sameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// UTF-8 when the bytes are valid UTF-8 (this program writes nothing else), else GBK; bytes that
-// are neither are read as UTF-8 with replacement characters rather than given up.
+bool strictUtf8(const QByteArray &bytes, QString *text)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    *text = utf8.decode(bytes);
+    return !utf8.hasError();
+}
+
+// A file neither UTF-8 nor GBK as a whole (a GBK line added to a UTF-8 file): each line on its
+// own. Line ends are the same bytes in both encodings and never part of a GBK character.
+QString decodeLineByLine(const QByteArray &bytes)
+{
+    QString text;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= bytes.size(); ++i) {
+        if (i < bytes.size() && bytes.at(i) != '\n' && bytes.at(i) != '\r')
+            continue;
+        const QByteArray line = bytes.mid(start, i - start);
+        QString decoded;
+        if (!strictUtf8(line, &decoded)) {
+            try {
+                decoded = FromGbk(line);
+            } catch (const RlError &) {
+                decoded = QString::fromUtf8(line); // neither: replacement characters, not nothing
+            }
+        }
+        text += decoded;
+        if (i < bytes.size())
+            text += QChar::fromLatin1(bytes.at(i));
+        start = i + 1;
+    }
+    return text;
+}
+
+// UTF-8 when the bytes are valid UTF-8 (this program writes nothing else), else GBK, else each
+// line as it decodes.
 QString decodeIni(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
@@ -24,14 +57,13 @@ QString decodeIni(const QByteArray &bytes)
         } catch (const RlError &) {
         }
     }
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
+    QString text;
+    if (strictUtf8(bytes, &text))
         return text;
     try {
         return FromGbk(bytes);
     } catch (const RlError &) {
-        return QString::fromUtf8(bytes);
+        return decodeLineByLine(bytes);
     }
 }
 
