@@ -1,7 +1,10 @@
 #pragma once
 // Small update packages built in the tests: zip archives with any entry names (also unsafe ones),
-// symbolic links, and Ed25519 signatures.
+// symbolic links, Ed25519 signatures and signed manifests.
+#include "online/UpdateManifest.h"
+
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -64,5 +67,17 @@ struct SigningKey {
                              reinterpret_cast<const unsigned char *>(data.constData()), quint64(data.size()),
                              reinterpret_cast<const unsigned char *>(secretKey.constData()));
         return sig;
+    }
+    // The signed manifest of a package as the publisher's tool writes it.
+    QByteArray manifest(const QByteArray &package, const QString &version, const QString &file) const
+    {
+        UpdateManifest m;
+        m.program = QString::fromLatin1(UpdateProgramName);
+        m.version = version;
+        m.file = file;
+        m.size = package.size();
+        m.sha256 = QCryptographicHash::hash(package, QCryptographicHash::Sha256);
+        const QByteArray body = UpdateManifestBody(m);
+        return SignedUpdateManifest(body, sign(body));
     }
 };

@@ -5,12 +5,14 @@
 #include "app/window/CataloguePanel.h"
 #include "app/window/FormulaFractionWidget.h"
 #include "app/window/StartupFolders.h"
+#include "common/TextFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -110,6 +112,86 @@ class TestGuiParts : public QObject
         QCOMPARE(back.last.mode, std::optional(CalcMode::OutdoorEstimate));
         QCOMPARE(back.last.pipeIndex, 7);
         QVERIFY(!back.showAreaPicture);
+    }
+
+    // A file saved by an ANSI editor (GBK), with any line ends or a second BOM, keeps every
+    // setting; saving writes it back as UTF-8 with nothing lost, including what this version does
+    // not know.
+    void settingsReadInAnyEncodingAndLineEnd_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        const QString text =
+            QStringLiteral("; 备注\n[LASTDATA]\n省=四川\n市=成都\n计算类型序号=3\n未知键=保留值\n"
+                           "[OPTIONS]\n显示适用范围图示=0\n");
+        QString crlf = text;
+        crlf.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        QString cr = text;
+        cr.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+        QTest::newRow("GBK, LF") << ToGbk(text);
+        QTest::newRow("GBK, CR LF") << ToGbk(crlf);
+        QTest::newRow("GBK, CR only") << ToGbk(cr);
+        QTest::newRow("UTF-8, CR only") << cr.toUtf8();
+        QTest::newRow("UTF-8 BOM, CR LF") << QByteArray("\xEF\xBB\xBF") + crlf.toUtf8();
+        QTest::newRow("UTF-8 with GBK lines added")
+            << QStringLiteral("; 备注\n[LASTDATA]\n省=四川\n市=成都\n计算类型序号=3\n未知键=保留值\n")
+                       .toUtf8() +
+                   ToGbk(QStringLiteral("[OPTIONS]\n显示适用范围图示=0\n"));
+        QTest::newRow("BOM again mid-file")
+            << QByteArray(
+                   "\xEF\xBB\xBF; 备注\n[LASTDATA]\n省=四川\n市=成都\n计算类型序号=3\n未知键=保留值\n") +
+                   QByteArray("\xEF\xBB\xBF[OPTIONS]\r\n\xEF\xBB\xBF显示适用范围图示=0\r\n");
+    }
+    void settingsReadInAnyEncodingAndLineEnd()
+    {
+        QFETCH(QByteArray, ini);
+        const QString path = writeIni(ini);
+        for (int round = 0; round < 2; ++round) {
+            AppSettings s(path);
+            s.load();
+            QCOMPARE(s.last.province, QStringLiteral("四川"));
+            QCOMPARE(s.last.city, QStringLiteral("成都"));
+            QCOMPARE(s.last.mode, std::optional(CalcMode::OutdoorEstimate));
+            QVERIFY(!s.showAreaPicture);
+            s.save(); // the first round rewrites the file as read, the second reads that back
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QStringDecoder utf8(QStringConverter::Utf8);
+        const QString written = utf8.decode(bytes);
+        QVERIFY(!utf8.hasError());
+        QVERIFY(!written.contains(QChar(0xFFFD)));
+        QVERIFY(!written.contains(QChar(0xFEFF)));
+        for (const char *line : {"; 备注", "未知键=保留值", "省=四川", "[OPTIONS]", "显示适用范围图示=0"})
+            QVERIFY2(written.contains(QString::fromUtf8(line)), line);
+    }
+
+    // Text fields keep a CR or LF inside their value through saving and reading, and lines this
+    // version does not know keep their line breaks however often the file is saved.
+    void settingsRoundTripKeepsLineBreaks()
+    {
+        const QString path = writeIni("[LASTDATA]\n; a\r\r\rb\n[自定义]\nx=1\r\r\ry=2\nz=3\r\r\r\n");
+        AppSettings s(path);
+        s.load();
+        s.sheetInfo.project = QStringLiteral("滨河路\r二期\r\r\n\"段\"\\ \\n");
+        s.sheetInfo.designer = QStringLiteral("\"张\"");
+        s.saveSheetInfo();
+        QByteArray first;
+        for (int round = 0; round < 3; ++round) {
+            AppSettings back(path);
+            back.load();
+            QCOMPARE(back.sheetInfo.project, s.sheetInfo.project);
+            QCOMPARE(back.sheetInfo.designer, s.sheetInfo.designer);
+            back.save();
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            if (round == 0)
+                first = bytes;
+            QCOMPARE(bytes, first);
+            QVERIFY(bytes.contains("; a\n\n\nb\n"));
+            QVERIFY(bytes.contains("x=1\n\n\ny=2\nz=3\n\n\n"));
+        }
     }
 
     void saveWithoutModeLeavesStoredMode()

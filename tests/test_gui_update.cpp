@@ -1,13 +1,16 @@
 // The update dialog against an HTTP server on 127.0.0.1, in a temporary program folder: the check,
-// a signed package installed, refused packages leaving the folder unchanged byte for byte, cancel
-// during a slow download, an installed copy, and the menu entry of the main window.
+// a package installed under its signed manifest, refused manifests and packages (replayed,
+// downgraded, oversized, altered) leaving the folder unchanged byte for byte, cancel during a slow
+// download, an installed copy, and the menu entry of the main window.
 #include "UpdateFixtures.h"
 #include "app/help/UnitUpdate.h"
 #include "app/window/UnitStormCalc.h"
 #include "common/TextFile.h"
+#include "online/UpdateClient.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
@@ -174,15 +177,21 @@ class TestGuiUpdate : public QObject
         return dialog.data();
     }
 
-    void serveUpdate(const QByteArray &package, const QByteArray &signature, bool withSignature = true)
+    // The check announces 2.1 at "/pkg/update 2.1.zip"; the package and its manifest are served.
+    void serveUpdate(const QByteArray &package, const QByteArray &manifest, bool withManifest = true)
     {
         m_http.routes[QStringLiteral("/update.php")] = {
             200, "2.1|" + m_http.url(QStringLiteral("/pkg/update 2.1.zip")).toUtf8() + "\r\n新增城市@@@@"};
         m_http.routes[QStringLiteral("/pkg/update%202.1.zip")] = {200, package};
-        if (withSignature)
-            m_http.routes[QStringLiteral("/pkg/update%202.1.zip.sig")] = {200, signature};
+        if (withManifest)
+            m_http.routes[QStringLiteral("/pkg/update%202.1.zip.manifest")] = {200, manifest};
         else
-            m_http.routes.remove(QStringLiteral("/pkg/update%202.1.zip.sig"));
+            m_http.routes.remove(QStringLiteral("/pkg/update%202.1.zip.manifest"));
+    }
+    QByteArray manifestOf(const QByteArray &package, const QString &version = QStringLiteral("2.1"),
+                          const QString &file = QStringLiteral("update 2.1.zip")) const
+    {
+        return m_publisher.manifest(package, version, file);
     }
 
     static QByteArray goodPackage()
@@ -297,7 +306,7 @@ class TestGuiUpdate : public QObject
     void installSignedPackage()
     {
         const QByteArray package = goodPackage();
-        serveUpdate(package, m_publisher.sign(package).toBase64());
+        serveUpdate(package, manifestOf(package));
         TFormUpdate *dialog = check(options());
         QVERIFY(dialog);
         dialog->Button_OK->click();
@@ -323,34 +332,59 @@ class TestGuiUpdate : public QObject
                  QStringLiteral("rainledger-2.1\r\nres\\新图.jpg\r\n软件说明书.pdf\r\n\r\nupdate.ini\r\n"))},
             {QStringLiteral("自定义暴雨强度公式.txt"), "user formulas"}};
         QCOMPARE(after, expected);
+        // The manifest first: nothing is downloaded that it does not vouch for.
         QCOMPARE(m_http.heads.size(), 3);
-        QVERIFY(m_http.heads.at(1).startsWith("GET /pkg/update%202.1.zip HTTP/1.1"));
-        QVERIFY(m_http.heads.at(2).startsWith("GET /pkg/update%202.1.zip.sig HTTP/1.1"));
+        QVERIFY(m_http.heads.at(1).startsWith("GET /pkg/update%202.1.zip.manifest HTTP/1.1"));
+        QVERIFY(m_http.heads.at(2).startsWith("GET /pkg/update%202.1.zip HTTP/1.1"));
     }
 
-    // Each refused package: the box says why, nothing is unpacked, installed or started, and the
-    // program folder (and the folder around it) is unchanged byte for byte.
+    // Each refused manifest or package: the box says why, nothing is unpacked, installed or
+    // started, and the program folder (and the folder around it) is unchanged byte for byte. A
+    // refused manifest means the package is never requested.
     void refusedPackage_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("wrong signature") << 0 << QStringLiteral("更新包未通过校验（签名与发布者的公钥不符）");
-        QTest::newRow("missing .sig")
-            << 1 << QStringLiteral("更新包未通过校验（无法取得签名文件：服务器返回错误 HTTP 404");
-        QTest::newRow("signed by another key")
-            << 2 << QStringLiteral("更新包未通过校验（签名与发布者的公钥不符）");
-        QTest::newRow("malformed .sig") << 3 << QStringLiteral("更新包未通过校验（签名文件格式不对）");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("manifest signature wrong")
+            << 0 << QStringLiteral("更新包未通过校验（签名与发布者的公钥不符）") << 2;
+        QTest::newRow("missing manifest")
+            << 1 << QStringLiteral("更新包未通过校验（无法取得更新清单：服务器返回错误 HTTP 404") << 2;
+        QTest::newRow("manifest signed by another key")
+            << 2 << QStringLiteral("更新包未通过校验（签名与发布者的公钥不符）") << 2;
+        QTest::newRow("unsigned manifest")
+            << 3 << QStringLiteral("更新包未通过校验（更新清单没有签名）") << 2;
         QTest::newRow("no public key in this build")
-            << 4 << QStringLiteral("更新包未通过校验（本程序没有配置发布者的公钥）");
+            << 4 << QStringLiteral("更新包未通过校验（本程序没有配置发布者的公钥）") << 1;
         QTest::newRow("../ entry, properly signed")
-            << 5 << QStringLiteral("更新包被拒绝：压缩包中的路径不安全：../evil.txt");
+            << 5 << QStringLiteral("更新包被拒绝：压缩包中的路径不安全：../evil.txt") << 3;
         QTest::newRow("list names a file outside")
-            << 6 << QStringLiteral("更新包被拒绝：文件清单中的路径在程序文件夹以外");
+            << 6 << QStringLiteral("更新包被拒绝：文件清单中的路径在程序文件夹以外") << 3;
+        QTest::newRow("replayed: the signed 2.04 under the announced 2.1")
+            << 7 << QStringLiteral("更新包未通过校验（更新清单的版本 2.04 不是服务器宣布的版本 2.1）") << 2;
+        QTest::newRow("downgraded: the signed 2.02")
+            << 8 << QStringLiteral("更新包未通过校验（更新清单的版本 2.02 不比本程序的版本 2.03 新）") << 2;
+        QTest::newRow("oversized: more bytes than the manifest's size")
+            << 9 << QStringLiteral("更新包未通过校验（服务器发送的更新包超过更新清单写的") << 3;
+        QTest::newRow("another package of the same size")
+            << 10 << QStringLiteral("更新包未通过校验（更新包的 SHA-256 与更新清单不符）") << 3;
+        QTest::newRow("manifest size above the limit")
+            << 11 << QStringLiteral("更新包未通过校验（更新包有") << 2;
+        QTest::newRow("unpacks beyond the limit")
+            << 12 << QStringLiteral("更新包被拒绝：更新包解压后超过 65536 字节") << 3;
+        QTest::newRow("manifest of another file")
+            << 13
+            << QStringLiteral(
+                   "更新包未通过校验（更新清单的文件名 update 2.0.zip 与下载地址的 update 2.1.zip 不符）")
+            << 2;
+        QTest::newRow("shorter than the manifest's size")
+            << 14 << QStringLiteral("更新包未通过校验（更新包有") << 3;
     }
     void refusedPackage()
     {
         QFETCH(int, kind);
         QFETCH(QString, reason);
+        QFETCH(int, requests);
         QByteArray package = goodPackage();
         if (kind == 5)
             package = MakeZip({{QStringLiteral("update.ini"), "rainledger-2.1\r\n"},
@@ -360,17 +394,37 @@ class TestGuiUpdate : public QObject
             package = MakeZip({{QStringLiteral("update.ini"), "rainledger-2.1\r\n..\\evil.txt\r\n"},
                                {QStringLiteral("rainledger-2.1"), "#!/bin/sh\n"},
                                {QStringLiteral("evil.txt"), "evil"}});
-        QByteArray signature = m_publisher.sign(package);
+        if (kind == 12)
+            package = MakeZip({{QStringLiteral("update.ini"), "rainledger-2.1\r\n"},
+                               {QStringLiteral("rainledger-2.1"), QByteArray(1 << 20, '\0')}});
+        QByteArray manifest = manifestOf(package);
+        QByteArray served = package;
         if (kind == 0)
-            signature = m_publisher.sign(package + "x");
+            manifest.replace("size=", "size=1");
         if (kind == 2)
-            signature = m_other.sign(package);
+            manifest = m_other.manifest(package, QStringLiteral("2.1"), QStringLiteral("update 2.1.zip"));
         if (kind == 3)
-            signature = "AAAA";
-        serveUpdate(package, signature, kind != 1);
+            manifest = manifest.left(manifest.indexOf("signature="));
+        if (kind == 7)
+            manifest = manifestOf(package, QStringLiteral("2.04"));
+        if (kind == 8)
+            manifest = manifestOf(package, QStringLiteral("2.02"));
+        if (kind == 9)
+            served = package + QByteArray(300 * 1024, 'x');
+        if (kind == 10)
+            served[served.size() / 2] = char(served.at(served.size() / 2) ^ 1);
+        if (kind == 13)
+            manifest = manifestOf(package, QStringLiteral("2.1"), QStringLiteral("update 2.0.zip"));
+        if (kind == 14)
+            served.chop(1);
+        serveUpdate(served, manifest, kind != 1);
         UpdateOptions o = options();
         if (kind == 4)
             o.publicKey.clear();
+        if (kind == 11)
+            o.maxPackageSize = 100;
+        if (kind == 12)
+            o.maxUnpackedSize = 65536;
 
         const Snapshot before = snapshot(m_root->path());
         TFormUpdate *dialog = check(o);
@@ -382,7 +436,23 @@ class TestGuiUpdate : public QObject
         QCOMPARE(snapshot(m_root->path()), before);
         QVERIFY(m_started.isEmpty());
         QCOMPARE(m_ended, 0);
-        QCOMPARE(m_http.heads.size(), kind == 4 ? 1 : 3); // without a key nothing is downloaded
+        QCOMPARE(m_http.heads.size(), requests);
+    }
+
+    // A download into a file stops at its limit: nothing past it is written.
+    void downloadStopsAtLimit()
+    {
+        m_http.routes[QStringLiteral("/big")] = {200, QByteArray(200 * 1024, 'x')};
+        m_http.routes[QStringLiteral("/big")].trickleMs = 1;
+        QBuffer sink;
+        QVERIFY(sink.open(QIODevice::WriteOnly));
+        UpdateClient client;
+        QSignalSpy done(&client, &UpdateClient::finished);
+        client.get(m_http.url(QStringLiteral("/big")), &sink, 5000);
+        QVERIFY(done.wait(10000));
+        QVERIFY(!client.ok());
+        QVERIFY(client.tooLong());
+        QVERIFY2(sink.size() <= 5000, qPrintable(QString::number(sink.size())));
     }
 
     // Cancel while the package trickles in: the dialog closes without a message and the
@@ -390,7 +460,7 @@ class TestGuiUpdate : public QObject
     void cancelDuringSlowDownload()
     {
         const QByteArray package = goodPackage() + QByteArray(400 * 1024, 'x');
-        serveUpdate(package, m_publisher.sign(package));
+        serveUpdate(package, manifestOf(package));
         m_http.routes[QStringLiteral("/pkg/update%202.1.zip")].trickleMs = 20;
         const Snapshot before = snapshot(m_folder);
         QPointer<TFormUpdate> dialog = check(options());

@@ -1,6 +1,7 @@
 // The update's logic without a window: the check reply, the version comparison, the package's
 // refusals (unsafe entries, symbolic links, a file list naming places outside the program folder),
-// the signature check, and the publisher's signing tool.
+// the signature check, the signed manifest, and the publisher's signing tool.
+#include "TestSupport.h"
 #include "UpdateFixtures.h"
 #include "common/Error.h"
 #include "common/TextFile.h"
@@ -8,6 +9,7 @@
 #include "online/PackageSignature.h"
 #include "online/UpdateCheck.h"
 #include "online/UpdateInstaller.h"
+#include "online/UpdateManifest.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -243,6 +245,93 @@ class TestUpdate : public QObject
         }
     }
 
+    // The manifest's lines: each of the five exactly once, nothing else; the signature over them.
+    void manifestLines_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("error"); // empty: read
+        const QByteArray hash = QByteArray(64, 'a');
+        const QByteArray good = "program=RainLedger\nversion=2.1\nfile=u.zip\nsize=10\nsha256=" + hash + "\n";
+        QTest::newRow("as written") << good << QString();
+        QTest::newRow("CR LF, blank lines, upper-case hex")
+            << QByteArray("program=RainLedger\r\n\r\nversion=2.1\r\nfile=u.zip\r\nsize=10\r\nsha256=" +
+                          hash.toUpper() + "\r\n")
+            << QString();
+        QTest::newRow("a key twice") << good + "size=11\n" << QStringLiteral("更新清单格式不对");
+        QTest::newRow("an unknown key") << good + "url=x\n" << QStringLiteral("更新清单格式不对");
+        QTest::newRow("size missing")
+            << QByteArray(good).replace("size=10\n", "") << QStringLiteral("更新清单格式不对");
+        QTest::newRow("size not a number")
+            << QByteArray(good).replace("size=10", "size=ten") << QStringLiteral("更新清单格式不对");
+        QTest::newRow("hash too short")
+            << QByteArray(good).replace(hash, "abc") << QStringLiteral("更新清单格式不对");
+    }
+    void manifestLines()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, error);
+        const SigningKey publisher;
+        try {
+            const UpdateManifest m = ReadUpdateManifest(SignedUpdateManifest(body, publisher.sign(body)),
+                                                        publisher.publicBase64());
+            QVERIFY2(error.isEmpty(), "a manifest that should be refused was read");
+            QCOMPARE(m.version, QStringLiteral("2.1"));
+            QCOMPARE(m.file, QStringLiteral("u.zip"));
+            QCOMPARE(m.size, qint64(10));
+            QCOMPARE(m.sha256, QByteArray(32, '\xaa'));
+        } catch (const RlError &e) {
+            QVERIFY2(!error.isEmpty() && e.message().contains(error), qPrintable(e.message()));
+        }
+    }
+
+    // What the program checks a manifest against: its own name and version, the check's version
+    // (as a number) and the download address's file name.
+    void manifestAgainstCheck_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("announced");
+        QTest::addColumn<QString>("error"); // empty: accepted
+        QTest::newRow("the announced newer version") << "RainLedger"
+                                                     << "2.1"
+                                                     << "2.1" << QString();
+        QTest::newRow("2.10 is the announced 2.1") << "RainLedger"
+                                                   << "2.10"
+                                                   << "2.1" << QString();
+        QTest::newRow("another program") << "Other"
+                                         << "2.1"
+                                         << "2.1" << QStringLiteral("更新清单属于另一个程序");
+        QTest::newRow("the running version") << "RainLedger"
+                                             << "2.03"
+                                             << "2.1" << QStringLiteral("不比本程序的版本");
+        QTest::newRow("not a number") << "RainLedger"
+                                      << "新版"
+                                      << "2.1" << QStringLiteral("版本号不是数字");
+        QTest::newRow("another newer version") << "RainLedger"
+                                               << "2.2"
+                                               << "2.1" << QStringLiteral("不是服务器宣布的版本 2.1");
+    }
+    void manifestAgainstCheck()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, version);
+        QFETCH(QString, announced);
+        QFETCH(QString, error);
+        UpdateManifest m;
+        m.program = program;
+        m.version = version;
+        m.file = QStringLiteral("update 2.1.zip");
+        m.size = 10;
+        try {
+            CheckUpdateManifest(m, announced, QStringLiteral("2.03"),
+                                QStringLiteral("http://h/p/update 2.1.zip"));
+            QVERIFY2(error.isEmpty(), "a manifest that should be refused was accepted");
+        } catch (const RlError &e) {
+            QVERIFY2(!error.isEmpty() && e.message().contains(error), qPrintable(e.message()));
+            QVERIFY(e.message().startsWith(QStringLiteral("更新包未通过校验")));
+        }
+    }
+
     // keygen, sign and verify through the tool itself; the program's check accepts its output.
     void signingTool()
     {
@@ -285,6 +374,19 @@ class TestUpdate : public QObject
         QVERIFY(sigFile.open(QIODevice::ReadOnly));
         VerifyPackageSignature(packageBytes, sigFile.readAll(), QString::fromLatin1(publicKey));
 
+        // The manifest the program reads, naming the package by its file name.
+        QCOMPARE(run({QStringLiteral("manifest"), secret, package, QStringLiteral("two")}, "correct horse\n"),
+                 2);
+        QCOMPARE(run({QStringLiteral("manifest"), secret, package, QStringLiteral("2.1")}, "correct horse\n"),
+                 0);
+        const UpdateManifest m = ReadUpdateManifest(ReadAll(package + QStringLiteral(".manifest")),
+                                                    QString::fromLatin1(publicKey));
+        QCOMPARE(m.program, QStringLiteral("RainLedger"));
+        QCOMPARE(m.version, QStringLiteral("2.1"));
+        QCOMPARE(m.file, QStringLiteral("update.zip"));
+        CheckPackageAgainstManifest(packageBytes, m);
+        QCOMPARE(run({QStringLiteral("verify-manifest"), QString::fromLatin1(publicKey), package}, {}), 0);
+
         QByteArray otherKey;
         QCOMPARE(run({QStringLiteral("keygen"), dir.filePath(QStringLiteral("other.key"))}, "x\n", &otherKey),
                  0);
@@ -295,6 +397,7 @@ class TestUpdate : public QObject
             f.write("x");
         }
         QCOMPARE(run({QStringLiteral("verify"), QString::fromLatin1(publicKey), package}, {}), 1);
+        QCOMPARE(run({QStringLiteral("verify-manifest"), QString::fromLatin1(publicKey), package}, {}), 1);
         QCOMPARE(run({QStringLiteral("frobnicate")}, {}), 2);
     }
 };

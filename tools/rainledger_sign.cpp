@@ -1,8 +1,12 @@
 // The publisher's signing tool for update packages: an Ed25519 key pair whose secret half is kept
-// sealed under a passphrase (Argon2id, XSalsa20-Poly1305), detached signatures over whole packages,
-// and their verification exactly as the program verifies them.
+// sealed under a passphrase (Argon2id, XSalsa20-Poly1305), the signed manifest the program checks
+// a package against (its version, file name, size and SHA-256), detached signatures over whole
+// files, and their verification exactly as the program verifies them.
 //
 //   rainledger-sign keygen SECRET_FILE              prints the public key for RAINLEDGER_UPDATE_PUBKEY
+//   rainledger-sign manifest SECRET_FILE PACKAGE VERSION
+//                                                   writes PACKAGE.manifest, served beside the package
+//   rainledger-sign verify-manifest PUBLIC_KEY PACKAGE [MANIFEST]
 //   rainledger-sign sign SECRET_FILE PACKAGE [SIG]  writes PACKAGE.sig (base64)
 //   rainledger-sign verify PUBLIC_KEY PACKAGE [SIG] PUBLIC_KEY is the base64 text or a file holding it
 //
@@ -10,10 +14,14 @@
 // input. Exit codes: 0 done, 1 the signature does not verify, 2 bad use or unreadable input.
 #include "common/Error.h"
 #include "online/PackageSignature.h"
+#include "online/UpdateManifest.h"
+
+#include <QCryptographicHash>
 
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <QString>
 #include <QStringList>
@@ -161,7 +169,8 @@ QByteArray base64Line(const QByteArray &line, qsizetype size, const QString &fil
     return *r;
 }
 
-int sign(const QString &secretPath, const QString &packagePath, QString sigPath)
+// The secret key of the file, opened with the passphrase.
+void unsealSecretKey(const QString &secretPath, Secret &secretKey)
 {
     const QList<QByteArray> lines = readFile(secretPath, 4096).split('\n');
     if (lines.size() < 4 || lines.at(0).trimmed() != kHeader)
@@ -170,20 +179,31 @@ int sign(const QString &secretPath, const QString &packagePath, QString sigPath)
     const QByteArray nonce = base64Line(lines.at(2), crypto_secretbox_NONCEBYTES, secretPath);
     const QByteArray sealed =
         base64Line(lines.at(3), crypto_secretbox_MACBYTES + crypto_sign_SECRETKEYBYTES, secretPath);
-    const QByteArray package = readFile(packagePath);
 
     Secret passphrase;
     readPassphrase(passphrase, "Passphrase of the secret key: ");
     Secret key;
     deriveKey(key, passphrase, salt);
-    Secret secretKey(crypto_sign_SECRETKEYBYTES);
+    secretKey.bytes = QByteArray(crypto_sign_SECRETKEYBYTES, '\0');
     if (crypto_secretbox_open_easy(secretKey.data(), u(sealed), quint64(sealed.size()), u(nonce),
                                    key.data()) != 0)
         fail(2, QStringLiteral("wrong passphrase, or the secret key file is damaged"));
+}
 
+QByteArray signBytes(const QByteArray &data, Secret &secretKey)
+{
     QByteArray signature(crypto_sign_BYTES, '\0');
-    crypto_sign_detached(reinterpret_cast<unsigned char *>(signature.data()), nullptr, u(package),
-                         quint64(package.size()), secretKey.data());
+    crypto_sign_detached(reinterpret_cast<unsigned char *>(signature.data()), nullptr, u(data),
+                         quint64(data.size()), secretKey.data());
+    return signature;
+}
+
+int sign(const QString &secretPath, const QString &packagePath, QString sigPath)
+{
+    const QByteArray package = readFile(packagePath);
+    Secret secretKey;
+    unsealSecretKey(secretPath, secretKey);
+    const QByteArray signature = signBytes(package, secretKey);
     if (sigPath.isEmpty())
         sigPath = packagePath + QStringLiteral(".sig");
     writeFile(sigPath, signature.toBase64() + '\n');
@@ -191,11 +211,57 @@ int sign(const QString &secretPath, const QString &packagePath, QString sigPath)
     return 0;
 }
 
+int manifest(const QString &secretPath, const QString &packagePath, const QString &version)
+{
+    UpdateManifest m;
+    m.program = QString::fromLatin1(UpdateProgramName);
+    m.version = version.trimmed();
+    bool numeric = false;
+    QLocale::c().toDouble(m.version, &numeric);
+    if (!numeric)
+        fail(2, QStringLiteral("the version must be a decimal number such as 2.04: %1").arg(version));
+    const QByteArray package = readFile(packagePath, MaxUpdatePackageSize);
+    m.file = QFileInfo(packagePath).fileName();
+    m.size = package.size();
+    m.sha256 = QCryptographicHash::hash(package, QCryptographicHash::Sha256);
+    Secret secretKey;
+    unsealSecretKey(secretPath, secretKey);
+    const QByteArray body = UpdateManifestBody(m);
+    const QString out = packagePath + QStringLiteral(".manifest");
+    writeFile(out, SignedUpdateManifest(body, signBytes(body, secretKey)));
+    std::printf("%s\n", qPrintable(out));
+    return 0;
+}
+
+QString publicKeyText(const QString &publicKeyArg)
+{
+    return QFileInfo(publicKeyArg).isFile() ? QString::fromLatin1(readFile(publicKeyArg, 4096)).trimmed()
+                                            : publicKeyArg;
+}
+
+// The checks the program makes of a manifest and its package, bar the versions it compares.
+int verifyManifest(const QString &publicKeyArg, const QString &packagePath, QString manifestPath)
+{
+    if (manifestPath.isEmpty())
+        manifestPath = packagePath + QStringLiteral(".manifest");
+    const QByteArray file = readFile(manifestPath, MaxUpdateManifestSize);
+    const QByteArray package = readFile(packagePath, MaxUpdatePackageSize);
+    try {
+        const UpdateManifest m = ReadUpdateManifest(file, publicKeyText(publicKeyArg));
+        if (m.file != QFileInfo(packagePath).fileName())
+            fail(1, QStringLiteral("the manifest names %1").arg(m.file));
+        CheckPackageAgainstManifest(package, m);
+        std::printf("%s: manifest good (%s %s)\n", qPrintable(packagePath), qPrintable(m.program),
+                    qPrintable(m.version));
+    } catch (const RlError &e) {
+        fail(1, e.message());
+    }
+    return 0;
+}
+
 int verify(const QString &publicKeyArg, const QString &packagePath, QString sigPath)
 {
-    const QString key = QFileInfo(publicKeyArg).isFile()
-                            ? QString::fromLatin1(readFile(publicKeyArg, 4096)).trimmed()
-                            : publicKeyArg;
+    const QString key = publicKeyText(publicKeyArg);
     if (sigPath.isEmpty())
         sigPath = packagePath + QStringLiteral(".sig");
     const QByteArray package = readFile(packagePath);
@@ -214,6 +280,8 @@ int verify(const QString &publicKeyArg, const QString &packagePath, QString sigP
 int usage(bool asked = false)
 {
     std::fputs("usage: rainledger-sign keygen SECRET_FILE\n"
+               "       rainledger-sign manifest SECRET_FILE PACKAGE VERSION\n"
+               "       rainledger-sign verify-manifest PUBLIC_KEY PACKAGE [MANIFEST_FILE]\n"
                "       rainledger-sign sign SECRET_FILE PACKAGE [SIGNATURE_FILE]\n"
                "       rainledger-sign verify PUBLIC_KEY PACKAGE [SIGNATURE_FILE]\n",
                asked ? stdout : stderr);
@@ -236,6 +304,10 @@ int main(int argc, char *argv[])
         const QString command = args.value(0);
         if (command == QLatin1String("keygen") && args.size() == 2)
             return keygen(args.at(1));
+        if (command == QLatin1String("manifest") && args.size() == 4)
+            return manifest(args.at(1), args.at(2), args.at(3));
+        if (command == QLatin1String("verify-manifest") && (args.size() == 3 || args.size() == 4))
+            return verifyManifest(args.at(1), args.at(2), args.value(3));
         if (command == QLatin1String("sign") && (args.size() == 3 || args.size() == 4))
             return sign(args.at(1), args.at(2), args.value(3));
         if (command == QLatin1String("verify") && (args.size() == 3 || args.size() == 4))

@@ -10,6 +10,7 @@
 
 #include <zip.h>
 
+#include <limits>
 #include <memory>
 
 bool IsSafeZipEntryName(const QString &name)
@@ -118,13 +119,45 @@ QByteArray ReadZipEntry(const QByteArray &archive, const QString &name, qint64 m
     return data;
 }
 
-void UnpackZip(const QByteArray &archive, const QString &folder)
+namespace
+{
+QString tooLargeText(qint64 maxTotal)
+{
+    return QStringLiteral("压缩包解压后超过 %1 字节").arg(maxTotal);
+}
+
+qint64 declaredSize(zip_t *za, qsizetype count)
+{
+    qint64 total = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            throw RlError(QStringLiteral("无法读取压缩包：第 %1 个文件的大小").arg(i + 1));
+        if (st.size > zip_uint64_t(std::numeric_limits<qint64>::max() - total))
+            return std::numeric_limits<qint64>::max();
+        total += qint64(st.size);
+    }
+    return total;
+}
+} // namespace
+
+qint64 ZipUnpackedSize(const QByteArray &archive)
+{
+    ZipPtr za = openArchive(archive);
+    return declaredSize(za.get(), checkedNames(za.get()).size());
+}
+
+void UnpackZip(const QByteArray &archive, const QString &folder, qint64 maxTotal)
 {
     ZipPtr za = openArchive(archive);
     const QDir root(folder);
-    // Check every name first, so that an unsafe archive writes nothing at all.
+    // Check every name (and the sizes) first, so that an unsafe archive writes nothing at all.
     const QStringList names = checkedNames(za.get());
     const qsizetype count = names.size();
+    if (maxTotal >= 0 && declaredSize(za.get(), count) > maxTotal)
+        throw RlError(tooLargeText(maxTotal));
+    qint64 written = 0;
     for (qsizetype i = 0; i < count; ++i) {
         const QString &name = names.at(i);
         const QString target = root.filePath(name);
@@ -147,6 +180,9 @@ void UnpackZip(const QByteArray &archive, const QString &folder)
         char buffer[65536];
         zip_int64_t n = 0;
         while ((n = zip_fread(zf.get(), buffer, sizeof buffer)) > 0) {
+            written += n; // the sizes an archive declares are not trusted alone
+            if (maxTotal >= 0 && written > maxTotal)
+                throw RlError(tooLargeText(maxTotal));
             if (out.write(buffer, n) != n)
                 throw RlError(QStringLiteral("无法写入文件：%1（%2）")
                                   .arg(QDir::toNativeSeparators(target), out.errorString()));

@@ -16,9 +16,13 @@ QStringList ZipEntryNames(const QByteArray &archive);
 // of the archive is unsafe.
 QByteArray ReadZipEntry(const QByteArray &archive, const QString &name, qint64 maxSize = 16 << 20);
 
+// The sum of the sizes the entries declare. Throws RlError as ZipEntryNames does.
+qint64 ZipUnpackedSize(const QByteArray &archive);
+
 // Unpacks every entry of the archive into folder, keeping the paths. Throws RlError (nothing
-// outside folder is ever written) when the archive is damaged or an entry name is unsafe.
-void UnpackZip(const QByteArray &archive, const QString &folder);
+// outside folder is ever written) when the archive is damaged or an entry name is unsafe, or
+// when maxTotal >= 0 and the entries declare, or turn out to hold, more bytes than that.
+void UnpackZip(const QByteArray &archive, const QString &folder, qint64 maxTotal = -1);
 
 // Packs every file below folder into an archive held in memory: paths relative to the folder
 // with forward slashes, sorted, deflate-compressed, no folder entries. Throws RlError.

@@ -30,6 +30,7 @@ void UpdateClient::get(const QString &address, QIODevice *sink, qint64 maxBody)
     m_begun = false;
     m_ok = false;
     m_aborted = false;
+    m_tooLong = false;
     m_error.clear();
     m_body.clear();
     m_received = 0;
@@ -67,6 +68,13 @@ void UpdateClient::fail(const QString &message)
         m_reply->abort();
 }
 
+void UpdateClient::failTooLong()
+{
+    m_tooLong = true;
+    fail(m_sink ? QStringLiteral("下载的文件超过 %1 字节").arg(m_maxBody)
+                : QStringLiteral("服务器的回复过长"));
+}
+
 void UpdateClient::onReadyRead()
 {
     if (!m_reply || !m_error.isEmpty())
@@ -77,9 +85,18 @@ void UpdateClient::onReadyRead()
     if (!m_begun) {
         m_begun = true;
         const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > m_maxBody) {
+            failTooLong();
+            return;
+        }
         Q_EMIT workBegin(length.isValid() ? length.toLongLong() : -1);
     }
     const QByteArray chunk = m_reply->readAll();
+    // Nothing past the limit is kept or written.
+    if (m_received + chunk.size() > m_maxBody) {
+        failTooLong();
+        return;
+    }
     m_received += chunk.size();
     if (m_sink) {
         if (m_sink->write(chunk) != chunk.size()) {
@@ -87,10 +104,6 @@ void UpdateClient::onReadyRead()
             return;
         }
     } else {
-        if (m_received > m_maxBody) {
-            fail(QStringLiteral("服务器的回复过长"));
-            return;
-        }
         m_body += chunk;
     }
     Q_EMIT work(m_received);

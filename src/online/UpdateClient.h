@@ -19,7 +19,8 @@ class UpdateClient : public QObject
     ~UpdateClient() override;
 
     // Starts a GET of the (percent-encoded) address. The body goes to sink when one is given,
-    // otherwise it is kept in memory up to maxBody bytes (a longer body fails the request).
+    // otherwise it is kept in memory; either way a body longer than maxBody fails the request
+    // (tooLong()) with nothing past the limit kept or written.
     // finished() follows, also for an address that cannot be requested.
     void get(const QString &address, QIODevice *sink = nullptr, qint64 maxBody = 16 << 20);
     // Drops the connection; finished() follows with aborted() true.
@@ -29,6 +30,7 @@ class UpdateClient : public QObject
 
     bool ok() const { return m_ok; }
     bool aborted() const { return m_aborted; }
+    bool tooLong() const { return m_tooLong; }
     QString errorText() const { return m_error; }
     QByteArray body() const { return m_body; }
     qint64 received() const { return m_received; }
@@ -42,6 +44,7 @@ class UpdateClient : public QObject
     void onReadyRead();
     void onFinished();
     void fail(const QString &message);
+    void failTooLong();
 
     QNetworkAccessManager *m_net = nullptr;
     QPointer<QNetworkReply> m_reply;
@@ -51,6 +54,7 @@ class UpdateClient : public QObject
     bool m_begun = false;
     bool m_ok = false;
     bool m_aborted = false;
+    bool m_tooLong = false;
     QString m_error;
     QByteArray m_body;
     qint64 m_received = 0;

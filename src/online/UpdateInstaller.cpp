@@ -73,9 +73,11 @@ bool IsProgramFileLine(const QString &line)
 #endif
 }
 
-QStringList CheckUpdatePackage(const QByteArray &package)
+QStringList CheckUpdatePackage(const QByteArray &package, qint64 maxUnpacked)
 {
     const QStringList names = ZipEntryNames(package);
+    if (ZipUnpackedSize(package) > maxUnpacked)
+        throw RlError(QStringLiteral("更新包解压后超过 %1 字节").arg(maxUnpacked));
     if (!names.contains(QLatin1String("update.ini")))
         throw RlError(QStringLiteral("更新包中没有文件清单 update.ini"));
     const QStringList lines = ReadFileList(ReadZipEntry(package, QStringLiteral("update.ini"), 1 << 20));
@@ -89,9 +91,9 @@ QStringList CheckUpdatePackage(const QByteArray &package)
     return lines;
 }
 
-void UnpackUpdatePackage(const UpdatePlace &place, const QByteArray &package)
+void UnpackUpdatePackage(const UpdatePlace &place, const QByteArray &package, qint64 maxUnpacked)
 {
-    UnpackZip(package, place.updateFolder());
+    UnpackZip(package, place.updateFolder(), maxUnpacked);
     QFile::remove(place.packagePath());
 }
 

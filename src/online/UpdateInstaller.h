@@ -2,6 +2,8 @@
 // Installing a verified update package in the program folder: unpack it into "update/", remove
 // the files of the running installation, copy the package's files into place and start the new
 // program file. File lists name paths relative to the program folder with "\" between folders.
+#include "online/UpdateManifest.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -29,13 +31,16 @@ QString FileListPath(const QString &line);
 // "rainledger" or "rainledger-" followed by a version).
 bool IsProgramFileLine(const QString &line);
 
-// Checks a package before anything of it is written: every entry path safe, no symbolic link, an
-// "update.ini" at the top level that is not empty, names only places inside the program folder,
-// and lists only files the package holds. Returns the list's lines. Throws RlError.
-QStringList CheckUpdatePackage(const QByteArray &package);
+// Checks a package before anything of it is written: every entry path safe, no symbolic link,
+// at most maxUnpacked bytes once unpacked, an "update.ini" at the top level that is not empty,
+// names only places inside the program folder, and lists only files the package holds. Returns
+// the list's lines. Throws RlError.
+QStringList CheckUpdatePackage(const QByteArray &package, qint64 maxUnpacked = MaxUpdateUnpackedSize);
 
-// Unpacks a checked package into place.updateFolder() and deletes the package file. Throws RlError.
-void UnpackUpdatePackage(const UpdatePlace &place, const QByteArray &package);
+// Unpacks a checked package into place.updateFolder() (stopping past maxUnpacked bytes) and
+// deletes the package file. Throws RlError.
+void UnpackUpdatePackage(const UpdatePlace &place, const QByteArray &package,
+                         qint64 maxUnpacked = MaxUpdateUnpackedSize);
 
 // Deletes the files of the carried list from the program folder and the folders they emptied.
 // The running program file is kept: it goes once the new one has started. Errors of single lines

@@ -8,6 +8,7 @@
 #include "online/UpdateCheck.h"
 #include "online/UpdateClient.h"
 #include "online/UpdateInstaller.h"
+#include "online/UpdateManifest.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -29,7 +30,6 @@
 namespace
 {
 constexpr int kInstallUnits = 1000000; // 450000 unpack, 450000 remove, 100000 finish
-constexpr qint64 kMaxSignature = 4096;
 } // namespace
 
 UpdateOptions UpdateOptions::FromBuildSettings()
@@ -124,11 +124,11 @@ TFormUpdate::TFormUpdate(const UpdateOptions &options, QWidget *parent)
         case Stage::Check:
             onCheckDone();
             break;
+        case Stage::Manifest:
+            onManifestDone();
+            break;
         case Stage::Package:
             onPackageDone();
-            break;
-        case Stage::Signature:
-            onSignatureDone();
             break;
         default:
             break;
@@ -176,6 +176,7 @@ void TFormUpdate::onCheckDone()
             throw RlError(m_client->errorText());
         const UpdateInfo info = ParseUpdateReply(m_client->body());
         ini_DownZipURL = info.packageUrl;
+        m_announcedVersion = info.version;
         if (IsNewerVersion(info.version, TFormStormCalc::ProgramVersion())) {
             Memo_WhatNew->setPlainText(info.news.join(QLatin1Char('\n')));
         } else {
@@ -191,7 +192,7 @@ void TFormUpdate::onCheckDone()
 
 void TFormUpdate::IdHTTP1WorkBegin(qint64 expected)
 {
-    if (m_stage == Stage::Signature)
+    if (m_stage == Stage::Manifest)
         return;
     const qint64 top =
         qMin<qint64>(qMax<qint64>(expected, 0) + kInstallUnits, std::numeric_limits<int>::max());
@@ -201,7 +202,7 @@ void TFormUpdate::IdHTTP1WorkBegin(qint64 expected)
 
 void TFormUpdate::IdHTTP1Work(qint64 count)
 {
-    if (m_stage == Stage::Signature)
+    if (m_stage == Stage::Manifest)
         return;
     ProgressBar1->setValue(int(qMin<qint64>(count, ProgressBar1->maximum())));
 }
@@ -231,6 +232,28 @@ void TFormUpdate::Button_OKClick()
         Q_EMIT installFailed(e.message());
         return;
     }
+    // The signed manifest comes first: it says which package to accept, and how large it is.
+    m_stage = Stage::Manifest;
+    m_client->get(UpdateManifestUrl(ini_DownZipURL), nullptr, MaxUpdateManifestSize);
+}
+
+void TFormUpdate::onManifestDone()
+{
+    m_stage = Stage::Idle;
+    if (Bool_UserAbort || m_client->aborted())
+        return;
+    try {
+        if (!m_client->ok())
+            throw RlError(
+                PackageRefusedMessage(QStringLiteral("无法取得更新清单：%1").arg(m_client->errorText())));
+        m_manifest = ReadUpdateManifest(m_client->body(), m_options.publicKey);
+        CheckUpdateManifest(m_manifest, m_announcedVersion, TFormStormCalc::ProgramVersion(), ini_DownZipURL,
+                            m_options.maxPackageSize);
+    } catch (const RlError &e) {
+        errorBox(e.message());
+        Q_EMIT installFailed(e.message());
+        return;
+    }
     const UpdatePlace place{m_options.programFolder, m_options.programFile};
     const QString folder = place.updateFolder();
     m_createdUpdateFolder = !QFileInfo::exists(folder);
@@ -244,7 +267,7 @@ void TFormUpdate::Button_OKClick()
         return;
     }
     m_stage = Stage::Package;
-    m_client->get(ini_DownZipURL, &m_package);
+    m_client->get(ini_DownZipURL, &m_package, m_manifest.size);
 }
 
 void TFormUpdate::onPackageDone()
@@ -253,48 +276,32 @@ void TFormUpdate::onPackageDone()
     m_package.close();
     if (Bool_UserAbort || m_client->aborted())
         return; // cancelled: the partial package stays and is overwritten by the next download
-    if (!m_client->ok()) {
-        errorBox(m_client->errorText());
-        Q_EMIT installFailed(m_client->errorText());
-        return;
-    }
-    // The bar ends exactly full whatever size the server announced.
-    const qint64 received = m_client->received();
-    ProgressBar1->setRange(0, int(qMin<qint64>(received + kInstallUnits, std::numeric_limits<int>::max())));
-    ProgressBar1->setValue(int(qMin<qint64>(received, ProgressBar1->maximum())));
-    m_stage = Stage::Signature;
-    m_client->get(ini_DownZipURL.trimmed() + QStringLiteral(".sig"), nullptr, kMaxSignature);
-}
-
-void TFormUpdate::discardPackage()
-{
-    const UpdatePlace place{m_options.programFolder, m_options.programFile};
-    QFile::remove(place.packagePath());
-    if (m_createdUpdateFolder)
-        QDir().rmdir(place.updateFolder());
-}
-
-void TFormUpdate::onSignatureDone()
-{
-    m_stage = Stage::Idle;
-    if (Bool_UserAbort || m_client->aborted())
-        return;
     QByteArray package;
     QStringList lines;
     try {
-        if (!m_client->ok())
-            throw RlError(
-                PackageRefusedMessage(QStringLiteral("无法取得签名文件：%1").arg(m_client->errorText())));
+        if (m_client->tooLong())
+            throw RlError(PackageRefusedMessage(
+                QStringLiteral("服务器发送的更新包超过更新清单写的 %1 字节").arg(m_manifest.size)));
+        if (!m_client->ok()) {
+            errorBox(m_client->errorText());
+            Q_EMIT installFailed(m_client->errorText());
+            return;
+        }
+        // The bar ends exactly full whatever size the server announced.
+        const qint64 received = m_client->received();
+        ProgressBar1->setRange(0,
+                               int(qMin<qint64>(received + kInstallUnits, std::numeric_limits<int>::max())));
+        ProgressBar1->setValue(int(qMin<qint64>(received, ProgressBar1->maximum())));
         QFile f(m_package.fileName());
         if (!f.open(QIODevice::ReadOnly))
             throw RlError(QStringLiteral("无法读取文件：%1（%2）")
                               .arg(QDir::toNativeSeparators(f.fileName()), f.errorString()));
-        package = f.readAll();
+        // Never more than the manifest's size in memory; the bytes checked are the bytes unpacked.
+        package = f.read(m_manifest.size + 1);
         f.close();
-        // The bytes verified are the bytes unpacked: the file is not read again.
-        VerifyPackageSignature(package, m_client->body(), m_options.publicKey);
+        CheckPackageAgainstManifest(package, m_manifest);
         try {
-            lines = CheckUpdatePackage(package);
+            lines = CheckUpdatePackage(package, m_options.maxUnpackedSize);
         } catch (const RlError &e) {
             throw RlError(QStringLiteral("更新包被拒绝：%1").arg(e.message()));
         }
@@ -307,12 +314,20 @@ void TFormUpdate::onSignatureDone()
     install(package, lines);
 }
 
+void TFormUpdate::discardPackage()
+{
+    const UpdatePlace place{m_options.programFolder, m_options.programFile};
+    QFile::remove(place.packagePath());
+    if (m_createdUpdateFolder)
+        QDir().rmdir(place.updateFolder());
+}
+
 void TFormUpdate::install(const QByteArray &package, const QStringList &lines)
 {
     m_stage = Stage::Installing;
     const UpdatePlace place{m_options.programFolder, m_options.programFile};
     try {
-        UnpackUpdatePackage(place, package);
+        UnpackUpdatePackage(place, package, m_options.maxUnpackedSize);
         advance(450000);
         RemoveOldInstallation(place, CarriedFileList());
         advance(450000);

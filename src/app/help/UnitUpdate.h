@@ -1,8 +1,11 @@
 #pragma once
 // The online update: "检查更新..." asks the update endpoint for the latest version; when it is newer
-// than the running one, the dialog TFormUpdate shows what is new and, on "升级", downloads the
-// package, verifies its signature, installs it in the program folder, starts the new program file
-// and ends the program.
+// than the running one, the dialog TFormUpdate shows what is new and, on "升级", fetches and
+// verifies the package's signed manifest, downloads the package (no more than the manifest's
+// size), checks its SHA-256, installs it in the program folder, starts the new program file and
+// ends the program.
+#include "online/UpdateManifest.h"
+
 #include <QDialog>
 #include <QFile>
 #include <QString>
@@ -27,6 +30,8 @@ struct UpdateOptions {
     std::function<bool(const QString &program)> startProgram; // empty: start it detached
     std::function<void()> endProgram;                         // empty: quit the application
     int pauseMs = 300; // the pauses that let the window repaint before the program ends
+    qint64 maxPackageSize = MaxUpdatePackageSize;   // the largest manifest size accepted
+    qint64 maxUnpackedSize = MaxUpdateUnpackedSize; // the most a package may unpack to
 
     // The build settings' endpoint, key and page.
     static UpdateOptions FromBuildSettings();
@@ -69,10 +74,10 @@ class TFormUpdate : public QDialog
     void reject() override;
 
   private:
-    enum class Stage { Idle, Check, Package, Signature, Installing };
+    enum class Stage { Idle, Check, Manifest, Package, Installing };
     void onCheckDone();
+    void onManifestDone();
     void onPackageDone();
-    void onSignatureDone();
     void install(const QByteArray &package, const QStringList &lines);
     void finishInstallation();
     void discardPackage();
@@ -86,6 +91,8 @@ class TFormUpdate : public QDialog
     bool m_show = false;
     bool m_installed = false;
     bool m_createdUpdateFolder = false;
+    QString m_announcedVersion; // the version the check announced
+    UpdateManifest m_manifest;
     QFile m_package;
 };
 

@@ -2,6 +2,7 @@
 
 #include "common/Error.h"
 #include "common/FileChecks.h"
+#include "common/IniDocument.h"
 #include "common/NumberText.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QStringConverter>
 
 #include <utility>
-#include <vector>
 
 QString SettingsFolder()
 {
@@ -28,108 +28,6 @@ QString SettingsFolder()
 
 namespace
 {
-
-// One INI file in memory, in file order, so that writing keeps what this version does not know.
-struct IniLine {
-    QString section; // section the line belongs to
-    QString key;     // empty for section headers, comments and blank lines
-    QString raw;     // the line as read (for lines that are not key=value)
-};
-
-class IniDocument
-{
-  public:
-    void parse(const QByteArray &bytes)
-    {
-        QByteArray data = bytes;
-        if (data.startsWith("\xEF\xBB\xBF"))
-            data.remove(0, 3);
-        const QString text = QString::fromUtf8(data);
-        QString section;
-        const QStringList lines = text.split(QLatin1Char('\n'));
-        for (int i = 0; i < lines.size(); ++i) {
-            QString line = lines[i];
-            if (line.endsWith(QLatin1Char('\r')))
-                line.chop(1);
-            if (i == lines.size() - 1 && line.isEmpty())
-                break;
-            const QString t = line.trimmed();
-            if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
-                section = t.mid(1, t.size() - 2).trimmed();
-                m_lines.push_back({section, QString(), line});
-                continue;
-            }
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            if (eq <= 0 || t.startsWith(QLatin1Char(';'))) {
-                m_lines.push_back({section, QString(), line});
-                continue;
-            }
-            const QString key = line.left(eq).trimmed();
-            m_lines.push_back({section, key, line.mid(eq + 1).trimmed()});
-        }
-    }
-
-    bool value(const QString &section, const QString &key, QString *out) const
-    {
-        for (const IniLine &l : m_lines) {
-            if (!l.key.isEmpty() && sameName(l.section, section) && sameName(l.key, key)) {
-                *out = l.raw;
-                return true;
-            }
-        }
-        return false;
-    }
-
-    void setValue(const QString &section, const QString &key, QString v)
-    {
-        v.remove(QLatin1Char('\r'));
-        v.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        int lastOfSection = -1;
-        for (int i = 0; i < int(m_lines.size()); ++i) {
-            IniLine &l = m_lines[i];
-            if (!sameName(l.section, section))
-                continue;
-            lastOfSection = i;
-            if (!l.key.isEmpty() && sameName(l.key, key)) {
-                l.raw = v;
-                return;
-            }
-        }
-        if (lastOfSection < 0) {
-            if (!m_lines.empty() && !m_lines.back().raw.isEmpty() && m_lines.back().key.isEmpty())
-                m_lines.push_back({m_lines.back().section, QString(), QString()});
-            m_lines.push_back({section, QString(), QLatin1Char('[') + section + QLatin1Char(']')});
-            m_lines.push_back({section, key, v});
-            return;
-        }
-        // After the section's last key, before trailing blank lines.
-        int at = lastOfSection;
-        while (at > 0 && m_lines[at].key.isEmpty() && m_lines[at].raw.trimmed().isEmpty())
-            --at;
-        m_lines.insert(m_lines.begin() + at + 1, {section, key, v});
-    }
-
-    QByteArray bytes() const
-    {
-        QString out;
-        for (const IniLine &l : m_lines) {
-            out += l.key.isEmpty() ? l.raw : l.key + QLatin1Char('=') + l.raw;
-#ifdef Q_OS_WIN
-            out += QStringLiteral("\r\n");
-#else
-            out += QLatin1Char('\n');
-#endif
-        }
-        return out.toUtf8();
-    }
-
-  private:
-    static bool sameName(const QString &a, const QString &b)
-    {
-        return a.compare(b, Qt::CaseInsensitive) == 0;
-    }
-    std::vector<IniLine> m_lines;
-};
 
 const QString kOptions = QStringLiteral("OPTIONS");
 const QString kChecks = QStringLiteral("CHECKS");

@@ -1,8 +1,9 @@
 #pragma once
 // The settings file options.ini: the display option of section OPTIONS and the last inputs of
-// section LASTDATA. Plain "key=value" lines in UTF-8, readable and editable as typed. Reading
-// never fails (anything missing or unreadable gives its default); writing is atomic and keeps
-// sections and keys this version does not know.
+// section LASTDATA. Plain "key=value" lines (IniDocument: read as UTF-8 or GBK with any line
+// ends, written as UTF-8), readable and editable as typed. Reading never fails (anything missing
+// or unreadable gives its default); writing is atomic and keeps sections and keys this version
+// does not know.
 #include "calc/CalcMode.h"
 #include "calc/DesignChecks.h"
 #include "calc/InputFields.h"

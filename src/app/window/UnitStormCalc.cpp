@@ -15,6 +15,7 @@
 #include "app/window/StartupFolders.h"
 #include "app/window/UiFonts.h"
 #include "common/Error.h"
+#include "common/OrderlyEnd.h"
 #include "common/ProgramFolders.h"
 
 #include <QApplication>
@@ -36,6 +37,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <cstdio>
 #include <memory>
 
 namespace
@@ -265,8 +267,12 @@ void TFormStormCalc::endProgram(bool save)
 
 void TFormStormCalc::closeEvent(QCloseEvent *e)
 {
-    // Segments typed or changed since they were saved are not given up unasked.
-    if (!m_shutDown && m_detail && !m_detail->maySaveChanges()) {
+    // Segments typed or changed since they were saved are not given up unasked; a termination
+    // signal (a logout) cannot wait for an answer, so it is told on standard error instead.
+    if (!m_shutDown && m_detail && OrderlyEndSignal() != 0) {
+        if (m_detail->isModified())
+            std::fprintf(stderr, "%s\n", "管段数据已修改，没有保存。");
+    } else if (!m_shutDown && m_detail && !m_detail->maySaveChanges()) {
         e->ignore();
         return;
     }
@@ -285,7 +291,11 @@ void TFormStormCalc::shutdown()
         try {
             SaveLastData();
         } catch (const RlError &e) {
-            showMessage(e.message());
+            // At a termination signal nobody may be there to close a box, and the end must not wait.
+            if (OrderlyEndSignal() != 0)
+                std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
+            else
+                showMessage(e.message());
         }
     }
     if (!DBTempFileName.isEmpty())
