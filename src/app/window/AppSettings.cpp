@@ -3,6 +3,7 @@
 #include "common/Error.h"
 #include "common/FileChecks.h"
 #include "common/NumberText.h"
+#include "common/TempFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -171,6 +172,7 @@ AppSettings::AppSettings(QString iniFileName) : m_fileName(std::move(iniFileName
 
 void AppSettings::load()
 {
+    RemoveStaleSaveFiles(m_fileName); // a save that was killed
     IniDocument doc;
     QFile f(m_fileName);
     if (f.open(QIODevice::ReadOnly))
