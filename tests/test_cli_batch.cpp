@@ -3,9 +3,11 @@
 // as the command run on its own.
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -218,6 +220,93 @@ not json
         QCOMPARE(r.at(2).value(QStringLiteral("exit")).toInt(-1), 0);
         QCOMPARE(r.at(2).value(QStringLiteral("inputs")).toObject().value(QStringLiteral("pipes")).toString(),
                  QStringLiteral("2"));
+    }
+
+    void lineEnds_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QStringList>("answers"); // "id@line" per answer, "NUL@line" for a NUL line
+        const QStringList three{"1@1", "2@2", "3@3"};
+        QTest::newRow("LF") << QByteArray("{\"id\":1}\n{\"id\":2}\n{\"id\":3}\n") << three;
+        QTest::newRow("CR LF, last line without end")
+            << QByteArray("{\"id\":1}\r\n{\"id\":2}\r\n{\"id\":3}") << three;
+        QTest::newRow("CR only") << QByteArray("{\"id\":1}\r{\"id\":2}\r{\"id\":3}\r") << three;
+        QTest::newRow("mixed, blank lines counted")
+            << QByteArray("{\"id\":1}\r\r\n{\"id\":2}\n\r{\"id\":3}") << QStringList{"1@1", "2@3", "3@5"};
+        QTest::newRow("NUL bytes") << QByteArray("{\"id\":1}\n{\"id\":\0002}\n\0\n{\"id\":3}\n", 30)
+                                   << QStringList{"1@1", "NUL@2", "NUL@3", "3@4"};
+    }
+    // One line reader for files and pipes: every line answered once, in order, with its number.
+    void lineEnds()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(QStringList, answers);
+        const QString path = m_dir.filePath(QStringLiteral("ends.jsonl"));
+        WriteAll(path, input);
+        for (const QString &source : {QStringLiteral("-"), path}) {
+            const Output o = run({QStringLiteral("batch"), source}, source == path ? QByteArray() : input);
+            QCOMPARE(o.code, 1);
+            QStringList got;
+            for (const QJsonObject &r : resultLines(o.raw)) {
+                const QString error = r.value(QStringLiteral("error")).toString();
+                const QString line = QString::number(r.value(QStringLiteral("line")).toInt());
+                if (error.contains(QStringLiteral("NUL"))) {
+                    QCOMPARE(error, QStringLiteral("第%1行含有 NUL 字符").arg(line));
+                    got << QStringLiteral("NUL@") + line;
+                } else {
+                    got << QString::number(r.value(QStringLiteral("id")).toInt()) + QLatin1Char('@') + line;
+                }
+            }
+            QCOMPARE(got, answers);
+        }
+    }
+
+    // A request that draws a calculation sheet is answered like any other, with no display and no
+    // platform chosen, and the lines after it too; the segments' scratch CSV is gone afterwards.
+    // Through a pipe each answer comes before the next request is written.
+    void sheetLinesAndAnswersAsTheyCome()
+    {
+        QTemporaryDir tmp;
+        const QString calcPdf = m_dir.filePath(QStringLiteral("batch-calc.pdf"));
+        const QString detailPdf = m_dir.filePath(QStringLiteral("batch-detail.pdf"));
+        const QByteArray place =
+            QStringLiteral("\"province\":\"测试省\",\"city\":\"平城\",\"material-index\":1").toUtf8();
+        const QList<QByteArray> requests{"{\"command\":\"calc\",\"id\":1,\"mode\":3,\"F\":800," + place +
+                                             ",\"pdf\":\"" + calcPdf.toUtf8() + "\"}\n",
+                                         "{\"command\":\"detail\",\"id\":2,\"rows\":[[30,0.05,3,0.65]]," +
+                                             place + ",\"pdf\":\"" + detailPdf.toUtf8() + "\"}\n",
+                                         "{\"command\":\"calc\",\"id\":3," + place + "}\n"};
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("TMPDIR"), tmp.path());
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(kCli, QStringList{QStringLiteral("batch"), QStringLiteral("-")} + catalogueArgs());
+        QVERIFY(p.waitForStarted());
+        QByteArray out;
+        for (qsizetype i = 0; i < requests.size(); ++i) {
+            p.write(requests.at(i));
+            while (out.count('\n') <= i && p.waitForReadyRead(20000))
+                out += p.readAllStandardOutput();
+            QVERIFY2(out.count('\n') == i + 1, out.right(300).constData());
+        }
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished(60000));
+        out += p.readAllStandardOutput();
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        const QList<QJsonObject> r = resultLines(out);
+        QCOMPARE(r.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(r.at(i).value(QStringLiteral("id")).toInt(), i + 1);
+            QCOMPARE(r.at(i).value(QStringLiteral("exit")).toInt(-1), 0);
+        }
+        for (const QString &pdf : {calcPdf, detailPdf})
+            QVERIFY2(ReadAll(pdf).startsWith("%PDF-"), qPrintable(pdf));
+        QCOMPARE(QDir(tmp.path()).entryList({QStringLiteral("tmpRL*")}, QDir::AllEntries | QDir::Hidden),
+                 QStringList());
     }
 
     void fileAndUsage()

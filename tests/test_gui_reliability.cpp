@@ -92,6 +92,22 @@ class TestGuiReliability : public QObject
             QVERIFY2(ini.contains(QString::fromUtf8(line)), qPrintable(ini));
     }
 
+    // A save of the settings killed before its rename leaves options.ini.XXXXXX: the next start
+    // removes it.
+    void killedSettingsSaveRemovedAtStart()
+    {
+        writeIni(QStringLiteral("[LASTDATA]\n重现期=7\n"));
+        const QString debris = m_dir.filePath(QStringLiteral("options.ini.Kx81Qz"));
+        QFile f(debris);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[LASTDATA]\n");
+        f.close();
+        auto w = start(QByteArray());
+        QVERIFY(w->Started());
+        QVERIFY(!QFileInfo::exists(debris));
+        w->close();
+    }
+
     void terminationSignalEndsInOrder()
     {
         QFile::remove(m_dir.filePath(QStringLiteral("options.ini")));

@@ -193,6 +193,39 @@ class TestOwnFormula : public QObject
         QCOMPARE(in.refused[1].reason, QStringLiteral("字段不足9个"));
     }
 
+    // Another installation's file is read as the program reads its own user file (a field that
+    // begins with a quote is a quoted field); formulas are the same when their type and the
+    // coefficients the type uses are, so a stray text in the unused field is neither stored nor
+    // compared, and importing the program's own export again adds nothing. Every refusal names
+    // its line.
+    void importUserFileByMeaning()
+    {
+        const QByteArray bytes = GbkLines(
+            {"50001|广东|广州|4369|2011|0.811|7|8|0.711", "50002|广东|\"x\"|4369|2011|0.811||8|0.711",
+             "50003|广东|佛山|4369|2011|0.811|\"\"\"q\"|8|0.711",
+             "50004|广东|\"\"\"韶关\"|4369|2011|0.811||8|0.711", "50005|广东|东莞|8754|9.6|3|5.2|12|0.7"});
+        const FormulaImport in = ParseFormulaImport(bytes, {"50001|广东|江门|4369|2011|0.811||8|0.711"});
+        QStringList accepted;
+        for (const ExchangedFormula &f : in.accepted)
+            accepted
+                << QStringLiteral("%1:%2|%3|%4").arg(f.line).arg(f.record.city, f.record.c, f.record.a1c);
+        QCOMPARE(accepted, (QStringList{"1:广州|0.811|", "2:x|0.811|", "3:佛山|0.811|", "5:东莞||5.2"}));
+        QCOMPARE(in.refused.size(), 1);
+        QCOMPARE(in.refused[0].line, 4);
+        QCOMPARE(in.refused[0].reason, QStringLiteral("[市/地]不能以双引号开头，请修改！"));
+
+        // An own file holding a stray text from an earlier import, then this import, then the
+        // export of it all read back: nothing new.
+        UserFormulaFile file(m_dir.filePath(QStringLiteral("meaning.txt")));
+        file.SetLines({"50001|广东|江门|4369|2011|0.811|9|8|0.711"});
+        QCOMPARE(AppendImportedFormulas(file, in.accepted), (QList<int>{50002, 50003, 50004, 50005}));
+        const FormulaImport again = ParseFormulaImport(ExportFormulasCsv(file.Lines()).csv, file.Lines());
+        QVERIFY(again.accepted.isEmpty());
+        QCOMPARE(again.refused.size(), 5);
+        const FormulaImport sameFile = ParseFormulaImport(bytes, file.Lines());
+        QVERIFY(sameFile.accepted.isEmpty());
+    }
+
     void importHeaders_data()
     {
         QTest::addColumn<QString>("header");

@@ -296,11 +296,13 @@ class TestReliability : public QObject
         QVERIFY(gone.waitForFinished());
         const qint64 dead = gone.processId() > 0 ? gone.processId() : 999999999;
         const QString deadFile = QStringLiteral("tmpRL%1_aB3dE6").arg(dead);
+        const QString deadCsv = QStringLiteral("tmpRL%1_aB3dE7.csv").arg(dead); // a batch's segments
         const QString deadFolder = QStringLiteral("tmpRL%1_Zz9Yy8").arg(dead);
         const QString live = QStringLiteral("tmpRL%1_abcdef").arg(QCoreApplication::applicationPid());
+        const QString liveCsv = live + QStringLiteral(".csv");
         const QStringList others = {QStringLiteral("tmpRL%1_abc").arg(dead), QStringLiteral("tmpAbCdEf"),
                                     QStringLiteral("tmpRLx_abcdef")};
-        for (const QString &n : QStringList{deadFile, live} + others)
+        for (const QString &n : QStringList{deadFile, deadCsv, live, liveCsv} + others)
             QVERIFY(writeFile(QDir(tmp.path()).filePath(n), "x"));
         QVERIFY(QDir(tmp.path()).mkpath(deadFolder + QStringLiteral("/xl")));
         QVERIFY(writeFile(QDir(tmp.path()).filePath(deadFolder + QStringLiteral("/xl/sheet.xml")), "x"));
@@ -309,13 +311,38 @@ class TestReliability : public QObject
         QVERIFY(writeFile(outside, "kept"));
         QVERIFY(QFile::link(outside, QDir(tmp.path()).filePath(deadFolder + QStringLiteral("/link"))));
 
-        QCOMPARE(RemoveStaleTempFiles(tmp.path()), 2);
+        QCOMPARE(RemoveStaleTempFiles(tmp.path()), 3);
         QStringList left = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         left.sort();
-        QStringList expected = QStringList{live, QStringLiteral("keep.txt")} + others;
+        QStringList expected = QStringList{live, liveCsv, QStringLiteral("keep.txt")} + others;
         expected.sort();
         QCOMPARE(left, expected);
         QCOMPARE(ReadAll(outside), QByteArray("kept"));
+    }
+
+    // A save killed between writing its temporary file and renaming it leaves "<name>.XXXXXX"
+    // beside the file: removed at the next start once no process has it open, and nothing else.
+    void staleSaveFiles()
+    {
+        QTemporaryDir tmp;
+        const QDir dir(tmp.path());
+        const QString ini = dir.filePath(QStringLiteral("options.ini"));
+        const QStringList kept{QStringLiteral("options.ini"), QStringLiteral("options.ini.bak"),
+                               QStringLiteral("options.ini.AbC12"), QStringLiteral("options.ini.Busy42"),
+                               QStringLiteral("other.ini.XyZ789")};
+        for (const QString &n : kept + QStringList{QStringLiteral("options.ini.AbC123")})
+            QVERIFY(writeFile(dir.filePath(n), "x"));
+        QFile busy(dir.filePath(QStringLiteral("options.ini.Busy42"))); // a save in progress
+        QVERIFY(busy.open(QIODevice::ReadWrite));
+        QCOMPARE(RemoveStaleSaveFiles(ini), 1);
+        QStringList left = dir.entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        QStringList expected = kept;
+        expected.sort();
+        QCOMPARE(left, expected);
+        busy.close();
+        QCOMPARE(RemoveStaleSaveFiles(ini), 1);
+        QVERIFY(!QFileInfo::exists(busy.fileName()));
     }
 
     // Inputs that are not regular files or are far too big are refused with a message, at once.

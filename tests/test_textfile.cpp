@@ -1,5 +1,6 @@
 // Text files people edit: GBK and BOM'd encodings, line ends, refused text, atomic writes.
 #include "common/Error.h"
+#include "common/LineReader.h"
 #include "common/TextFile.h"
 
 #include <QDir>
@@ -22,6 +23,48 @@ class TestTextFile : public QObject
 {
     Q_OBJECT
   private Q_SLOTS:
+    void lineReader_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QStringList>("lines"); // "number:text", "number:NUL:text", "number:too long"
+        QTest::newRow("every line end")
+            << QByteArray("a\r\nb\rc\n\r\nd") << QStringList{"1:a", "2:b", "3:c", "4:", "5:d"};
+        QTest::newRow("CR then LF is one end, CR CR two")
+            << QByteArray("a\r\r\nb\r\r") << QStringList{"1:a", "2:", "3:b", "4:"};
+        QTest::newRow("NUL kept in its line")
+            << QByteArray("x\0y\n\0\nz", 7) << QStringList{"1:NUL:xy", "2:NUL:", "3:z"};
+        QTest::newRow("too long skipped to its end")
+            << QByteArray("abcd\nabc\r\nabcdefgh") << QStringList{"1:too long", "2:abc", "3:too long"};
+        QTest::newRow("nothing") << QByteArray() << QStringList();
+    }
+    // The same lines whether the input comes whole or a byte at a time (a slow pipe), a CR at the
+    // end of one piece and its LF in the next included.
+    void lineReader()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(QStringList, lines);
+        for (const qint64 piece : {qint64(1), qint64(2), qint64(1) << 20}) {
+            qsizetype pos = 0;
+            LineReader reader(
+                [&](char *buffer, qint64 room) -> qint64 {
+                    const qint64 n = std::min({room, piece, qint64(input.size() - pos)});
+                    std::memcpy(buffer, input.constData() + pos, size_t(n));
+                    pos += n;
+                    return n;
+                },
+                3);
+            QStringList got;
+            LineReader::Line line;
+            while (reader.next(line))
+                got << QString::number(line.number) + QLatin1Char(':') +
+                           (line.tooLong ? QStringLiteral("too long")
+                                         : (line.hasNul ? QStringLiteral("NUL:") : QString()) +
+                                               QString::fromLatin1(line.text).remove(QChar(0)));
+            QVERIFY(!reader.failed());
+            QCOMPARE(got, lines);
+        }
+    }
+
     void gbkBytes();
     void roundTrip_data();
     void roundTrip();

@@ -129,15 +129,6 @@ QString DecodeImportText(const QByteArray &bytes)
     return FromGbk(bytes);
 }
 
-QStringList SplitTextLines(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text.split(QLatin1Char('\n'));
-}
-
 // A numeric text in its general form, so that 2011 and 2011.0 are one formula.
 QString NumberKey(const QString &text)
 {
@@ -145,10 +136,16 @@ QString NumberKey(const QString &text)
     return ParseNumber(text, &v) ? FormatGeneral(v) : text.trimmed();
 }
 
+// A formula by its meaning: the place, the type and the coefficients the type uses (style one
+// reads c, style two a1c; a text left in the other field changes nothing).
 QString FormulaKey(const UserFormulaRecord &r)
 {
-    return QStringList{r.province.trimmed(), r.city.trimmed(), QString::number(r.type), NumberKey(r.a1),
-                       NumberKey(r.c),       NumberKey(r.a1c), NumberKey(r.b),          NumberKey(r.n)}
+    const int style = r.type & FormulaType::StyleMask;
+    const QString c = style & FormulaType::StyleOne ? NumberKey(r.c) : QString();
+    const QString a1c = style & FormulaType::StyleTwo ? NumberKey(r.a1c) : QString();
+    return QStringList{
+        r.province.trimmed(), r.city.trimmed(), QString::number(r.type), NumberKey(r.a1), c, a1c,
+        NumberKey(r.b),       NumberKey(r.n)}
         .join(QChar(0x1F));
 }
 
@@ -214,6 +211,12 @@ void Judge(QList<ExchangedFormula> candidates, const QStringList &existingLines,
         } catch (const RlError &) {
             out.refused << RefusedRow{f.line,
                                       QStringLiteral("出处或备注含有GBK编码中没有的字符，文件无法保存")};
+            continue;
+        }
+        try {
+            (void)UserFormulaFile::MakeRecordLine(FirstUserFormulaId, f.record);
+        } catch (const RlError &e) {
+            out.refused << RefusedRow{f.line, e.message()};
             continue;
         }
         const QString key = FormulaKey(f.record);
@@ -303,7 +306,16 @@ FormulaImport ParseUserFileImport(const QStringList &lines, const QStringList &e
         else if (!ok)
             out.refused << RefusedRow{i + 1, QStringLiteral("公式类型“%1”不是整数").arg(f[3])};
     }
-    Judge(OwnFormulasOf(lines), existingLines, out);
+    // The field the style does not use is read by no one: it is not carried over.
+    QList<ExchangedFormula> formulas = OwnFormulasOf(lines);
+    for (ExchangedFormula &f : formulas) {
+        const int style = f.record.type & FormulaType::StyleMask;
+        if (style == FormulaType::StyleOne)
+            f.record.a1c.clear();
+        else if (style == FormulaType::StyleTwo)
+            f.record.c.clear();
+    }
+    Judge(formulas, existingLines, out);
     std::sort(out.refused.begin(), out.refused.end(),
               [](const RefusedRow &a, const RefusedRow &b) { return a.line < b.line; });
     return out;
@@ -348,7 +360,8 @@ QString LogColumnText(int type)
 
 QList<ExchangedFormula> OwnFormulasOf(const QStringList &userLines)
 {
-    const QStringList hidden = HiddenIds(userLines);
+    const QStringList hiddenList = HiddenIds(userLines);
+    const QSet<QString> hidden(hiddenList.begin(), hiddenList.end());
     QList<ExchangedFormula> all;
     QHash<QString, int> last; // (province, city, id) → index into all
     for (int i = 0; i < userLines.size(); ++i) {
@@ -428,8 +441,10 @@ FormulaImport ParseFormulaImport(const QByteArray &bytes, const QStringList &exi
             continue;
         if (ColumnKey(first) == QStringLiteral("province"))
             return ParseCsvImport(rows, r, existingLines);
+        // Another installation's user formula file: read as the program reads its own (its
+        // encodings, its line ends, its quoting), never as CSV.
         if (first.startsWith(QLatin1String("//")) || first.contains(QLatin1Char('|')))
-            return ParseUserFileImport(SplitTextLines(text), existingLines);
+            return ParseUserFileImport(DecodeTextBytes(bytes).lines, existingLines);
         break;
     }
     throw RlError(

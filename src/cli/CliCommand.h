@@ -25,3 +25,7 @@ void cliWrite(const QString &text); // as it is
 void cliJson(const QJsonObject &object, bool indented);
 void cliOut(const QString &text); // appends "\n"
 void cliErr(const QString &text); // appends "\n"
+
+// Makes the application a GUI one, which drawing a calculation sheet needs (offscreen without a
+// display); a command that runs without one (batch) calls it before it draws. False when it cannot.
+bool cliEnsureGuiApplication();

@@ -66,6 +66,10 @@ CalcSheetInfo Info(const CliArgs &args)
 
 int Write(const CliArgs &args, const std::function<CalcSheet(const CalcSheetInfo &)> &build)
 {
+    if (!cliEnsureGuiApplication()) {
+        cliErr(QStringLiteral("出错：无法启动绘制计算书所需的图形环境"));
+        return CliExit::Error;
+    }
     try {
         WriteCalcSheetPdf(build(Info(args)), args.value(QStringLiteral("pdf")));
     } catch (const RlError &e) {

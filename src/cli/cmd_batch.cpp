@@ -10,6 +10,7 @@
 #include "calc/StormCalcEngine.h"
 #include "common/FileChecks.h"
 #include "common/JsonText.h"
+#include "common/LineReader.h"
 #include "common/TempFiles.h"
 #include "detail/SegmentColumns.h"
 
@@ -182,29 +183,6 @@ QStringList requestArgs(const QString &command, const QJsonObject &request, Rows
     return args;
 }
 
-// The next line, read in pieces so that a short line costs a short buffer. A line longer than
-// kMaxLineBytes is skipped to its end and reported as tooLong.
-QByteArray readLine(QFile &input, bool &tooLong)
-{
-    QByteArray line;
-    tooLong = false;
-    while (!input.atEnd()) {
-        const QByteArray piece = input.readLine(64 * 1024);
-        if (piece.isEmpty())
-            break;
-        if (!tooLong) {
-            line += piece;
-            if (line.size() > kMaxLineBytes) {
-                tooLong = true;
-                line.clear();
-            }
-        }
-        if (piece.endsWith('\n'))
-            break;
-    }
-    return line;
-}
-
 // A line's result, written as text, and its exit code.
 struct LineResult {
     JsonObjectText json;
@@ -300,17 +278,14 @@ int runBatch(const QStringList &argsIn)
         return *end;
     const QString name = args.positional().value(0, QStringLiteral("-"));
     QFile input;
-    if (name == QLatin1String("-")) {
-        if (!input.open(stdin, QIODevice::ReadOnly)) {
-            cliErr(QStringLiteral("出错：无法读取标准输入"));
-            return CliExit::Error;
-        }
-    } else {
+    int fd = 0; // standard input
+    if (name != QLatin1String("-")) {
         input.setFileName(name);
-        if (!QFileInfo(name).isFile() || !input.open(QIODevice::ReadOnly)) {
+        if (!QFileInfo(name).isFile() || !input.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             cliErr(QStringLiteral("出错：无法读取文件%1").arg(name));
             return CliExit::Error;
         }
+        fd = input.handle();
     }
 
     int openCode = 0;
@@ -321,32 +296,37 @@ int runBatch(const QStringList &argsIn)
     engine.AttachCatalogue(&catalogue->db);
     engine.UserFile() = catalogue->userFile; // its lines, and its name for messages
 
-    int lineNo = 0, requests = 0, failed = 0;
-    while (!input.atEnd()) {
-        ++lineNo;
-        bool tooLong = false;
-        const QByteArray line = readLine(input, tooLong);
-        if (input.error() != QFileDevice::NoError) {
-            cliErr(QStringLiteral("出错：读取第%1行失败：%2").arg(lineNo).arg(input.errorString()));
-            return CliExit::Error;
-        }
-        if (!tooLong && line.trimmed().isEmpty())
+    // Files and pipes alike: every line is answered, in order, before the next one is read.
+    LineReader reader(LineReader::FromDescriptor(fd), kMaxLineBytes);
+    LineReader::Line line;
+    int requests = 0, failed = 0, lineNo = 0;
+    while (reader.next(line)) {
+        lineNo = line.number;
+        if (!line.tooLong && !line.hasNul && line.text.trimmed().isEmpty())
             continue;
         ++requests;
         LineResult result;
-        if (tooLong) {
+        if (line.tooLong) {
             result = failureObject(QJsonValue(), lineNo,
                                    QStringLiteral("第%1行超过%2 MB").arg(lineNo).arg(kMaxLineBytes >> 20),
                                    CliExit::Usage);
+        } else if (line.hasNul) {
+            result = failureObject(QJsonValue(), lineNo, QStringLiteral("第%1行含有 NUL 字符").arg(lineNo),
+                                   CliExit::Usage);
         } else {
             CliBatchScope scope(*catalogue, engine);
-            result = runLine(line, lineNo, scope);
+            result = runLine(line.text, lineNo, scope);
         }
         if (result.exit != CliExit::Done)
             ++failed;
         QByteArray text = result.json.toJson();
         text += '\n';
         fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        fflush(stdout); // a reader on a pipe gets each answer as it is made
+    }
+    if (reader.failed()) {
+        cliErr(QStringLiteral("出错：读取第%1行失败：%2").arg(lineNo + 1).arg(reader.errorString()));
+        return CliExit::Error;
     }
     fflush(stdout);
     if (failed > 0) {

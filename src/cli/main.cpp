@@ -88,7 +88,7 @@ static_assert(std::string_view(RAINLEDGER_PROJECT_VERSION) == std::string_view(P
               "the project version in CMakeLists.txt differs from ProgramVersion");
 
 // The calculation sheet is drawn with the system's fonts, which only a GUI application has. No
-// window is ever shown, so it runs offscreen unless the platform is chosen.
+// window is ever shown, so it runs offscreen unless a platform is chosen and has a display.
 static bool drawsSheet(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i)
@@ -97,15 +97,51 @@ static bool drawsSheet(int argc, char **argv)
     return false;
 }
 
+static void choosePlatform()
+{
+    bool display = true;
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    display = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#endif
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !display)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+namespace
+{
+int *g_argc = nullptr;
+char **g_argv = nullptr;
+std::unique_ptr<QCoreApplication> g_app;
+} // namespace
+
+bool cliEnsureGuiApplication()
+{
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return true;
+    if (!g_argc)
+        return false;
+    // A batch learns only from a request that it draws a sheet: the application becomes a GUI
+    // one then. Nothing of the command's holds on to the application object.
+    const QString name = QCoreApplication::applicationName();
+    g_app.reset();
+    choosePlatform();
+    g_app = std::make_unique<QGuiApplication>(*g_argc, g_argv);
+    QCoreApplication::setApplicationName(name);
+    return true;
+}
+
 int main(int argc, char **argv)
 {
-    std::unique_ptr<QCoreApplication> app;
+    g_argc = &argc;
+    g_argv = argv;
+    struct AppEnd {
+        ~AppEnd() { g_app.reset(); } // before the statics it uses are gone
+    } appEnd;
     if (drawsSheet(argc, argv)) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
+        choosePlatform();
+        g_app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
+        g_app = std::make_unique<QCoreApplication>(argc, argv);
     }
     QCoreApplication::setApplicationName(QStringLiteral("RainLedger"));
     QStringList args = QCoreApplication::arguments();

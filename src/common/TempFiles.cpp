@@ -1,7 +1,9 @@
 #include "common/TempFiles.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -11,6 +13,7 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -34,7 +37,7 @@ bool processRuns(qint64 pid)
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 #else
     Q_UNUSED(pid);
-    return true;             // without a way to ask, nothing counts as stale
+    return true; // without a way to ask, nothing counts as stale
 #endif
 }
 
@@ -44,6 +47,41 @@ bool removePath(const QString &path)
     if (fi.isDir() && !fi.isSymLink())
         return QDir(path).removeRecursively(); // removes links, never follows them
     return QFile::remove(path);
+}
+
+#ifdef Q_OS_LINUX
+// Whether any process this user may look at has a file of the given identity open.
+bool openedByAnyProcess(dev_t dev, ino_t ino)
+{
+    QDirIterator procs(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (procs.hasNext()) {
+        const QString pid = procs.next();
+        if (!procs.fileName().front().isDigit())
+            continue;
+        QDirIterator fds(pid + QStringLiteral("/fd"), QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        while (fds.hasNext()) {
+            struct stat st;
+            if (::stat(QFile::encodeName(fds.next()).constData(), &st) == 0 && st.st_dev == dev &&
+                st.st_ino == ino)
+                return true;
+        }
+    }
+    return false;
+}
+#endif
+
+// Whether the writer of a save file is gone: nobody has it open (where the system tells), or it
+// has not been written to for a minute (a save takes milliseconds).
+bool writerGone(const QFileInfo &fi)
+{
+#ifdef Q_OS_LINUX
+    struct stat st;
+    if (::lstat(QFile::encodeName(fi.absoluteFilePath()).constData(), &st) != 0)
+        return false;
+    return !openedByAnyProcess(st.st_dev, st.st_ino);
+#else
+    return fi.lastModified().secsTo(QDateTime::currentDateTime()) > 60;
+#endif
 }
 
 } // namespace
@@ -70,7 +108,8 @@ QString TempFileTemplate()
 
 bool IsOwnTempName(const QString &name, qint64 *pid)
 {
-    static const QRegularExpression re(QStringLiteral("^tmpRL([0-9]{1,10})_[A-Za-z0-9]{6}$"));
+    static const QRegularExpression re(
+        QStringLiteral("^tmpRL([0-9]{1,10})_[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{1,8})?$"));
     const QRegularExpressionMatch m = re.match(name);
     if (!m.hasMatch())
         return false;
@@ -95,6 +134,27 @@ int RemoveStaleTempFiles(const QString &folder)
             continue; // another user's: not ours to judge
 #endif
         if (removePath(fi.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
+}
+
+int RemoveStaleSaveFiles(const QString &path)
+{
+    const QFileInfo target(path);
+    const QRegularExpression re(
+        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(target.fileName())));
+    int removed = 0;
+    const QFileInfoList entries = target.absoluteDir().entryInfoList(
+        {target.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo &fi : entries) {
+        if (fi.isSymLink() || !re.match(fi.fileName()).hasMatch())
+            continue;
+#ifdef Q_OS_UNIX
+        if (fi.ownerId() != ::geteuid())
+            continue;
+#endif
+        if (writerGone(fi) && QFile::remove(fi.absoluteFilePath()))
             ++removed;
     }
     return removed;

@@ -4,6 +4,7 @@
 #include "common/FileChecks.h"
 #include "common/IniDocument.h"
 #include "common/NumberText.h"
+#include "common/TempFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,6 +72,7 @@ AppSettings::AppSettings(QString iniFileName) : m_fileName(std::move(iniFileName
 
 void AppSettings::load()
 {
+    RemoveStaleSaveFiles(m_fileName); // a save that was killed
     IniDocument doc;
     QFile f(m_fileName);
     if (f.open(QIODevice::ReadOnly))
