@@ -1,11 +1,11 @@
 # Release builds carry the hardening Debian's dpkg-buildflags gives for C++ (fortify, stack
 # protector, format checks, relro, bind now; g++ builds position-independent executables by
-# default). Optimisation and debug information stay the build type's; a sanitizer build keeps
-# its own instrumentation.
+# default). Optimisation and debug information stay the build type's; a sanitizer or fuzzing
+# build keeps its own instrumentation (fortify and AddressSanitizer do not mix).
 include_guard(GLOBAL)
 
 find_program(RL_DPKG_BUILDFLAGS dpkg-buildflags)
-if(RL_DPKG_BUILDFLAGS AND NOT RAINLEDGER_SANITIZE)
+if(RL_DPKG_BUILDFLAGS AND NOT RAINLEDGER_SANITIZE AND NOT RAINLEDGER_FUZZ)
   set(RL_HARDENING_COMPILE "")
   set(RL_HARDENING_LINK "")
   foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
