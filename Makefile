@@ -16,7 +16,7 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 CCACHE_FLAG := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps configure build run test test-asan format format-check clean bench install fuzz
+.PHONY: deps configure build run test test-asan format format-check clean bench install fuzz deb lint-deb
 
 deps:
 	@missing="$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done | tr '\n' ' ')"; \
@@ -63,6 +63,18 @@ test-asan: deps $(BUILD_ASAN)/build.ninja
 PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package (cpack), then lintian on it: no error and no warning may remain (the
+# informational tags are shown too). lintian is installed first when missing (as root).
+deb: build
+	cd $(BUILD) && cpack -G DEB
+
+lint-deb: deb
+	@command -v lintian >/dev/null || { \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends lintian; \
+	  else echo "lintian is missing. Run as root: apt-get install -y --no-install-recommends lintian"; exit 1; fi; }
+	lintian --info --display-info --fail-on error,warning $(BUILD)/rainledger_*.deb
 
 # libFuzzer targets (clang, AddressSanitizer + UBSan), each run for FUZZ_SECONDS.
 $(BUILD_FUZZ)/build.ninja:

@@ -896,6 +896,45 @@ class TestGuiDetail : public QObject
         QCOMPARE(kept, std::optional<DetailLineContext>(saved));
     }
 
+    // `rainledger FILE` (the desktop entry passes the file opened with the program): the window
+    // starts in the detailed mode with the file's segments, asking first, as 载入数据 does,
+    // whether to switch to the conditions the file was calculated under.
+    void opensFileGivenOnCommandLine()
+    {
+        enterFourSegments();
+        const Rows entered = rows();
+        const std::optional<DetailLineContext> before = m_ctl->lineContext();
+        QVERIFY(before.has_value());
+        DetailLineContext saved = *before;
+        saved.province = saved.city = QStringLiteral("北京");
+        saved.formulaId = QStringLiteral("4");
+        saved.formulaTitle = QStringLiteral("乙式");
+        const QString file = m_home.filePath(QStringLiteral("命令行管线.txt"));
+        SaveDetailData(table(), file, TextEncoding::Gbk, saved);
+        m_ctl->undoStack()->setClean();
+        // The next start restores the first mode, as a user left it.
+        QTest::mouseClick(find<QRadioButton>("RadioButton1"), Qt::LeftButton);
+        m_w.reset();
+
+        answer(QMessageBox::No);
+        StormCalcOptions o;
+        o.catalogueFile = kGuiWindowDb;
+        o.userFormulaFile = m_home.path() + QStringLiteral("/自定义暴雨强度公式.txt");
+        o.segmentFile = file;
+        m_w = std::make_unique<TFormStormCalc>(o);
+        m_w->show();
+        QVERIFY(QTest::qWaitFor([&] { return m_w->Started(); }, 15000));
+        m_ctl = m_w->DetailControl();
+        m_panel = m_ctl->panel();
+        QVERIFY(find<QRadioButton>("RadioButton4")->isChecked());
+        QVERIFY(m_panel->isVisible());
+        QCOMPARE(rows(), entered);
+        QVERIFY(m_handlers.isEmpty());
+        QCOMPARE(m_seen.value(0),
+                 QStringLiteral("询问|此管线保存时的计算条件为 北京/北京、公式二 乙式，是否切换到该条件？"));
+        QCOMPARE(m_ctl->lineContext(), before);
+    }
+
     // Closing with unsaved segments asks; Cancel keeps the program running, No ends it.
     void unsavedQuestionOnClose()
     {

@@ -784,23 +784,30 @@ class TestGuiWindow : public QObject
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<QString>("segmentFile");
         QTest::addColumn<bool>("error");
-        QTest::newRow("none") << QStringList{} << QString() << false;
-        QTest::newRow("catalogue") << QStringList{"--catalogue", "x.db"} << "x.db" << false;
-        QTest::newRow("catalogue=") << QStringList{"--catalogue=y.db"} << "y.db" << false;
-        QTest::newRow("value missing") << QStringList{"--catalogue"} << QString() << true;
-        QTest::newRow("unknown option") << QStringList{"--catalog", "x.db"} << QString() << true;
-        QTest::newRow("stray argument") << QStringList{"x.db"} << QString() << true;
+        QTest::newRow("none") << QStringList{} << QString() << QString() << false;
+        QTest::newRow("catalogue") << QStringList{"--catalogue", "x.db"} << "x.db" << QString() << false;
+        QTest::newRow("catalogue=") << QStringList{"--catalogue=y.db"} << "y.db" << QString() << false;
+        QTest::newRow("value missing") << QStringList{"--catalogue"} << QString() << QString() << true;
+        QTest::newRow("unknown option") << QStringList{"--catalog", "x.db"} << QString() << QString() << true;
+        QTest::newRow("a segment file") << QStringList{"line.txt"} << QString() << "line.txt" << false;
+        QTest::newRow("file and catalogue") << QStringList{"管线.txt", "--catalogue", "x.db"} << "x.db"
+                                            << "管线.txt" << false;
+        QTest::newRow("two files") << QStringList{"a.txt", "b.txt"} << QString() << QString() << true;
     }
     void commandLine()
     {
         QFETCH(QStringList, args);
         QFETCH(QString, catalogue);
+        QFETCH(QString, segmentFile);
         QFETCH(bool, error);
         const ProgramArguments a = ParseProgramArguments(QStringList{QStringLiteral("rainledger")} + args);
         QCOMPARE(!a.error.isEmpty(), error);
-        if (!error)
+        if (!error) {
             QCOMPARE(a.options.catalogueFile, catalogue);
+            QCOMPARE(a.options.segmentFile, segmentFile);
+        }
     }
 
     // The window takes its catalogue from the command line: the fixture's provinces are listed.

@@ -66,7 +66,7 @@ class TestInstall : public QObject
         const QDir p(m_prefix);
         for (const QString &f :
              {QStringLiteral("bin/rainledger"), QStringLiteral("bin/rainledger-cli"),
-              QStringLiteral("share/rainledger/软件说明书.pdf"),
+              QStringLiteral("share/doc/rainledger/软件说明书.pdf"),
               QStringLiteral("share/applications/") + kAppId + QStringLiteral(".desktop"),
               QStringLiteral("share/icons/hicolor/scalable/apps/") + kAppId + QStringLiteral(".svg"),
               QStringLiteral("share/metainfo/") + kAppId + QStringLiteral(".metainfo.xml")})
@@ -105,15 +105,16 @@ class TestInstall : public QObject
                 .toUtf8()));
     }
 
-    // The installed program reads its manual and pictures from share/rainledger and keeps the
-    // user formula file in the user's data folder.
+    // The installed program reads its pictures from share/rainledger and its manual from
+    // share/doc/rainledger, and keeps the user formula file in the user's data folder.
     void installedCopyFindsItsFiles()
     {
         const QString data = QDir::cleanPath(m_prefix + QStringLiteral("/share/rainledger"));
         const QString userData = m_tmp.filePath(QStringLiteral("home/data/aqualune/RainLedger"));
         const auto p = paths(m_prefix + QStringLiteral("/bin/rainledger-cli"), m_env);
         QCOMPARE(p.value(QStringLiteral("copy")), QStringLiteral("installed"));
-        QCOMPARE(p.value(QStringLiteral("manual")), data + QStringLiteral("/软件说明书.pdf"));
+        QCOMPARE(p.value(QStringLiteral("manual")),
+                 QDir::cleanPath(m_prefix + QStringLiteral("/share/doc/rainledger/软件说明书.pdf")));
         QVERIFY2(p.value(QStringLiteral("pictures")).contains(data + QStringLiteral("/res/")),
                  qPrintable(p.value("pictures")));
         QCOMPARE(p.value(QStringLiteral("user formula file")),

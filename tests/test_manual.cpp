@@ -151,6 +151,20 @@ class TestManual : public QObject
                     ++checked;
                 }
         QVERIFY(checked > 20);
+
+        // Every picture the manual names is drawn in it.
+        QFile source(kSource);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        static const QRegularExpression picture(QStringLiteral("!\\[[^\\]]+\\]\\([^)]+\\.png\\)"));
+        int named = 0;
+        for (auto it = picture.globalMatch(QString::fromUtf8(source.readAll())); it.hasNext(); it.next())
+            ++named;
+        QVERIFY(named >= 9);
+        int drawn = 0;
+        for (const QString &line :
+             run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), kPdf}).split('\n'))
+            drawn += line.simplified().section(QLatin1Char(' '), 2, 2) == QLatin1String("image");
+        QCOMPARE(drawn, named);
     }
 };
 

@@ -32,8 +32,9 @@ class TestPrograms : public QObject
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("start");
-        QTest::newRow("--help") << QStringList{"--help"} << QStringLiteral("用法：rainledger [选项]\n");
-        QTest::newRow("-h") << QStringList{"-h"} << QStringLiteral("用法：rainledger [选项]\n");
+        QTest::newRow("--help") << QStringList{"--help"}
+                                << QStringLiteral("用法：rainledger [选项] [文件]\n");
+        QTest::newRow("-h") << QStringList{"-h"} << QStringLiteral("用法：rainledger [选项] [文件]\n");
         QTest::newRow("--version") << QStringList{"--version"}
                                    << QStringLiteral("%1\n").arg(QLatin1String(ProgramVersion));
     }

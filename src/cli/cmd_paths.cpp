@@ -15,7 +15,8 @@ const char *const kHelp =
     "用法：rainledger-cli paths\n"
     "打印这份程序存放用户会更改的文件（自定义公式文件、在线更新的工作文件夹）的位置，以及查找说明书和"
     "适用范围图的位置。便携版把一切都放在程序旁；安装版把用户的文件放在 "
-    "~/.local/share/aqualune/RainLedger，从其数据文件夹读取说明书和适用范围图。";
+    "~/.local/share/aqualune/RainLedger，从其数据文件夹读取适用范围图，从其文档文件夹（share/doc/"
+    "rainledger）读取说明书。";
 
 int RunPaths(const QStringList &args)
 {
@@ -28,7 +29,7 @@ int RunPaths(const QStringList &args)
     QStringList pictures;
     for (const QString &f : folders)
         pictures << QDir::toNativeSeparators(f + QStringLiteral("res/"));
-    const QString manual = FindManual(folders);
+    const QString manual = FindManual(ManualFolders(exePath));
     cliOut(QStringLiteral("copy: ") +
            (IsInstalledCopy() ? QStringLiteral("installed") : QStringLiteral("portable")));
     cliOut(QStringLiteral("program: ") + QDir::toNativeSeparators(ProgramFolder()));

@@ -28,6 +28,12 @@ QString InstalledDataFolder(const QString &programFolder)
     return QFileInfo(data).isDir() ? withSlash(data) : QString();
 }
 
+QString InstalledDocFolder(const QString &programFolder)
+{
+    const QString doc = QDir::cleanPath(programFolder + QStringLiteral(RAINLEDGER_BIN_TO_DOC));
+    return QFileInfo(doc).isDir() ? withSlash(doc) : QString();
+}
+
 bool IsInstalledCopy(const QString &programFolder)
 {
     return !InstalledDataFolder(programFolder).isEmpty() || !QFileInfo(programFolder).isWritable();
@@ -59,6 +65,15 @@ QStringList ProgramDataFolders(const QString &exePath, const QString &programFol
     const QString data = InstalledDataFolder(programFolder);
     if (!data.isEmpty() && QDir(data) != QDir(exePath))
         folders << data;
+    return folders;
+}
+
+QStringList ManualFolders(const QString &exePath, const QString &programFolder)
+{
+    QStringList folders = ProgramDataFolders(exePath, programFolder);
+    const QString doc = InstalledDocFolder(programFolder);
+    if (!doc.isEmpty() && QDir(doc) != QDir(exePath))
+        folders << doc;
     return folders;
 }
 

@@ -27,10 +27,18 @@ QString UserDataLocation();
 // copy, UserDataLocation() (created when missing) for an installed one. Ends in '/'.
 QString UserFilesFolder(const QString &programFolder = ProgramFolder());
 
+// <prefix>/share/doc/rainledger/ (the manual of an installed copy) for a program in <prefix>/bin,
+// ending in '/'; empty when that folder does not exist.
+QString InstalledDocFolder(const QString &programFolder = ProgramFolder());
+
 // Folders searched for the files the program carries (manual, "res" pictures), in order: the
 // user files folder exePath, then the installed data folder of the program in programFolder when
 // there is one. Each ends in '/'.
 QStringList ProgramDataFolders(const QString &exePath, const QString &programFolder = ProgramFolder());
+
+// Folders searched for the manual: those of ProgramDataFolders, then the installed
+// documentation folder when there is one.
+QStringList ManualFolders(const QString &exePath, const QString &programFolder = ProgramFolder());
 
 // The user manual: the first file named "软件说明书*.pdf" (by name) of the first folder holding
 // one (that folder only, not below it); empty when there is none.

@@ -1,5 +1,5 @@
 #pragma once
-// The desktop program's command line: `rainledger [--catalogue FILE]`.
+// The desktop program's command line: `rainledger [--catalogue FILE] [SEGMENT_FILE]`.
 #include "app/window/UnitStormCalc.h"
 
 #include <QStringList>

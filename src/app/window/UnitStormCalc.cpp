@@ -209,6 +209,8 @@ void TFormStormCalc::AppFirstIdle()
     m_started = true;
     if (restored)
         MyCalcFuncMain();
+    if (!m_options.segmentFile.isEmpty())
+        OpenSegmentFile(m_options.segmentFile);
     Q_EMIT started();
 }
 

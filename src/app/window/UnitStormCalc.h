@@ -39,6 +39,7 @@ struct StormCalcOptions {
     QString catalogueFile; // a catalogue file used instead of the built-in one (copied to a temporary file)
     QString userFormulaFile;
     QString iniFileName;
+    QString segmentFile; // a segment data file opened in the detailed mode once the window has started
 };
 
 class TFormStormCalc : public QMainWindow
@@ -84,6 +85,9 @@ class TFormStormCalc : public QMainWindow
     // (UnitStormCalcSelect.cpp).
     void SelectCatalogue(const CatalogueSelection &wanted, const QString &repeatYear);
     void Menu_UpdateClick();
+    // A segment data file given on the command line: the detailed mode, then the file loaded as
+    // "载入数据" loads it (with the question when it was saved under other conditions).
+    void OpenSegmentFile(const QString &path);
 
     // Menu entries (main menu `MainMenu1` and the formula display's popup `PopupMenu1`).
     QAction *menu_ShowAreaDefine = nullptr;

@@ -2,8 +2,10 @@
 #include "BuildSettings.h"
 #include "app/help/UnitAbout.h"
 #include "app/help/UnitAreaDefine.h"
+#include "app/segments/DetailCalcController.h"
 #include "app/window/CataloguePanel.h"
 #include "app/window/FormulaFractionWidget.h"
+#include "app/window/InputPanel.h"
 #include "app/window/ShellOpen.h"
 #include "app/window/UnitStormCalc.h"
 #include "common/ProgramFolders.h"
@@ -160,11 +162,20 @@ void TFormStormCalc::menu_ShowAreaDefineClick()
     }
 }
 
+// ---- a segment data file from the command line ----
+
+void TFormStormCalc::OpenSegmentFile(const QString &path)
+{
+    m_input->checkModeButton(CalcMode::OutdoorDetailed);
+    RadioButton1Click(CalcMode::OutdoorDetailed);
+    m_detail->LoadDetailFile(QFileInfo(path).absoluteFilePath());
+}
+
 // ---- help and About ----
 
 void TFormStormCalc::Menu_help1Click()
 {
-    const QString path = FindManual(ProgramDataFolders(ExePath));
+    const QString path = FindManual(ManualFolders(ExePath));
     if (path.isEmpty() || OpenWithShell(QUrl::fromLocalFile(path)))
         return;
     QMessageBox box(
