@@ -269,8 +269,7 @@ void TFormStormCalc::endProgram(bool save)
 
 void TFormStormCalc::closeEvent(QCloseEvent *e)
 {
-    // Segments typed or changed since they were saved are not given up unasked; a termination
-    // signal (a logout) cannot wait for an answer, so it is told on standard error instead.
+    // Unsaved segments are not given up unasked; a termination signal cannot wait, so stderr says it.
     if (!m_shutDown && m_detail && OrderlyEndSignal() != 0) {
         if (m_detail->isModified())
             std::fprintf(stderr, "%s\n", "管段数据已修改，没有保存。");
@@ -293,7 +292,7 @@ void TFormStormCalc::shutdown()
         try {
             SaveLastData();
         } catch (const RlError &e) {
-            // At a termination signal nobody may be there to close a box, and the end must not wait.
+            // At a termination signal nobody may be there to close a box.
             if (OrderlyEndSignal() != 0)
                 std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
             else
