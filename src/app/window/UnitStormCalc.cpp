@@ -5,6 +5,7 @@
 #include "app/help/UnitUpdate.h"
 #include "app/segments/DetailCalcController.h"
 #include "app/tools/CurvesWindow.h"
+#include "app/tools/DesignStormWindow.h"
 #include "app/tools/MultiPeriodDialog.h"
 #include "app/tools/PipeCheckDialog.h"
 #include "app/window/CataloguePanel.h"
@@ -75,6 +76,7 @@ TFormStormCalc::TFormStormCalc(const StormCalcOptions &options, QWidget *parent)
     m_ownFormulas = new OwnFormulaController(this);
     setupOwnFormulaCommands();
     SetupCurvesWindow(this);
+    SetupDesignStormWindow(this);
 
     // Events the user causes.
     CataloguePanel *top = m_top;
