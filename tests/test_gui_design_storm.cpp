@@ -2,7 +2,9 @@
 // engine's values, the table and its copy, the exports, the missing-r message, and the entry of the
 // 工具 menu following the main window's selection.
 #include "TestSupport.h"
+#include "app/segments/UnitAddModifyData.h"
 #include "app/tools/DesignStormWindow.h"
+#include "app/tools/PsiCalculatorDialog.h"
 #include "app/window/CataloguePanel.h"
 #include "app/window/UnitStormCalc.h"
 #include "calc/DesignStorm.h"
@@ -12,8 +14,11 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -140,6 +145,60 @@ class TestGuiDesignStorm : public QObject
         QTRY_COMPARE(w->storm().city, QStringLiteral("插值城"));
         entry->trigger(); // raises the same window
         QCOMPARE(main.findChildren<DesignStormWindow *>().size(), 1);
+    }
+
+    // The calculator weighs the rows by area, takes a range's middle for an empty value, refuses
+    // a value outside the range, and raises ψ by clause 4.1.8 when asked (at most 1).
+    void psiCalculator()
+    {
+        PsiCalculatorDialog d(QStringLiteral("50"));
+        auto *grid = d.findChild<QTableWidget *>(QStringLiteral("GridSurfaces"));
+        QCOMPARE(grid->rowCount(), 2); // a roof row and a green row to start from
+        grid->item(0, 1)->setText(QStringLiteral("1200"));
+        grid->item(1, 1)->setText(QStringLiteral("800"));
+        grid->item(1, 2)->setText(QStringLiteral("0.15"));
+        QCOMPARE(d.compute().value_or(-1), 0.6);
+        grid->item(1, 2)->setText(QStringLiteral("0.5"));
+        QVERIFY(!d.compute());
+        QVERIFY(d.messageText().contains(QStringLiteral("0.10～0.20")));
+        grid->item(1, 2)->setText(QString());
+        QVERIFY(std::abs(d.compute().value_or(-1) - (1200 * 0.9 + 800 * 0.15) / 2000) < 1e-12);
+        grid->item(1, 2)->setText(QStringLiteral("0.15"));
+        d.findChild<QCheckBox *>(QStringLiteral("chk_RaisePsi"))->setChecked(true);
+        auto *percent = d.findChild<QDoubleSpinBox *>(QStringLiteral("spn_RaisePercent"));
+        QCOMPARE(percent->minimum(), 30.0);
+        QCOMPARE(percent->maximum(), 50.0);
+        percent->setValue(40);
+        QVERIFY(std::abs(d.compute().value_or(-1) - 0.84) < 1e-12);
+        QVERIFY(d.messageText().contains(QStringLiteral("第4.1.8条")));
+        d.findChild<QLineEdit *>(QStringLiteral("EditRaiseP"))->setText(QStringLiteral("10"));
+        QVERIFY(!d.compute()); // no rule below 20 years
+        QCOMPARE(PsiCalculatorDialog::FieldText(0.6), QStringLiteral("0.6"));
+        QCOMPARE(PsiCalculatorDialog::FieldText(0.6256), QStringLiteral("0.626"));
+    }
+
+    // The Σ button of the ψ field and of the segment dialog's 径流系数 opens it; 确定 fills the field.
+    void psiCalculatorFillsTheFields()
+    {
+        StormCalcOptions o;
+        o.catalogueFile = m_dbPath;
+        o.userFormulaFile = m_dir.filePath(QStringLiteral("自定义暴雨强度公式.txt"));
+        o.iniFileName = m_dir.filePath(QStringLiteral("options.ini"));
+        TFormStormCalc main(o);
+        main.show();
+        QVERIFY(QTest::qWaitFor([&] { return main.Started(); }, 15000));
+        QLineEdit *psi = main.findChild<QLineEdit *>(QStringLiteral("EditRunoffCoefficient"));
+        TFormAddDetailData segmentDialog({QStringLiteral("管")}, &main);
+        QVERIFY(segmentDialog.edt_JingLiuXiShu->findChild<QAction *>(QStringLiteral("act_PsiCalculator")));
+        psi->findChild<QAction *>(QStringLiteral("act_PsiCalculator"))->trigger();
+        auto *d = main.findChild<PsiCalculatorDialog *>(QStringLiteral("FormPsiCalculator"));
+        QVERIFY(d && d->isVisible());
+        auto *grid = d->findChild<QTableWidget *>(QStringLiteral("GridSurfaces"));
+        grid->item(0, 1)->setText(QStringLiteral("1200"));
+        grid->item(1, 1)->setText(QStringLiteral("800"));
+        grid->item(1, 2)->setText(QStringLiteral("0.15"));
+        d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(psi->text(), QStringLiteral("0.6"));
     }
 };
 

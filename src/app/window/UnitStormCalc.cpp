@@ -8,6 +8,7 @@
 #include "app/tools/DesignStormWindow.h"
 #include "app/tools/MultiPeriodDialog.h"
 #include "app/tools/PipeCheckDialog.h"
+#include "app/tools/PsiCalculatorDialog.h"
 #include "app/window/CataloguePanel.h"
 #include "app/window/FormulaFractionWidget.h"
 #include "app/window/HintRefresher.h"
@@ -77,6 +78,8 @@ TFormStormCalc::TFormStormCalc(const StormCalcOptions &options, QWidget *parent)
     setupOwnFormulaCommands();
     SetupCurvesWindow(this);
     SetupDesignStormWindow(this);
+    AttachPsiCalculator(m_input->EditRunoffCoefficient,
+                        [in = m_input] { return in->EditRepeatYear->text(); });
 
     // Events the user causes.
     CataloguePanel *top = m_top;
