@@ -5,9 +5,11 @@
 #include "app/segments/UnitAddModifyData.h"
 #include "app/tools/DesignStormWindow.h"
 #include "app/tools/PsiCalculatorDialog.h"
+#include "app/tools/ToolSheetSections.h"
 #include "app/window/CataloguePanel.h"
 #include "app/window/UnitStormCalc.h"
 #include "calc/DesignStorm.h"
+#include "output/CalcSheet.h"
 #include "output/DesignStormText.h"
 
 #include <QApplication>
@@ -199,6 +201,37 @@ class TestGuiDesignStorm : public QObject
         grid->item(1, 2)->setText(QStringLiteral("0.15"));
         d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
         QCOMPARE(psi->text(), QStringLiteral("0.6"));
+
+        // The sheet carries the breakdown under its inputs and the storm of its city with the chart.
+        main.findChild<QAction *>(QStringLiteral("menu_DesignStorm"))->trigger();
+        DesignStormWindow *w = DesignStormWindowOf(&main);
+        w->follow(&m_db, {}, kProvince, QStringLiteral("平城"), 0, QStringLiteral("3"));
+        w->findChild<QLineEdit *>(QStringLiteral("EditPeakR"))->setText(QStringLiteral("0.4"));
+        QVERIFY(w->recompute());
+        CalcSheet sheet;
+        sheet.province = kProvince;
+        sheet.city = QStringLiteral("平城");
+        AddToolSheetSections(&main, sheet);
+        QCOMPARE(sheet.psiBreakdown.rows.size(), 3); // two kinds and the total
+        QCOMPARE(sheet.psiBreakdown.rows.last().last(), QStringLiteral("0.600"));
+        QVERIFY(sheet.psiBreakdown.rows.first().last().contains(QStringLiteral("中值")));
+        QCOMPARE(sheet.extraTables.size(), size_t(1));
+        QCOMPARE(sheet.extraTables[0].rows.size(), qsizetype(w->storm().steps.size()));
+        QVERIFY(!sheet.extraTables[0].picture.isNull());
+        const QString pdf = m_dir.filePath(QStringLiteral("sheet.pdf"));
+        WriteCalcSheetPdf(sheet, pdf);
+        const ProgramRun text = RunProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY2(text.out.contains(QStringLiteral("设计暴雨雨型（芝加哥雨型）")), qPrintable(text.out));
+        QVERIFY(text.out.contains(QStringLiteral("按地面种类面积加权平均")));
+
+        // A ψ typed over the calculator's, or a storm of another city, stays out.
+        psi->setText(QStringLiteral("0.7"));
+        CalcSheet other;
+        other.province = kProvince;
+        other.city = QStringLiteral("插值城");
+        AddToolSheetSections(&main, other);
+        QVERIFY(other.psiBreakdown.rows.isEmpty());
+        QVERIFY(other.extraTables.empty());
     }
 };
 

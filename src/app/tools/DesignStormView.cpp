@@ -17,10 +17,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsScene>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -138,6 +140,24 @@ void DesignStormWindow::showMessage(const QString &text)
     m_chart->setTitle(QString());
     m_grid->setRowCount(0);
     m_summaryLabel->setText(text);
+}
+
+QImage DesignStormWindow::chartImage() const
+{
+    // A fixed shape, so the sheet's section looks the same whatever the window's size.
+    const QSize size(900, 420);
+    QImage image(size * 2, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::white);
+    QChart *chart = m_chart;
+    const QRectF was = chart->geometry();
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QGraphicsScene *own = chart->scene();
+    chart->resize(size);
+    own->render(&painter, QRectF(QPointF(0, 0), size), chart->sceneBoundingRect());
+    chart->setGeometry(was);
+    return image;
 }
 
 void DesignStormWindow::copyTable()

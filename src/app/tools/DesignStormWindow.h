@@ -5,6 +5,7 @@
 // main window's catalogue and follows the main window's selection while open. Its code by
 // concern: DesignStormWindow.cpp (inputs, what it follows), DesignStormView.cpp (chart, table,
 // exports).
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -41,6 +42,7 @@ class DesignStormWindow : public QWidget
     QString messageText() const;
     QChart *chart() const { return m_chart; }
     QBarSeries *bars() const { return m_bars; }
+    QImage chartImage() const; // the chart drawn for a sheet, twice the screen's pixels
 
     // Exports; each throws RlError with the message the window shows.
     void copyTable(); // the table, tab-separated with headers, to the clipboard

@@ -7,9 +7,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -172,6 +174,7 @@ std::optional<double> PsiCalculatorDialog::compute()
         return std::nullopt;
     }
     QString text = QStringLiteral("综合径流系数 ψ = %1").arg(FloatToFixedStr(3, psi));
+    std::optional<PsiRaiseChoice> raise;
     if (m_raise->isChecked()) {
         double P = 0;
         if (!ParseNumber(m_P->text().trimmed(), &P) || !PsiRaiseFor(P)) {
@@ -185,8 +188,11 @@ std::optional<double> PsiCalculatorDialog::compute()
         if (raised >= 1)
             text += QStringLiteral("（计算值大于1时取1）");
         psi = raised;
+        raise = PsiRaiseChoice{P, m_percent->value()};
     }
     m_result->setText(text);
+    m_rows = rows;
+    m_raiseChoice = raise;
     return psi;
 }
 
@@ -215,6 +221,12 @@ void PsiCalculatorDialog::updateRaiseRange()
 
 namespace
 {
+QHash<const QLineEdit *, PsiBreakdown> &breakdowns()
+{
+    static QHash<const QLineEdit *, PsiBreakdown> map;
+    return map;
+}
+
 QIcon sigmaIcon()
 {
     QPixmap pixmap(16, 16);
@@ -230,8 +242,18 @@ QIcon sigmaIcon()
 }
 } // namespace
 
+std::optional<PsiBreakdown> PsiBreakdownOf(const QLineEdit *field)
+{
+    const auto it = breakdowns().constFind(field);
+    if (it == breakdowns().cend() || it->fieldText != field->text().trimmed())
+        return std::nullopt;
+    return *it;
+}
+
 void AttachPsiCalculator(QLineEdit *field, std::function<QString()> periodText)
 {
+    QObject::connect(field, &QObject::destroyed, QCoreApplication::instance(),
+                     [field] { breakdowns().remove(field); });
     auto *action = field->addAction(sigmaIcon(), QLineEdit::TrailingPosition);
     action->setObjectName(QStringLiteral("act_PsiCalculator"));
     action->setText(QStringLiteral("综合径流系数计算…"));
@@ -241,7 +263,9 @@ void AttachPsiCalculator(QLineEdit *field, std::function<QString()> periodText)
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(dialog, &QDialog::accepted, field, [field, dialog] {
             if (const std::optional<double> psi = dialog->compute()) {
-                field->setText(PsiCalculatorDialog::FieldText(*psi));
+                const QString text = PsiCalculatorDialog::FieldText(*psi);
+                breakdowns().insert(field, {dialog->rows(), dialog->raiseChoice(), text});
+                field->setText(text);
                 field->setFocus();
             }
         });
