@@ -5,10 +5,9 @@
 #include "app/help/UnitUpdate.h"
 #include "app/segments/DetailCalcController.h"
 #include "app/tools/CurvesWindow.h"
-#include "app/tools/DesignStormWindow.h"
+#include "app/tools/DesignTools.h"
 #include "app/tools/MultiPeriodDialog.h"
 #include "app/tools/PipeCheckDialog.h"
-#include "app/tools/PsiCalculatorDialog.h"
 #include "app/window/CataloguePanel.h"
 #include "app/window/FormulaFractionWidget.h"
 #include "app/window/HintRefresher.h"
@@ -77,9 +76,7 @@ TFormStormCalc::TFormStormCalc(const StormCalcOptions &options, QWidget *parent)
     m_ownFormulas = new OwnFormulaController(this);
     setupOwnFormulaCommands();
     SetupCurvesWindow(this);
-    SetupDesignStormWindow(this);
-    AttachPsiCalculator(m_input->EditRunoffCoefficient,
-                        [in = m_input] { return in->EditRepeatYear->text(); });
+    SetupDesignTools(this);
 
     // Events the user causes.
     CataloguePanel *top = m_top;

@@ -1,4 +1,4 @@
-#include "app/tools/ToolSheetSections.h"
+#include "app/tools/DesignTools.h"
 
 #include "app/tools/DesignStormWindow.h"
 #include "app/tools/PsiCalculatorDialog.h"
@@ -8,6 +8,13 @@
 #include "output/DesignToolSheets.h"
 
 #include <QLineEdit>
+
+void SetupDesignTools(TFormStormCalc *main)
+{
+    SetupDesignStormWindow(main);
+    InputPanel *in = main->BottomGroup();
+    AttachPsiCalculator(in->EditRunoffCoefficient, [in] { return in->EditRepeatYear->text(); });
+}
 
 void AddToolSheetSections(TFormStormCalc *main, CalcSheet &sheet)
 {
