@@ -273,6 +273,9 @@ class TestDesignStorm : public QObject
         QCOMPARE(SurfaceKinds()[size_t(green)].name, QStringLiteral("公园或绿地"));
         QVERIFY(std::abs(CompositePsi({{roof, 1200, std::nullopt}, {green, 800, 0.15}}) - 0.6) < 1e-12);
         QVERIFY(std::abs(CompositePsi({{green, 100, 0.2}}) - 0.2) < 1e-12);
+        // A middle is printed and written into fields: it is the decimal number, not 0.8999….
+        QCOMPARE(SurfaceKinds()[size_t(roof)].middle(), 0.9);
+        QCOMPARE(SurfaceKinds()[3].middle(), 0.375);
         for (const QString &bad : {QStringLiteral("路面"), QStringLiteral("水面"), QString()})
             QVERIFY_THROWS_EXCEPTION(RlError, SurfaceKindIndex(bad));
         QVERIFY(SurfaceRowError({green, 100, 0.5}).contains(QStringLiteral("0.10～0.20")));

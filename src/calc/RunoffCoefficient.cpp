@@ -6,6 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
+double SurfaceKind::middle() const
+{
+    // The bounds have two decimals: their middle has three at most.
+    return std::round((min + max) / 2 * 1000) / 1000;
+}
+
 QString SurfaceKind::rangeText() const
 {
     return FloatToFixedStr(2, min) + QStringLiteral("～") + FloatToFixedStr(2, max);

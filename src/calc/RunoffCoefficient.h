@@ -10,7 +10,7 @@
 struct SurfaceKind {
     QString name; // "各种屋面、混凝土或沥青路面"
     double min = 0, max = 0;
-    double middle() const { return (min + max) / 2; }
+    double middle() const;     // the range's middle, as written (0.9, not 0.8999…)
     QString rangeText() const; // "0.85～0.95"
 };
 
