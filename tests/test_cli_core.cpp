@@ -27,11 +27,13 @@ const HelpCase kHelpCases[] = {
     {"formulas", "像公式选择框那样列出城市的公式"},
     {"formulas-export", "表头行为", false},
     {"formulas-import", "退出码：0 完成，1 有行未导入", false},
+    {"hyetograph", "生成芝加哥雨型设计暴雨"},
     {"info", "打印数据库的版本"},
     {"paths", "便携版把一切都放在程序旁", false},
     {"pipe", "按曼宁公式计算重力流圆管的流量"},
     {"pipes", "按选择框中的顺序打印管道材质"},
     {"provinces", "按窗口中的顺序打印省份"},
+    {"psi", "按地面种类的面积加权平均"},
     {"solve", "反求城市的暴雨强度"},
     {"table", "空缺处的附注写到 stderr"},
 };

@@ -3,7 +3,7 @@
 //   rainledger_catalogue_builder TABLE_DIR OUTPUT_FILE [--key PASSWORD]
 //   rainledger_catalogue_builder --key-header HEADER_FILE
 // TABLE_DIR holds UTF-8 tab-separated tables with one header line (storm.tsv, autocity.tsv,
-// substorm.tsv, pipe.tsv, table_g.tsv, options.tsv); a table without its file is created empty,
+// substorm.tsv, pipe.tsv, table_g.tsv, options.tsv, raintype.tsv); a table without its file is created empty,
 // so test fixtures need only the tables they use. Columns of a file that the schema does not
 // know (provenance notes) are left out; a schema column missing from a file is an error.
 //
@@ -106,6 +106,17 @@ const std::vector<Table> &schema()
          nullptr,
          {"CREATE INDEX table_g_class ON Table_G(pipename, flow)"}},
         {"options", "options.tsv", {{"value", ColType::Text}}, nullptr, {}},
+        // The design storm's peak coefficient r a city publishes with a formula, by formula id.
+        {"raintype",
+         "raintype.tsv",
+         {{"formula_id", ColType::Integer},
+          {"province", ColType::Text},
+          {"city", ColType::Text},
+          {"r", ColType::Real},
+          {"durations", ColType::Text},
+          {"source", ColType::Text}},
+         nullptr,
+         {"CREATE INDEX raintype_formula ON raintype(formula_id)"}},
     };
     return tables;
 }

@@ -428,6 +428,15 @@ void ExtraTables(Layout &l, const std::vector<CalcSheetTable> &extra, int &secti
         NumberedHeading(l, section, x.title);
         if (!x.note.isEmpty())
             Paragraph(l, x.note, SheetFont(9), 0, 2 * kPt);
+        if (!x.picture.isNull()) {
+            const qreal h = l.width * x.picture.height() / x.picture.width();
+            l.need(h);
+            const QRectF at(0, l.y, l.width, h);
+            l.add([at, picture = x.picture](QPainter &p) { p.drawImage(at, picture); });
+            l.y += h + 3 * kPt;
+        }
+        if (x.rows.isEmpty())
+            continue;
         Table t;
         t.headers = x.headers;
         t.rows = x.rows;
@@ -442,6 +451,15 @@ void LayOutSimple(Layout &l, const CalcSheet &s)
     TitleBlock(l, s);
     Heading(l, QStringLiteral("一、设计参数"));
     PlaceTable(l, InputsTable(s, l.width));
+    if (!s.psiBreakdown.rows.isEmpty()) {
+        Paragraph(l, s.psiBreakdown.title + QLatin1Char('\n') + s.psiBreakdown.note, SheetFont(9), 0,
+                  2 * kPt);
+        Table t;
+        t.headers = s.psiBreakdown.headers;
+        t.rows = s.psiBreakdown.rows;
+        FitColumns(t, l.width);
+        PlaceTable(l, t);
+    }
     Heading(l, QStringLiteral("二、暴雨强度公式"));
     FormulaBlock(l, s.formula);
     Heading(l, QStringLiteral("三、计算过程"));

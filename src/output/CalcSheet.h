@@ -11,6 +11,7 @@
 #include "detail/SegmentFormulas.h"
 #include "formula/FormulaPicture.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -36,6 +37,7 @@ struct CalcSheetTable {
     QVector<QStringList> rows;
     QString note;                  // a line under the title, e.g. what the shading means
     QVector<QVector<bool>> shaded; // per row and column: the cell on a grey ground
+    QImage picture = QImage();     // drawn the page's width above the table (e.g. a chart); null: none
 };
 
 // The formula block: the fraction as the formula picture draws it, or a line of text where the
@@ -57,6 +59,8 @@ struct CalcSheet {
     TAllData data;
     QString report;
     bool pipesSized = true; // false where the run only looked a value up: no pipes, fewer inputs
+    // How ψ was made from surface kinds, under the inputs table; no rows: none.
+    CalcSheetTable psiBreakdown;
     // Detailed mode: the inputs the calculation read, the segment rows (header row excluded)
     // and the totals.
     QString t1, defaultSlope, defaultMaterial;

@@ -34,11 +34,14 @@ const char *const kRootRels =
     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
     "Target=\"xl/workbook.xml\"/></Relationships>";
 
-const char *const kWorkbook =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-    "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-    "<sheets><sheet name=\"暴雨强度\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+QString workbookXml(const QString &sheetName)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                          "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                          "<sheets><sheet name=\"%1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>")
+        .arg(XmlEscapeText(sheetName));
+}
 
 const char *const kWorkbookRels =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -155,9 +158,37 @@ void writePart(const QDir &dir, const QString &name, const QString &text)
             QStringLiteral("无法写入文件：%1（%2）").arg(QDir::toNativeSeparators(path), f.errorString()));
 }
 
-} // namespace
+// Rows as text cells, a cell that reads as a number as a number; the header row bold.
+QString rowsSheetXml(const QList<QStringList> &rows, int headerRow)
+{
+    QString xml;
+    int columns = 1;
+    for (int r = 0; r < rows.size(); ++r) {
+        const int row = r + 1;
+        xml += QStringLiteral("<row r=\"%1\">").arg(row);
+        for (int c = 0; c < rows[r].size(); ++c) {
+            bool number = false;
+            const double value = rows[r][c].toDouble(&number);
+            if (number && r != headerRow)
+                xml += QStringLiteral("<c r=\"%1%2\"><v>%3</v></c>")
+                           .arg(columnName(c))
+                           .arg(row)
+                           .arg(QString::number(value, 'g', 17));
+            else
+                textCell(xml, row, c, rows[r][c], r == headerRow || r == 0 ? 2 : 0);
+        }
+        columns = qMax(columns, int(rows[r].size()));
+        xml += QLatin1String("</row>");
+    }
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                          "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                          "<cols><col min=\"1\" max=\"%1\" width=\"14\" customWidth=\"1\"/></cols>"
+                          "<sheetData>%2</sheetData></worksheet>")
+        .arg(columns)
+        .arg(xml);
+}
 
-QByteArray BuildIntensityTableXlsx(const IntensityTable &table, IntensityUnit unit)
+QByteArray packSheet(const QString &sheetName, const QString &sheet)
 {
     // Named after this process, so a later start removes it should this process be killed.
     QTemporaryDir scratch(TempFileTemplate());
@@ -171,11 +202,23 @@ QByteArray BuildIntensityTableXlsx(const IntensityTable &table, IntensityUnit un
     const QDir dir(scratch.path());
     writePart(dir, QStringLiteral("[Content_Types].xml"), QString::fromUtf8(kContentTypes));
     writePart(dir, QStringLiteral("_rels/.rels"), QString::fromUtf8(kRootRels));
-    writePart(dir, QStringLiteral("xl/workbook.xml"), QString::fromUtf8(kWorkbook));
+    writePart(dir, QStringLiteral("xl/workbook.xml"), workbookXml(sheetName));
     writePart(dir, QStringLiteral("xl/_rels/workbook.xml.rels"), QString::fromUtf8(kWorkbookRels));
     writePart(dir, QStringLiteral("xl/styles.xml"), QString::fromUtf8(kStyles));
-    writePart(dir, QStringLiteral("xl/worksheets/sheet1.xml"), sheetXml(table, unit));
+    writePart(dir, QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
     return PackFolder(scratch.path());
+}
+
+} // namespace
+
+QByteArray BuildIntensityTableXlsx(const IntensityTable &table, IntensityUnit unit)
+{
+    return packSheet(QStringLiteral("暴雨强度"), sheetXml(table, unit));
+}
+
+QByteArray BuildRowsXlsx(const QString &sheetName, const QList<QStringList> &rows, int headerRow)
+{
+    return packSheet(sheetName, rowsSheetXml(rows, headerRow));
 }
 
 void ExportIntensityTableXlsx(const IntensityTable &table, IntensityUnit unit, const QString &path)

@@ -14,3 +14,7 @@ QByteArray BuildIntensityTableXlsx(const IntensityTable &table, IntensityUnit un
 // Writes the workbook to path in one step (an existing file is replaced only once the new one is
 // whole). Throws RlError naming the file.
 void ExportIntensityTableXlsx(const IntensityTable &table, IntensityUnit unit, const QString &path);
+
+// A one-sheet workbook of text rows: a cell that reads as a number is written as a number (except
+// in the header row), the first row and the header row bold. Throws RlError.
+QByteArray BuildRowsXlsx(const QString &sheetName, const QList<QStringList> &rows, int headerRow);

@@ -1,5 +1,6 @@
 #include "app/segments/UnitAddModifyData.h"
 
+#include "app/tools/PsiCalculatorDialog.h"
 #include "app/window/NumericFieldFilter.h"
 #include "common/NumberText.h"
 
@@ -82,6 +83,7 @@ TFormAddDetailData::TFormAddDetailData(const QStringList &materials, QWidget *ow
     auto *filter = new NumericFieldFilter(this);
     for (QLineEdit *e : {edt_PipeLength, edt_WaterArea, edt_RepeatYear, edt_JingLiuXiShu})
         filter->attach(e);
+    AttachPsiCalculator(edt_JingLiuXiShu, [this] { return edt_RepeatYear->text(); });
     connect(filter, &NumericFieldFilter::mousePressed, this, [this] {
         if (QToolTip::isVisible() && QToolTip::text() == m_lastBalloon)
             QToolTip::hideText();

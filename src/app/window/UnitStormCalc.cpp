@@ -5,6 +5,7 @@
 #include "app/help/UnitUpdate.h"
 #include "app/segments/DetailCalcController.h"
 #include "app/tools/CurvesWindow.h"
+#include "app/tools/DesignTools.h"
 #include "app/tools/MultiPeriodDialog.h"
 #include "app/tools/PipeCheckDialog.h"
 #include "app/window/CataloguePanel.h"
@@ -77,6 +78,7 @@ TFormStormCalc::TFormStormCalc(const StormCalcOptions &options, QWidget *parent)
     m_ownFormulas = new OwnFormulaController(this);
     setupOwnFormulaCommands();
     SetupCurvesWindow(this);
+    SetupDesignTools(this);
 
     // Events the user causes.
     CataloguePanel *top = m_top;

@@ -4,6 +4,7 @@
 #include "app/segments/DetailCalcController.h"
 #include "app/segments/DetailCalcPanel.h"
 #include "app/segments/SegmentTableModel.h"
+#include "app/tools/DesignTools.h"
 #include "app/tools/MultiPeriodDialog.h"
 #include "app/tools/SheetInfoDialog.h"
 #include "app/window/InputPanel.h"
@@ -187,17 +188,19 @@ void TFormStormCalc::wireSheetEntries()
     menu_ExportSheetPdf->setEnabled(true);
     auto folder = std::make_shared<QString>(); // where the save dialog opened last
     connect(menu_ExportSheetPdf, &QAction::triggered, this, [this, currentSheet, folder] {
-        const std::optional<CalcSheet> sheet = currentSheet();
+        std::optional<CalcSheet> sheet = currentSheet();
         if (!sheet)
             return;
+        AddToolSheetSections(this, *sheet);
         ExportSheetPdf(this, *sheet, *folder);
     });
 
     menu_PrintSheet->setEnabled(true);
     connect(menu_PrintSheet, &QAction::triggered, this, [this, currentSheet] {
-        const std::optional<CalcSheet> sheet = currentSheet();
+        std::optional<CalcSheet> sheet = currentSheet();
         if (!sheet)
             return;
+        AddToolSheetSections(this, *sheet);
         PrintSheet(this, *sheet);
     });
 }
