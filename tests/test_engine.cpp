@@ -471,6 +471,72 @@ class TestEngine : public QObject
                                         QStringLiteral("排水能力 = %1(L/s)").arg(capacity)));
     }
 
+    // The riser table lists 75, 110 and 160; 测试塑料管（全） also has 90 and 125, which the table
+    // jumps over. q = 506.1332: F 79 m² gives 4.00 L/s, F 257 m² gives 13.01 L/s.
+    void riserNotes_data()
+    {
+        QTest::addColumn<QString>("material");
+        QTest::addColumn<QString>("area");
+        QTest::addColumn<QString>("slope");
+        QTest::addColumn<QString>("riser");
+        QTest::addColumn<double>("discharge");
+        QTest::addColumn<bool>("jumped");
+        QTest::addColumn<bool>("wider");
+        // De125 full at 10‰ carries 13.5 L/s.
+        QTest::newRow("jumps 125, wider than De125") << "测试塑料管（全）"
+                                                     << "257"
+                                                     << "10"
+                                                     << "De160" << 125.0 << true << true;
+        // De90 full at 10‰ carries 5.6 L/s; the first listed riser has nothing under it.
+        QTest::newRow("first listed") << "测试塑料管（全）"
+                                      << "79"
+                                      << "10"
+                                      << "De75" << 90.0 << false << false;
+        QTest::newRow("no size between, same as discharge") << "测试塑料管"
+                                                            << "257"
+                                                            << "10"
+                                                            << "De160" << 160.0 << false << false;
+        // De110 full at 20‰ carries 13.6 L/s.
+        QTest::newRow("steep discharge under a wider riser") << "测试塑料管"
+                                                             << "257"
+                                                             << "20"
+                                                             << "De160" << 110.0 << false << true;
+    }
+
+    void riserNotes()
+    {
+        QFETCH(QString, material);
+        QFETCH(QString, area);
+        QFETCH(QString, slope);
+        QFETCH(QString, riser);
+        QFETCH(double, discharge);
+        QFETCH(bool, jumped);
+        QFETCH(bool, wider);
+        for (CalcMode mode : {CalcMode::RoofSingleOutlet, CalcMode::RoofSeveralOutlets}) {
+            CalcRequest r = request(QStringLiteral("平城"), mode);
+            r.pipeMaterial = material;
+            r.fields.EditFlowArea = area;
+            r.fields.EditHengGuanPoDu = slope;
+            const CalcResult res = m_engine.MyCalcFuncMain(r);
+            QCOMPARE(int(res.status), int(CalcStatus::Ok));
+            QCOMPARE(m_engine.AllData.A_立管管径, riser);
+            QCOMPARE(m_engine.AllData.A_横管管径, discharge);
+            const QString riserLine =
+                padTo(QStringLiteral("  最小管径 = ") + riser, 25) +
+                QStringLiteral("排水能力 = %1(L/s)").arg(m_engine.AllData.A_立管排水能力_ls) + CRLF;
+            QString notes;
+            if (jumped)
+                notes += QStringLiteral("  立管排水能力表只列有De75、De110、De160，按表取%1，请按规范核对")
+                             .arg(riser) +
+                         CRLF;
+            if (wider)
+                notes += QStringLiteral("  注意：立管管径大于排出管管径，请核对") + CRLF;
+            QVERIFY2(
+                res.report.contains(riserLine + notes + CRLF + QStringLiteral("[排出管计算(充满度1.0)]")),
+                qPrintable(res.report));
+        }
+    }
+
     void onlySuspendedPipeFindsNoSize()
     {
         CalcRequest r = request(QStringLiteral("平城"), CalcMode::RoofSeveralOutlets);
