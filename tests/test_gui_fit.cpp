@@ -244,7 +244,7 @@ QStringList Clipped(QWidget *top)
     return out;
 }
 
-// A chart's axis labels each have their interval's width (Qt Charts cuts a longer one short).
+// A chart's axis labels each have room in their interval (Qt Charts cuts a longer one short).
 void CheckChart(QChart *chart, QStringList &out)
 {
     for (QAbstractAxis *a : chart->axes()) {
@@ -256,7 +256,8 @@ void CheckChart(QChart *chart, QStringList &out)
         const bool across = axis->orientation() == Qt::Horizontal;
         const qreal room =
             (across ? chart->plotArea().width() : chart->plotArea().height()) / (axis->tickCount() - 1);
-        const int need = across ? fm.horizontalAdvance(widest) : fm.height();
+        // A label and the padding Qt Charts keeps around it (a 23-pixel label in 24 pixels is cut).
+        const int need = (across ? fm.horizontalAdvance(widest) : fm.height()) + 6;
         if (need > room)
             out << QStringLiteral("%1 labels: “%2” needs %3, a tick has %4")
                        .arg(axis->objectName(), widest)
