@@ -45,6 +45,7 @@
 #include <QTimer>
 #include <QValueAxis>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -306,7 +307,7 @@ class TestGuiFit : public QObject
     }
 
     // Opens a window with the action (a modal dialog or one of its own), checks it and closes it.
-    void checkOpened(QAction *open, const QString &shot)
+    void checkOpened(QAction *open, const QString &shot, const std::function<void(QWidget *)> &prepare = {})
     {
         QVERIFY2(open->isEnabled(), qPrintable(open->objectName()));
         const QWidgetList before = QApplication::topLevelWidgets();
@@ -319,6 +320,8 @@ class TestGuiFit : public QObject
                     !t->inherits("QMenu")) {
                     seen = true;
                     poll.stop();
+                    if (prepare)
+                        prepare(t);
                     checkWindow(t, shot);
                     t->close();
                 }
@@ -401,6 +404,22 @@ class TestGuiFit : public QObject
     {
         chooseMode(CalcMode::RoofSingleOutlet);
         checkOpened(m_w->Menu_AddNew, QStringLiteral("formula-dialog"));
+        // Ticking 分享 the first time asks for a contact number: that box is checked and cancelled.
+        checkOpened(m_w->Menu_AddNew, QStringLiteral("formula-dialog-share"), [this](QWidget *d) {
+            auto *share = d->findChild<QCheckBox *>(QStringLiteral("CheckBoxShare"));
+            QVERIFY(share);
+            auto asked = std::make_shared<bool>(false);
+            QTimer::singleShot(50, this, [this, asked] {
+                auto *ask = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                QVERIFY(ask && ask->objectName() == QLatin1String("ContactInput"));
+                *asked = true;
+                checkWindow(ask, QStringLiteral("share-contact"));
+                ask->reject();
+            });
+            share->click();
+            QVERIFY(*asked);
+            QVERIFY(share->isChecked());
+        });
         checkOpened(m_w->menu_PipeCheck, QStringLiteral("pipe-check"));
         checkOpened(m_w->menu_CheckRules, QStringLiteral("check-rules"));
         checkOpened(m_w->menu_SheetInfo, QStringLiteral("sheet-info"));
