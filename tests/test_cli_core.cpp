@@ -22,7 +22,7 @@ const HelpCase kHelpCases[] = {
     {"check-pipe", "这根管道能承担的最大重现期"},
     {"cities", "打印省份的城市"},
     {"detail", "对输入文件中的管段按水流顺序进行室外详算"},
-    {"eval", "没有一元负号"},
+    {"eval", "公式里的 lgP 写作 (10gP)，lnP 写作 (egP)"},
     {"formula", "构建暴雨强度公式的显示文字和计算文字"},
     {"formulas", "像公式选择框那样列出城市的公式"},
     {"formulas-export", "表头行为", false},
@@ -63,6 +63,12 @@ void TestCliCore::commands_data()
                                         << "出错：Unbalanced stack or queue operation\n";
     QTest::newRow("eval unreadable number") << QStringList{"eval", "1+2*x"} << 1 << ""
                                             << "出错：无法识别的数值!\n第5个字符\n";
+    // The formulas' lg and ln are no part of the language; the error says how to write them.
+    QTest::newRow("eval lg")
+        << QStringList{"eval", "2011*(1+0.811*lg5)"} << 1 << ""
+        << "出错：无法识别的数值!\n第15个字符\n提示：公式语言里 lg x 写作 (10gx)，ln x 写作 (egx)";
+    QTest::newRow("eval ln") << QStringList{"eval", "2*ln5"} << 1 << ""
+                             << "出错：无法识别的数值!\n第3个字符\n提示：公式语言里 lg x 写作 (10gx)";
     QTest::newRow("eval empty") << QStringList{"eval", ""} << 1 << ""
                                 << "出错：无效的表达式\n";
     QTest::newRow("eval no argument") << QStringList{"eval"} << 2 << ""

@@ -471,6 +471,82 @@ class TestEngine : public QObject
                                         QStringLiteral("排水能力 = %1(L/s)").arg(capacity)));
     }
 
+    // The riser notes. On the window's fixture the riser table lists De90, De110 and De200 while
+    // UPVC排水管 also has 125 and 160, as the built-in catalogue does; the engine fixture's table
+    // skips none of 测试塑料管's sizes. q = 506.1332 on both.
+    void riserNotes_data()
+    {
+        QTest::addColumn<bool>("windowCatalogue");
+        QTest::addColumn<QString>("area");
+        QTest::addColumn<QString>("slope");
+        QTest::addColumn<QString>("riser");
+        QTest::addColumn<double>("discharge");
+        QTest::addColumn<QString>("notes");
+        const QString jumped =
+            QStringLiteral("  立管排水能力表只列有De90、De110、De200，按表取De200，请按规范核对") + CRLF;
+        const QString wider = QStringLiteral("  注意：立管管径大于排出管管径，请核对") + CRLF;
+        // 25.31 L/s: De200 after De110, over De125 and De160; De160 full at 10‰ carries 26.13 L/s.
+        QTest::newRow("next listed, wider") << true << "500"
+                                            << "10"
+                                            << "De200×4.9" << 160.0 << jumped + wider;
+        // 12.30 L/s: De110 right after De90; De110 full carries 9.6 L/s, De125 13.5 L/s.
+        QTest::newRow("no size skipped") << true << "243"
+                                         << "10"
+                                         << "De110×3.2" << 125.0 << QString();
+        // 5.06 L/s: the first listed riser; De90 full carries 5.6 L/s.
+        QTest::newRow("first listed") << true << "100"
+                                      << "10"
+                                      << "De90×3.2" << 90.0 << QString();
+        // 13.01 L/s: De160, the discharge pipe De160 at 10‰, De110 at 20‰ (13.6 L/s).
+        QTest::newRow("same as discharge") << false << "257"
+                                           << "10"
+                                           << "De160" << 160.0 << QString();
+        QTest::newRow("steep discharge") << false << "257"
+                                         << "20"
+                                         << "De160" << 110.0 << wider;
+    }
+
+    void riserNotes()
+    {
+        QFETCH(bool, windowCatalogue);
+        QFETCH(QString, area);
+        QFETCH(QString, slope);
+        QFETCH(QString, riser);
+        QFETCH(double, discharge);
+        QFETCH(QString, notes);
+        QTemporaryDir dir;
+        FormulaCatalogue windowDb;
+        StormCalcEngine windowEngine;
+        if (windowCatalogue) {
+            const CatalogueOpenResult opened = OpenFixtureCopy(windowDb, kGuiWindowDb, dir);
+            QVERIFY2(opened.ok(), qPrintable(opened.message));
+            windowEngine.AttachCatalogue(&windowDb);
+            windowEngine.SetTextMeasure(CharMeasure);
+        }
+        StormCalcEngine &engine = windowCatalogue ? windowEngine : m_engine;
+        for (CalcMode mode : {CalcMode::RoofSingleOutlet, CalcMode::RoofSeveralOutlets}) {
+            CalcRequest r = request(QStringLiteral("平城"), mode);
+            if (windowCatalogue) {
+                r.province = r.city = QStringLiteral("北京");
+                r.pipeMaterial = QStringLiteral("UPVC排水管");
+                engine.SelectCity(r.province, r.city);
+            }
+            r.fields.EditFlowArea = area;
+            r.fields.EditHengGuanPoDu = slope;
+            r.fields.EditXuanDiaoGuanPoDu = QStringLiteral("20"); // the suspended pipe finds a size
+            const CalcResult res = engine.MyCalcFuncMain(r);
+            QCOMPARE(int(res.status), int(CalcStatus::Ok));
+            QCOMPARE(engine.AllData.A_立管管径, riser);
+            QCOMPARE(engine.AllData.A_横管管径, discharge);
+            const QString riserLine =
+                padTo(QStringLiteral("  最小管径 = ") + riser, 25) +
+                QStringLiteral("排水能力 = %1(L/s)").arg(engine.AllData.A_立管排水能力_ls) + CRLF;
+            QVERIFY2(
+                res.report.contains(riserLine + notes + CRLF + QStringLiteral("[排出管计算(充满度1.0)]")),
+                qPrintable(res.report));
+        }
+    }
+
     void onlySuspendedPipeFindsNoSize()
     {
         CalcRequest r = request(QStringLiteral("平城"), CalcMode::RoofSeveralOutlets);

@@ -205,6 +205,52 @@ class TestGuiCurves : public QObject
         QCOMPARE(w->findChild<QLabel *>(QStringLiteral("LabelPoint"))->text(), w->pointText());
     }
 
+    // The curves and the time axis follow the table's durations; the axis labels have room.
+    void timeAxisFollowsDurations_data()
+    {
+        QTest::addColumn<QString>("durations");
+        QTest::addColumn<double>("first");
+        QTest::addColumn<double>("last");
+        QTest::newRow("default") << "5, 10, 15, 20, 30, 45, 60, 90, 120, 150, 180" << 5.0 << 180.0;
+        QTest::newRow("a day") << "60, 120, 720, 1440" << 60.0 << 1440.0;
+        QTest::newRow("short") << "2, 3" << 2.0 << 3.0;
+        QTest::newRow("past a step") << "10, 200" << 10.0 << 200.0;
+    }
+
+    void timeAxisFollowsDurations()
+    {
+        QFETCH(QString, durations);
+        QFETCH(double, first);
+        QFETCH(double, last);
+        auto w = window(QStringLiteral("平城"));
+        w->resize(1000, 600);
+        QVERIFY(w->setDurationsText(durations));
+        for (QLineSeries *s : lineSeries(w->chart())) {
+            QCOMPARE(s->points().first().x(), first);
+            QCOMPARE(s->points().last().x(), last);
+        }
+        QLineSeries *p5 = lineSeries(w->chart()).value(3);
+        QCOMPARE(p5->name(), QStringLiteral("P=5年"));
+        QVERIFY(qAbs(p5->points().last().y() - PlainQ(5, last)) < 1e-9);
+        auto *axis = qobject_cast<QValueAxis *>(w->chart()->axes(Qt::Horizontal).value(0));
+        QCOMPARE(axis->min(), 0.0);
+        // The axis ends at the first tick past the longest duration, and each label has its
+        // interval's width: none is cut short, however narrow the plot.
+        for (int width : {1000, 560}) {
+            w->resize(width, 600);
+            QTest::qWait(50);
+            const double step = axis->max() / (axis->tickCount() - 1);
+            QVERIFY2(axis->max() >= last && axis->max() - last < step,
+                     qPrintable(QString::number(axis->max())));
+            const int label =
+                QFontMetrics(axis->labelsFont()).horizontalAdvance(QString::number(axis->max()));
+            QVERIFY2((axis->tickCount() - 1) * label <= w->chart()->plotArea().width(),
+                     qPrintable(QStringLiteral("%1 ticks in %2")
+                                    .arg(axis->tickCount())
+                                    .arg(w->chart()->plotArea().width())));
+        }
+    }
+
     void copyAndDurations()
     {
         auto w = window(QStringLiteral("平城"));

@@ -66,6 +66,20 @@ void FlowLines(QString &out, const TAllData &d)
            QStringLiteral(" = %1/%2").arg(G(Q2), G(d.A_管道数量)) +
            QStringLiteral(" = %1(L/s)").arg(G(RoundHalfUp(2, d.A_雨水流量_ls))) + kCrLf + kCrLf;
 }
+// The chosen riser, and what an engineer must check: a size the table jumped to, a riser wider
+// than the discharge pipe below it.
+void RiserLines(QString &out, const TAllData &d, const RiserOutcome &riser, const TextWidthFn &measure)
+{
+    out += PadReportText(QStringLiteral("  最小管径 = %1").arg(d.A_立管管径), 145, measure) +
+           QStringLiteral("排水能力 = %1(L/s)").arg(G(RoundHalfUp(2, d.A_立管排水能力_ls))) + kCrLf;
+    if (riser.skipsSizes)
+        out += QStringLiteral("  立管排水能力表只列有%1，按表取%2，请按规范核对")
+                   .arg(riser.listed.join(QStringLiteral("、")), riser.chosen) +
+               kCrLf;
+    if (d.A_横管状态 && riser.nominal > d.A_横管管径)
+        out += QStringLiteral("  注意：立管管径大于排出管管径，请核对") + kCrLf;
+    out += kCrLf;
+}
 } // namespace
 
 QString PadReportText(const QString &text, int width, const TextWidthFn &measure)
@@ -103,8 +117,16 @@ void AppendFormulaReport(QString &out, const TFormulaObject &f)
         out += QStringLiteral("      适用条件：") + f.A_title + kCrLf;
 }
 
+double RiserNominal(const QString &diameter)
+{
+    qsizetype n = 0;
+    while (n < diameter.size() && (diameter[n].isDigit() || diameter[n] == QLatin1Char('.')))
+        ++n;
+    return diameter.left(n).toDouble();
+}
+
 void AppendSizingReport(QString &out, const TAllData &d, CalcMode mode, const TextWidthFn &measure,
-                        RiserTable risers)
+                        const RiserOutcome &riser)
 {
     const CalcModeTraits &m = TraitsOf(mode);
     InputLines(out, d, m, measure);
@@ -115,7 +137,7 @@ void AppendSizingReport(QString &out, const TAllData &d, CalcMode mode, const Te
                   d.A_悬吊管管径, d.A_悬吊管排水能力_ls, d.A_悬吊管流速_ms, overflow, measure);
     if (m.pipes.riser) {
         out += QStringLiteral("[立管计算]") + kCrLf;
-        if (risers == RiserTable::LacksMaterial)
+        if (riser.table == RiserTable::LacksMaterial)
             // No riser of this kind is listed: saying the flow is too big would be false advice.
             out += QStringLiteral("  × 立管排水能力表中无该材质数据，请改选塑料管或按规范自行校核") + kCrLf +
                    kCrLf;
@@ -123,9 +145,7 @@ void AppendSizingReport(QString &out, const TAllData &d, CalcMode mode, const Te
             out += QStringLiteral("  × 雨水流量超出立管最大管径排水能力！！") + kCrLf +
                    QStringLiteral("  × 请增加管道数量或减少汇水面积") + kCrLf + kCrLf;
         else
-            out += PadReportText(QStringLiteral("  最小管径 = %1").arg(d.A_立管管径), 145, measure) +
-                   QStringLiteral("排水能力 = %1(L/s)").arg(G(RoundHalfUp(2, d.A_立管排水能力_ls))) + kCrLf +
-                   kCrLf;
+            RiserLines(out, d, riser, measure);
     }
     if (m.pipes.full)
         PipeLines(out, QLatin1Char('[') + m.pipeName + QStringLiteral("计算(充满度1.0)]"), d.A_横管状态,

@@ -44,6 +44,8 @@ auto StormCalcEngine::Run::LookUpRisers() -> const MaterialRisers &
     if (const std::optional<PipeRow> pipe = cat.Pipe(d.A_管道材质)) {
         m.hasPipe = true;
         m.risers = cat.Risers(pipe->PipeType);
+        for (const auto &size : pipe->sizes)
+            m.sizes.push_back(size.first);
     }
     m.db = &cat;
     m.material = d.A_管道材质;

@@ -4,6 +4,7 @@
 // catalogue look-ups (CatalogueLookups.cpp), formula evaluation (StormIntensity.cpp), formula
 // choice and interpolation and the table look-up (FormulaChoice.cpp), pipe sizing
 // (PipeSizing.cpp); the report text comes from CalcReport.cpp. Only the engine includes this.
+#include "calc/CalcReport.h"
 #include "calc/StormCalcEngine.h"
 
 inline const QString &CrLf()
@@ -67,7 +68,7 @@ struct StormCalcEngine::Run {
 
     // pipe sizing
     void CalcPipeSize();
-    bool SizeRiser(); // false when the riser table holds no row for the material's kind
+    RiserOutcome SizeRiser();
 };
 
 // Stores a value into a field of AllData and marks the field written.

@@ -7,6 +7,8 @@
 #include "calc/FindPipe.h"
 #include "calc/Units.h"
 
+#include <algorithm>
+
 namespace
 {
 // The AllData fields of one gravity pipe; the field ids run in the same order from the state.
@@ -67,33 +69,43 @@ void StormCalcEngine::Run::CalcPipeSize()
 {
     FormulaCatalogue &cat = db();
     const SizedPipes &pipes = TraitsOf(req.mode).pipes;
-    RiserTable risers = RiserTable::NotUsed;
+    RiserOutcome riser;
+    riser.table = RiserTable::NotUsed;
     if (pipes.riser)
-        risers = SizeRiser() ? RiserTable::HasMaterial : RiserTable::LacksMaterial;
+        riser = SizeRiser();
     if (pipes.full)
         SizeGravityPipe(cat, d, res.written, kDischargePipe, 1.0);
     if (pipes.suspended)
         SizeGravityPipe(cat, d, res.written, kSuspendedPipe, 0.8);
-    AppendSizingReport(out, d, req.mode, e.m_measure, risers);
+    AppendSizingReport(out, d, req.mode, e.m_measure, riser);
 }
 
-bool StormCalcEngine::Run::SizeRiser()
+RiserOutcome StormCalcEngine::Run::SizeRiser()
 {
     QString riser;
     double riserFlow = 0;
+    RiserOutcome outcome;
     const MaterialRisers &m = LookUpRisers();
     if (m.hasPipe) {
         // The risers are compared with the flow per pipe written to two decimals.
         const double need = QString::number(d.A_雨水流量_ls, 'f', 2).toDouble();
+        double below = 0; // the listed size under the one looked at
         for (const RiserRow &r : m.risers) {
-            if (r.flow >= need) {
+            outcome.listed.append(r.pre + FormatGeneral(RiserNominal(r.diameter)));
+            if (riser.isEmpty() && r.flow >= need) {
                 riser = r.pre + r.diameter;
                 riserFlow = r.flow;
-                break;
+                outcome.nominal = RiserNominal(r.diameter);
+                outcome.chosen = outcome.listed.back();
+                outcome.skipsSizes = below > 0 && std::any_of(m.sizes.begin(), m.sizes.end(), [&](double s) {
+                                         return s > below && s < outcome.nominal;
+                                     });
             }
+            below = RiserNominal(r.diameter);
         }
     }
     RL_SET(A_立管管径, riser);
     RL_SET(A_立管排水能力_ls, riserFlow);
-    return m.hasPipe && !m.risers.empty();
+    outcome.table = m.hasPipe && !m.risers.empty() ? RiserTable::HasMaterial : RiserTable::LacksMaterial;
+    return outcome;
 }

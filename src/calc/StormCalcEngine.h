@@ -157,6 +157,7 @@ class StormCalcEngine
         QString material;
         bool hasPipe = false;
         std::vector<RiserRow> risers;
+        std::vector<double> sizes; // the material's nominal diameters, to tell where the table skips
     };
     // The last city selection, its records as read (runs change the records they use).
     struct KeptCity {

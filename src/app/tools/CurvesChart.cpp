@@ -8,6 +8,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGraphicsEllipseItem>
 #include <QLabel>
 #include <QLegendMarker>
@@ -21,21 +22,44 @@
 namespace
 {
 
-// The durations a curve is computed at: every minute where the curve bends most, coarser where
-// it flattens; 62 points from 5 to 180 minutes.
-const std::vector<double> &CurveDurations()
+// The durations a curve is computed at, from the shortest to the longest duration of the table:
+// every minute where the curve bends most, coarser where it flattens (from 5 to 180 minutes, the
+// table's default, 62 points).
+std::vector<double> CurveDurations(double from, double to)
 {
-    static const std::vector<double> ts = [] {
-        std::vector<double> v;
-        for (double t = 5; t <= 30; t += 1)
-            v.push_back(t);
-        for (double t = 32.5; t <= 60; t += 2.5)
-            v.push_back(t);
-        for (double t = 65; t <= 180; t += 5)
-            v.push_back(t);
-        return v;
-    }();
-    return ts;
+    std::vector<double> v{from};
+    auto run = [&](double first, double last, double step) {
+        for (double t = first; t <= last; t += step)
+            if (t > v.back() && t < to)
+                v.push_back(t);
+    };
+    run(1, 30, 1);
+    run(32.5, 60, 2.5);
+    run(65, 180, 5);
+    run(190, 360, 10);
+    run(390, 1440, 30);
+    if (to > from)
+        v.push_back(to);
+    return v;
+}
+
+// The time axis runs from 0 to a round step past the longest duration, with at most 12 steps and
+// no more than its labels have room for (a label Qt Charts cannot fit is cut short).
+struct TimeAxis {
+    double top;
+    int steps;
+    int minorTicks;
+};
+TimeAxis TimeAxisFor(double longest, double plotWidth, const QFontMetrics &fm)
+{
+    static const int kSteps[] = {1, 2, 5, 10, 15, 20, 30, 60, 120, 180, 240, 360, 720, 1440};
+    for (int s : kSteps) {
+        const int n = int(std::ceil(longest / s - 1e-9));
+        const int label = fm.horizontalAdvance(QString::number(n * s)) + 12;
+        if (n <= 12 && n * label <= plotWidth)
+            return {double(n * s), n, s % 3 == 0 ? 2 : (s % 2 == 0 ? 1 : 0)};
+    }
+    return {longest, 1, 0};
 }
 
 // Colours told apart on screen and in print, in the order of the return periods.
@@ -119,6 +143,7 @@ QWidget *CurvesWindow::buildChartSide(QWidget *splitter)
     axisY->setTickCount(11);
     m_chart->addAxis(axisX, Qt::AlignBottom);
     m_chart->addAxis(axisY, Qt::AlignLeft);
+    connect(m_chart, &QChart::plotAreaChanged, this, [this] { fitTimeAxis(); });
     m_view = new CurvesChartView(m_chart, left,
                                  [this](QPointF value, QPoint pos) { pointUnderMouse(value, pos); });
     m_view->setObjectName(QStringLiteral("ChartView"));
@@ -151,7 +176,8 @@ const CurvesWindow::Curve &CurvesWindow::curveOf(double P)
     request.province = m_province;
     request.city = m_city;
     request.formulaIndex = m_formulaIndex;
-    for (double t : CurveDurations()) {
+    for (double t : CurveDurations(m_durations.isEmpty() ? 5 : m_durations.front(),
+                                   m_durations.isEmpty() ? 180 : m_durations.back())) {
         curve->t.push_back(t);
         curve->points.push_back(StormIntensityAt(*m_engine, request, P, t));
     }
@@ -243,7 +269,21 @@ void CurvesWindow::redraw()
     m_notesLabel->setText(notes.join(QLatin1Char('\n')));
     m_notesLabel->setVisible(!notes.isEmpty());
     axisY->setRange(0, RoundAxisMax(top * 1.05, 10));
-    axisX->setRange(0, 180);
+    fitTimeAxis();
+}
+
+void CurvesWindow::fitTimeAxis()
+{
+    auto *axisX = qobject_cast<QValueAxis *>(m_chart->axes(Qt::Horizontal).value(0));
+    const TimeAxis a = TimeAxisFor(m_durations.isEmpty() ? 180 : m_durations.back(),
+                                   m_chart->plotArea().width(), QFontMetrics(axisX->labelsFont()));
+    // Only a change is set: setting the axis lays the chart out again, which calls this again.
+    if (axisX->max() != a.top || axisX->min() != 0)
+        axisX->setRange(0, a.top);
+    if (axisX->tickCount() != a.steps + 1)
+        axisX->setTickCount(a.steps + 1);
+    if (axisX->minorTickCount() != a.minorTicks)
+        axisX->setMinorTickCount(a.minorTicks);
 }
 
 void CurvesWindow::pointUnderMouse(const QPointF &value, const QPoint &viewPos)
@@ -255,7 +295,7 @@ void CurvesWindow::pointUnderMouse(const QPointF &value, const QPoint &viewPos)
         return;
     }
     const double t = std::round(value.x());
-    if (t < 5 || t > 180) {
+    if (m_durations.isEmpty() || t < m_durations.front() || t > m_durations.back()) {
         m_pointLabel->setText(QStringLiteral(" "));
         return;
     }

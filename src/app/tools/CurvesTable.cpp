@@ -1,6 +1,6 @@
 // The table side of the curves window: the return periods to draw, the table's durations and
 // the table of the same numbers as the curves.
-#include "app/tools/CurvesWindow.h"
+#include "app/tools/CurvesChart.h"
 
 #include "app/tools/IntensitySolvePanel.h"
 #include "calc/IntensityTable.h"
@@ -162,7 +162,10 @@ bool CurvesWindow::setDurationsText(const QString &text, QString *error)
         return false;
     }
     m_durationsEdit->setText(TableValuesText(m_durations));
+    // The curves run over the durations chosen.
+    m_curves.clear();
     refreshTable();
+    redraw();
     return true;
 }
 

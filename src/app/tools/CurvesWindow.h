@@ -83,6 +83,7 @@ class CurvesWindow : public QWidget
     void recomputeAll();
     void refreshTable();
     void redraw();
+    void fitTimeAxis(); // the time axis to the durations and to the room its labels have
     const Curve &curveOf(double P);
     void pointUnderMouse(const QPointF &value, const QPoint &viewPos);
     void chooseAndExport(int kind);

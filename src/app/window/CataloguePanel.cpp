@@ -5,14 +5,18 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <cmath>
 
 int ListRowHeight(int fontPixelSize)
@@ -22,7 +26,9 @@ int ListRowHeight(int fontPixelSize)
 
 namespace
 {
-constexpr int kDesignWidth = 451;
+constexpr int kDesignWidth = 451, kDesignHeight = 141;
+constexpr int kDesignListWidth = 90, kDesignFormulaWidth = 233, kDesignSelectorWidth = 177;
+constexpr int kDesignLabelHeight = 17, kListTop = 23;
 
 // Catalogue rows: the text vertically centred, 2 pixels from the left, rows of the list's height.
 class ListRowDelegate : public TextRowDelegate
@@ -84,12 +90,40 @@ QLabel *makeLabel(QWidget *parent, const QString &text, const QRect &r)
     l->setGeometry(r);
     return l;
 }
+
+// The width a list needs for its longest name: the rows' 2-pixel indent on both sides, the frame
+// and room for the scroll bar, which comes and goes with the count.
+int listWidth(const QListWidget *list)
+{
+    const QFontMetrics fm(list->font());
+    int widest = 0;
+    for (int i = 0; i < list->count(); ++i)
+        widest = std::max(widest, fm.horizontalAdvance(list->item(i)->text()));
+    return widest + 4 + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+}
+
+// The width the selector needs to show its longest title closed.
+int selectorWidth(const QComboBox *box)
+{
+    QStyleOptionComboBox opt;
+    opt.initFrom(box);
+    opt.rect = QRect(0, 0, kDesignSelectorWidth, 25);
+    opt.editable = box->isEditable();
+    opt.frame = box->hasFrame();
+    const QRect field =
+        box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
+    const QFontMetrics fm(box->font());
+    int widest = 0;
+    for (int i = 0; i < box->count(); ++i)
+        widest = std::max(widest, fm.horizontalAdvance(box->itemText(i)));
+    return widest + 2 + kDesignSelectorWidth - field.width();
+}
 } // namespace
 
 CataloguePanel::CataloguePanel(QWidget *parent) : QGroupBox(parent)
 {
     setObjectName(QStringLiteral("GroupBox1"));
-    makeLabel(this, QStringLiteral("省/直辖市："), QRect(8, 5, 65, 17));
+    m_provinceLabel = makeLabel(this, QStringLiteral("省/直辖市："), QRect(8, 5, 65, 17));
     ListBoxProvince = makeList(this, "ListBoxProvince");
     ListBoxProvince->setGeometry(8, 23, 90, 109);
     m_cityLabel = makeLabel(this, QStringLiteral("市/地："), QRect(105, 5, 41, 17));
@@ -114,9 +148,9 @@ CataloguePanel::CataloguePanel(QWidget *parent) : QGroupBox(parent)
     ComboBoxFormulaInCity->setObjectName(QStringLiteral("ComboBoxFormulaInCity"));
     ComboBoxFormulaInCity->setGeometry(266, 23, 177, 25);
     QAbstractItemModel *items = ComboBoxFormulaInCity->model();
-    connect(items, &QAbstractItemModel::rowsInserted, this, &CataloguePanel::fitSelectorPopup);
-    connect(items, &QAbstractItemModel::dataChanged, this, &CataloguePanel::fitSelectorPopup);
-    connect(items, &QAbstractItemModel::modelReset, this, &CataloguePanel::fitSelectorPopup);
+    connect(items, &QAbstractItemModel::rowsInserted, this, &CataloguePanel::contentsChanged);
+    connect(items, &QAbstractItemModel::dataChanged, this, &CataloguePanel::contentsChanged);
+    connect(items, &QAbstractItemModel::modelReset, this, &CataloguePanel::contentsChanged);
     PanelFormula = new FormulaFractionWidget(this);
     PanelFormula->setGeometry(210, 58, 233, 46);
     Label_Notice = new QLabel(this);
@@ -124,6 +158,7 @@ CataloguePanel::CataloguePanel(QWidget *parent) : QGroupBox(parent)
     Label_Notice->setAlignment(Qt::AlignCenter);
     Label_Notice->setTextFormat(Qt::PlainText);
     Label_Notice->setGeometry(210, 112, 233, 20);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     // The user's choices; the window's steps change the widgets under a signal blocker.
     connect(ListBoxProvince, &QListWidget::currentRowChanged, this, [this] {
@@ -196,12 +231,14 @@ int CataloguePanel::cityRow(const QString &city) const
 void CataloguePanel::setProvinces(const QStringList &provinces)
 {
     setListItems(ListBoxProvince, provinces);
+    contentsChanged();
     stepTaken();
 }
 
 void CataloguePanel::setCities(const QStringList &cities)
 {
     setListItems(ListBoxCity, cities);
+    contentsChanged();
     stepTaken();
 }
 
@@ -284,23 +321,84 @@ void CataloguePanel::tell()
     Q_EMIT selectionChanged(m_selection);
 }
 
-// Width beyond the designed size goes half to the two lists (long city names such as
+CataloguePanel::Columns CataloguePanel::columns() const
+{
+    Columns c;
+    c.labelHeight = kDesignLabelHeight;
+    for (const QLabel *l : {m_provinceLabel, m_cityLabel, LabelFormulaTitle})
+        c.labelHeight = std::max(c.labelHeight, l->sizeHint().height());
+    c.province =
+        std::max({kDesignListWidth, listWidth(ListBoxProvince), m_provinceLabel->sizeHint().width()});
+    c.city = std::max({kDesignListWidth, listWidth(ListBoxCity), m_cityLabel->sizeHint().width()});
+    // The title label may reach 4 pixels under the selector, as drawn.
+    c.selectorLeft = std::max(56, LabelFormulaTitle->sizeHint().width() - 4);
+    c.formula = std::max({kDesignFormulaWidth, c.selectorLeft + selectorWidth(ComboBoxFormulaInCity),
+                          PanelFormula->minimumSizeHint().width(), Label_Notice->sizeHint().width()});
+    return c;
+}
+
+QSize CataloguePanel::minimumSizeHint() const
+{
+    const Columns c = columns();
+    // The designed gaps: 8 | province | 7 | city | 15 | formula | 8.
+    return {8 + c.province + 7 + c.city + 15 + c.formula + 8,
+            kDesignHeight + std::max(0, 5 + c.labelHeight - kListTop)};
+}
+
+QSize CataloguePanel::sizeHint() const
+{
+    return minimumSizeHint();
+}
+
+// Width beyond the minimum goes half to the two lists (long city names such as
 // "深圳（东部沿海）"), half to the formula column; at the designed size every control sits as drawn.
 void CataloguePanel::resizeEvent(QResizeEvent *e)
 {
     QGroupBox::resizeEvent(e);
-    const int dx = width() - kDesignWidth;
-    const int list = std::max(0, dx) / 4;
-    const int shift = 2 * list;
-    ListBoxProvince->setGeometry(8, 23, 90 + list, 109);
-    m_cityLabel->move(105 + list, 5);
-    ListBoxCity->setGeometry(105 + list, 23, 90 + list, 79);
-    buttonAdd->move(103 + list + list / 2, 107);
-    ButtonModify->move(152 + list + list / 2, 107);
-    LabelFormulaTitle->move(210 + shift, 27);
-    ComboBoxFormulaInCity->setGeometry(266 + shift, 23, std::max(0, 177 + dx - shift), 25);
-    PanelFormula->setGeometry(210 + shift, 58, std::max(0, 233 + dx - shift), 46);
-    Label_Notice->setGeometry(210 + shift, 112, std::max(0, 233 + dx - shift), 20);
+    place();
+}
+
+void CataloguePanel::place()
+{
+    const Columns c = columns();
+    const int dx = std::max(0, width() - minimumSizeHint().width());
+    const int list = dx / 4;
+    const int dy = std::max(0, 5 + c.labelHeight - kListTop); // taller labels push the rest down
+    const int top = kListTop + dy;
+    const int provinceW = c.province + list, cityW = c.city + list;
+    const int cityX = 8 + provinceW + 7;
+    const int formulaX = cityX + cityW + 15;
+    const int formulaW = std::max(0, width() - 8 - formulaX);
+    m_provinceLabel->setGeometry(8, 5, provinceW, c.labelHeight);
+    ListBoxProvince->setGeometry(8, top, provinceW, 109);
+    m_cityLabel->setGeometry(cityX, 5, cityW, c.labelHeight);
+    ListBoxCity->setGeometry(cityX, top, cityW, 79);
+    // The two buttons stand centred under the city list, as they do under the designed one.
+    const int buttons = cityX - 2 + (cityW - kDesignListWidth) / 2;
+    buttonAdd->move(buttons, top + 84);
+    ButtonModify->move(buttons + 49, top + 84);
+    LabelFormulaTitle->setGeometry(formulaX, top + (25 - c.labelHeight) / 2, c.selectorLeft + 4,
+                                   c.labelHeight);
+    ComboBoxFormulaInCity->setGeometry(formulaX + c.selectorLeft, top, std::max(0, formulaW - c.selectorLeft),
+                                       25);
+    PanelFormula->setGeometry(formulaX, top + 35, formulaW, 46);
+    Label_Notice->setGeometry(formulaX, top + 89, formulaW, 20);
+}
+
+// A child whose text changed (the formula, the notice) asks for room.
+bool CataloguePanel::event(QEvent *e)
+{
+    if (e->type() == QEvent::LayoutRequest)
+        contentsChanged();
+    return QGroupBox::event(e);
+}
+
+// New names or titles may need more room: the window's layout asks again.
+void CataloguePanel::contentsChanged()
+{
+    fitSelectorPopup();
+    updateGeometry();
+    place();
 }
 
 // The selector's drop-down is as wide as its longest item, so no formula title is cut.

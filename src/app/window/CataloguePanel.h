@@ -61,6 +61,11 @@ class CataloguePanel : public QGroupBox
     void selectFormula(int index);                  // -1 for none
     void setPlaceholderTitle(const QString &title); // the text of the selector's last entry
 
+    // At least the designed 451 × 141; wider where the fonts in use need more room for the
+    // labels, the listed names or the selector's titles, so that none is cut.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
     QListWidget *ListBoxProvince, *ListBoxCity;
     QPushButton *buttonAdd, *ButtonModify;
     QLabel *LabelFormulaTitle;
@@ -81,9 +86,19 @@ class CataloguePanel : public QGroupBox
 
   protected:
     void resizeEvent(QResizeEvent *e) override;
+    bool event(QEvent *e) override;
 
   private:
+    struct Columns {
+        int province, city, formula; // the widths of the three columns
+        int selectorLeft;            // where the selector starts in the formula column
+        int labelHeight;             // the height of the labels over the lists
+    };
+    Columns columns() const;
+    void place();
+    void contentsChanged();
     void fitSelectorPopup();
+    QLabel *m_provinceLabel = nullptr;
     void stepTaken(); // reads the selection from the widgets; tells it outside a Change
     void tell();
     QLabel *m_cityLabel = nullptr;

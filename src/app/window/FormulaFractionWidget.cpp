@@ -53,11 +53,13 @@ void FormulaFractionWidget::setFraction(const FractionTexts &texts)
     m_exponent->setText(texts.exponent);
     m_right->setText(texts.unit);
     layoutParts();
+    updateGeometry();
 }
 
 void FormulaFractionWidget::setPlainText(const QString &text)
 {
     m_plain = text;
+    updateGeometry();
     m_left->hide();
     m_right->hide();
     m_mid->hide();
@@ -97,9 +99,8 @@ void FormulaFractionWidget::layoutParts()
 {
     const int w = width();
     const int h = height();
-    const QFontMetrics fmSide(m_left->font());
-    const int leftW = m_texts.symbol.isEmpty() ? 0 : fmSide.horizontalAdvance(m_texts.symbol) + 2;
-    const int rightW = m_texts.unit.isEmpty() ? 0 : fmSide.horizontalAdvance(m_texts.unit) + 2;
+    const int leftW = sideWidth(m_left);
+    const int rightW = sideWidth(m_right);
     m_left->setGeometry(0, 0, std::max(0, leftW - 2), h);
     m_right->setGeometry(std::max(0, w - rightW + 2), 0, std::max(0, rightW - 2), h);
     const int midW = std::max(0, w - leftW - rightW);
@@ -110,6 +111,20 @@ void FormulaFractionWidget::layoutParts()
     m_bar->setGeometry(0, topH, midW, 2);
     m_bottom->setGeometry(0, topH + 2, midW, std::max(0, h - topH - 2));
     centreDenominator();
+}
+
+int FormulaFractionWidget::sideWidth(const QLabel *side) const
+{
+    return side->text().isEmpty() ? 0 : side->sizeHint().width() + 2;
+}
+
+QSize FormulaFractionWidget::minimumSizeHint() const
+{
+    if (!m_plain.isEmpty())
+        return {fontMetrics().horizontalAdvance(m_plain) + 4, 0};
+    const int numerator = m_top->sizeHint().width() + 2;
+    const int denominator = m_base->sizeHint().width() + m_exponent->sizeHint().width() + 3;
+    return {sideWidth(m_left) + sideWidth(m_right) + std::max(numerator, denominator), 0};
 }
 
 // The base label is right-aligned and as wide as half the free space plus the base text, so that

@@ -31,6 +31,9 @@ class FormulaFractionWidget : public QFrame
     FractionTexts texts() const { return m_texts; }
     QString plainText() const { return m_plain; }
 
+    // The width the texts need in the fonts in use.
+    QSize minimumSizeHint() const override;
+
   protected:
     void resizeEvent(QResizeEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
@@ -38,6 +41,7 @@ class FormulaFractionWidget : public QFrame
   private:
     void layoutParts();
     void centreDenominator();
+    int sideWidth(const QLabel *side) const; // a side label's width and its 2-pixel gap
 
     FractionTexts m_texts;
     QString m_plain;

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
@@ -22,10 +23,9 @@ namespace
 {
 // Design geometry (pixels at 96 dpi) of the group as drawn at the window's designed size.
 constexpr int kDesignWidth = 451;
-constexpr int kCaptionLeft = 8, kRowTop = 40, kCaptionW = 105, kCaptionH = 25;
-constexpr int kFieldLeft = 118, kFieldW = 100, kFieldH = 25;
-constexpr int kRightCaptionLeft = 232, kCaptionReach = 12;
-constexpr int kRightFieldLeft = 342;
+constexpr int kCaptionLeft = 8, kCaptionW = 105, kCaptionH = 25;
+constexpr int kFieldW = 100;
+constexpr int kCaptionReach = 12; // the right captions reach this far left of their column
 constexpr int kBorder = 2;
 
 // The closed return-period selector shows its value centred, as its drop-down items are.
@@ -142,6 +142,12 @@ InputPanel::InputPanel(QWidget *parent) : QGroupBox(parent)
 
     cbb_Pipe = new QComboBox(this);
     cbb_Pipe->setObjectName(QStringLiteral("cbb_Pipe"));
+    // A longer material name may need a wider box: the window's layout asks again.
+    connect(cbb_Pipe->model(), &QAbstractItemModel::rowsInserted, this, [this] {
+        updateGeometry();
+        if (m_layoutMode)
+            placeRows();
+    });
     chk_CalcByInner = new QCheckBox(QStringLiteral("按内径计算"), this);
     chk_CalcByInner->setObjectName(QStringLiteral("chk_CalcByInner"));
 
@@ -284,62 +290,116 @@ int InputPanel::rowsBottom(const CalcModeTraits &mode) const
     return bottom;
 }
 
+InputPanel::Columns InputPanel::columns() const
+{
+    const QFontMetrics fm(btn_RepeatYear->font());
+    // A caption keeps 2 pixels of padding each side, and one more so that no glyph touches the edge.
+    auto need = [&fm](const QStringList &texts) {
+        int w = 0;
+        for (const QString &t : texts)
+            w = std::max(w, fm.horizontalAdvance(t) + 6);
+        return w;
+    };
+    // Every mode's captions, so that changing the mode leaves the minimum as it is.
+    QStringList left{btn_RepeatYear->text(), btn_FlowArea->text(), btn_FlowK->text()};
+    QStringList right{btn_RunoffCoefficient->text(), btn_CalcAreaNum->text(), btn_XuanDiaoGuanPoDu->text()};
+    for (const CalcModeTraits &m : CalcModes()) {
+        left << m.btn_HengGuanPoDu << m.btn_Pipe;
+        right << m.btn_StormTime;
+    }
+    Columns c;
+    c.caption = std::max(kCaptionW, need(left));
+    c.rightCaption = std::max(kCaptionW + kCaptionReach, need(right));
+    c.rightField = std::max(kFieldW, chk_CalcByInner->sizeHint().width());
+    c.row = std::max(kCaptionH, fm.height() + 6);
+    // The material box spans a left field, the gap and a right caption.
+    QStyleOptionComboBox opt;
+    opt.initFrom(cbb_Pipe);
+    opt.rect = QRect(0, 0, 200, c.row);
+    const int chrome =
+        200 -
+        style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, cbb_Pipe).width();
+    int material = 0;
+    for (int i = 0; i < cbb_Pipe->count(); ++i)
+        material = std::max(material, cbb_Pipe->fontMetrics().horizontalAdvance(cbb_Pipe->itemText(i)) + 2);
+    c.field = std::max(kFieldW, material + chrome - 2 - c.rightCaption);
+    c.modes = 0;
+    c.modeHeight = 22;
+    for (QRadioButton *r : RadioButton) {
+        c.modes += r->sizeHint().width();
+        c.modeHeight = std::max(c.modeHeight, r->sizeHint().height());
+    }
+    c.modes += 3 * 4;
+    return c;
+}
+
+QSize InputPanel::minimumSizeHint() const
+{
+    const Columns c = columns();
+    // The designed gaps: 8 | caption | 5 | field | 2 | right caption | 5 | right field | 9.
+    const int width = std::max(8 + c.caption + 5 + c.field + 2 + c.rightCaption + 5 + c.rightField + 9,
+                               2 * kCaptionLeft + c.modes);
+    // Five rows and the mode buttons may be taller than drawn; the report keeps its designed height.
+    const int taller = 5 * (c.row - kCaptionH) + (c.modeHeight - 22);
+    return {std::max(kDesignWidth, width), 438 + taller};
+}
+
+QSize InputPanel::sizeHint() const
+{
+    return minimumSizeHint();
+}
+
 // Row r of a column has its top at T + r·d (d = caption height + 6); fields are centred on their
-// row. Over the segment table the material pair moves up to row 1, in place of F and ψ.
+// row. Over the segment table the material pair moves up to row 1, in place of F and ψ. Width
+// beyond the minimum widens the left fields.
 void InputPanel::placeRows()
 {
-    const int dx = width() - kDesignWidth;
-    const int d = kCaptionH + 6;
-    const int T = kRowTop;
-    const int e = T + (kCaptionH - kFieldH) / 2;
-    const int fieldW = kFieldW + dx;
-    const int rightCaptionLeft = kRightCaptionLeft + dx;
-    const int rightFieldLeft = kRightFieldLeft + dx;
-    const int s = T + (kCaptionH - kCaptionH) / 2;
-    const int u = T + (kCaptionH - kFieldH) / 2;
+    const Columns c = columns();
+    const int dx = std::max(0, width() - minimumSizeHint().width());
+    const int captionH = c.row, fieldH = c.row;
+    const int d = captionH + 6;
+    const int T = 8 + c.modeHeight + 10;
+    const int e = T;
+    const int fieldLeft = kCaptionLeft + c.caption + 5;
+    const int fieldW = c.field + dx;
+    const int rcl = fieldLeft + fieldW + 2; // the right captions may reach into the gap on their left
+    const int rightFieldLeft = rcl + c.rightCaption + 5;
     const bool overSegments = m_layoutMode && TraitsOf(*m_layoutMode).overSegments;
     const int pipeRow = overSegments ? 1 : 3;
 
-    btn_RepeatYear->setGeometry(kCaptionLeft, T, kCaptionW, kCaptionH);
-    btn_FlowArea->setGeometry(kCaptionLeft, T + d, kCaptionW, kCaptionH);
-    btn_HengGuanPoDu->setGeometry(kCaptionLeft, T + 2 * d, kCaptionW, kCaptionH);
-    btn_Pipe->setGeometry(kCaptionLeft, T + pipeRow * d, kCaptionW, kCaptionH);
-    btn_FlowK->setGeometry(kCaptionLeft, T + 4 * d, kCaptionW, kCaptionH);
+    btn_RepeatYear->setGeometry(kCaptionLeft, T, c.caption, captionH);
+    btn_FlowArea->setGeometry(kCaptionLeft, T + d, c.caption, captionH);
+    btn_HengGuanPoDu->setGeometry(kCaptionLeft, T + 2 * d, c.caption, captionH);
+    btn_Pipe->setGeometry(kCaptionLeft, T + pipeRow * d, c.caption, captionH);
+    btn_FlowK->setGeometry(kCaptionLeft, T + 4 * d, c.caption, captionH);
 
-    EditRepeatYear->setGeometry(kFieldLeft, e, fieldW, kFieldH);
-    EditFlowArea->setGeometry(kFieldLeft, e + d, fieldW, kFieldH);
-    EditHengGuanPoDu->setGeometry(kFieldLeft, e + 2 * d, fieldW, kFieldH);
-    cbb_Pipe->setGeometry(kFieldLeft, e + pipeRow * d, rightCaptionLeft + kCaptionW - kFieldLeft, kFieldH);
-    EditFlowK->setGeometry(kFieldLeft, e + 4 * d, fieldW, kFieldH);
-    ComboBoxRepeatYear->setGeometry(kFieldLeft, e, fieldW, kFieldH);
+    EditRepeatYear->setGeometry(fieldLeft, e, fieldW, fieldH);
+    EditFlowArea->setGeometry(fieldLeft, e + d, fieldW, fieldH);
+    EditHengGuanPoDu->setGeometry(fieldLeft, e + 2 * d, fieldW, fieldH);
+    cbb_Pipe->setGeometry(fieldLeft, e + pipeRow * d, rcl + c.rightCaption - fieldLeft, fieldH);
+    EditFlowK->setGeometry(fieldLeft, e + 4 * d, fieldW, fieldH);
+    ComboBoxRepeatYear->setGeometry(fieldLeft, e, fieldW, fieldH);
 
-    // The right captions are right-aligned; they may reach into the gap on their left so that the
-    // longer captions ("地面集水t1(分钟)") are not clipped in wider fonts.
-    const int rcl = rightCaptionLeft - kCaptionReach, rcw = kCaptionW + kCaptionReach;
-    btn_StormTime->setGeometry(rcl, s, rcw, kCaptionH);
-    btn_RunoffCoefficient->setGeometry(rcl, s + d, rcw, kCaptionH);
-    btn_CalcAreaNum->setGeometry(rcl, s + 2 * d, rcw, kCaptionH);
-    btn_XuanDiaoGuanPoDu->setGeometry(rcl, s + 4 * d, rcw, kCaptionH);
+    btn_StormTime->setGeometry(rcl, T, c.rightCaption, captionH);
+    btn_RunoffCoefficient->setGeometry(rcl, T + d, c.rightCaption, captionH);
+    btn_CalcAreaNum->setGeometry(rcl, T + 2 * d, c.rightCaption, captionH);
+    btn_XuanDiaoGuanPoDu->setGeometry(rcl, T + 4 * d, c.rightCaption, captionH);
 
     // Mode buttons: one row at top 8, spread evenly between the margins.
-    int hintSum = 0;
-    for (QRadioButton *r : RadioButton)
-        hintSum += r->sizeHint().width();
-    const int gap = std::max(0, (width() - 2 * kCaptionLeft - hintSum) / 3);
+    const int gap = std::max(0, (width() - 2 * kCaptionLeft - (c.modes - 3 * 4)) / 3);
     int x = kCaptionLeft;
     for (QRadioButton *r : RadioButton) {
-        r->setGeometry(x, 8, r->sizeHint().width(), 22);
+        r->setGeometry(x, 8, r->sizeHint().width(), c.modeHeight);
         x += r->sizeHint().width() + gap;
     }
 
-    EditStormTime->setGeometry(rightFieldLeft, u, kFieldW, kFieldH);
-    EditRunoffCoefficient->setGeometry(rightFieldLeft, u + d, kFieldW, kFieldH);
-    EditPipeNum->setGeometry(rightFieldLeft, u + 2 * d, kFieldW, kFieldH);
+    EditStormTime->setGeometry(rightFieldLeft, e, c.rightField, fieldH);
+    EditRunoffCoefficient->setGeometry(rightFieldLeft, e + d, c.rightField, fieldH);
+    EditPipeNum->setGeometry(rightFieldLeft, e + 2 * d, c.rightField, fieldH);
     const int chkH = chk_CalcByInner->sizeHint().height();
-    const int chkTop =
-        overSegments ? btn_Pipe->y() + (kCaptionH - chkH) / 2 : u + 3 * d + (kFieldH - chkH) / 2;
-    chk_CalcByInner->setGeometry(rightFieldLeft, chkTop, kFieldW, chkH);
-    EditXuanDiaoGuanPoDu->setGeometry(rightFieldLeft, u + 4 * d, kFieldW, kFieldH);
+    const int chkTop = overSegments ? btn_Pipe->y() + (captionH - chkH) / 2 : e + 3 * d + (fieldH - chkH) / 2;
+    chk_CalcByInner->setGeometry(rightFieldLeft, chkTop, c.rightField, chkH);
+    EditXuanDiaoGuanPoDu->setGeometry(rightFieldLeft, e + 4 * d, c.rightField, fieldH);
 }
 
 void InputPanel::placeBottom(int h)

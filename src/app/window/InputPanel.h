@@ -56,6 +56,11 @@ class InputPanel : public QGroupBox
     DetailCalcPanel *Panel_CalcDetail;
     NumericFieldFilter *keyFilter;
 
+    // At least the designed 451 × 438; more where the fonts in use need room for a caption, a
+    // mode button or a pipe material, so that none is cut.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
   Q_SIGNALS:
     void modeClicked(CalcMode mode); // a mode button clicked by the user
     void captionClicked(int tag, const QString &caption);
@@ -64,6 +69,17 @@ class InputPanel : public QGroupBox
     void resizeEvent(QResizeEvent *e) override;
 
   private:
+    // The measures of the rows in the fonts in use, never below the designed ones.
+    struct Columns {
+        int caption;      // the left captions' width
+        int rightCaption; // the right captions' width
+        int field;        // the left fields' least width
+        int rightField;   // the right fields' width
+        int row;          // a caption's and a field's height
+        int modes;        // the width the mode buttons need in one row
+        int modeHeight;   // the mode buttons' height
+    };
+    Columns columns() const;
     QPushButton *captionOf(InputField id) const;
     void nameFieldsByCaptions();
     void placeRows();

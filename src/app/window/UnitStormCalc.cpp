@@ -43,8 +43,6 @@
 
 namespace
 {
-constexpr int kClientWidth = 459;
-constexpr int kClientHeight = 591;
 const char *const kTitle = "澄川汛算通";
 } // namespace
 
@@ -60,19 +58,18 @@ TFormStormCalc::TFormStormCalc(const StormCalcOptions &options, QWidget *parent)
     setFont(YaHeiPointFont(9));
     Bool_Loading = true;
 
-    // Widgets: two stacked groups in a 4-pixel margin.
+    // Widgets: two stacked groups in a 4-pixel margin. The window's minimum is theirs: the designed
+    // 459 × 591, more where the fonts in use need room for a text.
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("ClientArea"));
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
     m_top = new CataloguePanel(central);
-    m_top->setFixedHeight(141);
     m_input = new InputPanel(central);
     layout->addWidget(m_top);
     layout->addWidget(m_input, 1);
     setCentralWidget(central);
-    central->setMinimumSize(kClientWidth, kClientHeight);
 
     createMenus();
     m_ownFormulas = new OwnFormulaController(this);
