@@ -224,6 +224,9 @@ QStringList Clipped(QWidget *top)
                        .arg(NameOf(p))
                        .arg(p->width())
                        .arg(p->height());
+        // A line edit's action button draws its icon only; its text is the tooltip.
+        if (w->inherits("QLineEditIconButton"))
+            continue;
         if (auto *b = qobject_cast<QAbstractButton *>(w))
             CheckButton(b, out);
         else if (auto *l = qobject_cast<QLabel *>(w))

@@ -66,7 +66,7 @@ class TestGuiManual : public QObject
                               CalcMode::OutdoorEstimate, CalcMode::OutdoorDetailed}) {
             QTest::mouseClick(w.BottomGroup()->modeButton(mode), Qt::LeftButton);
             const QString name = QStringLiteral("mode%1.png").arg(int(mode) + 1);
-            QCOMPARE(pictureSize(name), w.size());
+            QTRY_COMPARE(pictureSize(name), w.size());
         }
         w.DetailControl()->AddDetailData();
         QVERIFY(w.DetailControl()->dialog());
