@@ -346,7 +346,7 @@ int runBatch(const QStringList &argsIn)
             ++failed;
         QByteArray text = result.json.toJson();
         text += '\n';
-        fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        cliWriteStdout(text);
     }
     fflush(stdout);
     if (failed > 0) {
