@@ -39,11 +39,13 @@ void cliWriteStdout(const QByteArray &bytes)
 
 int cliFinishStdout(int code)
 {
+    // A command's own flush that failed left its reason here.
+    const int earlier = errno;
     errno = 0;
     if (fflush(stdout) != 0 && stdoutError == 0)
         stdoutError = errno != 0 ? errno : EIO;
     if (ferror(stdout) && stdoutError == 0)
-        stdoutError = EIO;
+        stdoutError = earlier != 0 ? earlier : EIO;
     // The close is where some file systems report a lost write.
     errno = 0;
     if (fclose(stdout) != 0 && stdoutError == 0 && errno != EBADF)
