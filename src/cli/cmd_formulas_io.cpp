@@ -123,7 +123,7 @@ int RunExport(const QStringList &args)
                    {QStringLiteral("--user-file 路径"),
                     QStringLiteral("自定义公式文件（默认：程序旁的那份）")},
                }) +
-               QStringLiteral("\n退出码：0 完成，2 用法有误，5 无法读取自定义公式文件。");
+               QStringLiteral("\n退出码：0 完成，2 用法有误，5 无法读取自定义公式文件或写入标准输出失败。");
     };
     if (const std::optional<int> end = opts.start(args, kExport, help))
         return *end;
