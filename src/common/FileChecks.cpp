@@ -15,9 +15,9 @@
 QByteArray ReadInputFile(const QString &path, qint64 maxBytes)
 {
     const QString shown = QDir::toNativeSeparators(path);
-    const QFileInfo fi(path);
-    if (fi.exists() && !fi.isFile()) // checked before opening: a FIFO would block the open
-        throw RlError(QStringLiteral("“%1”不是普通文件，无法读取").arg(shown));
+    // Checked before opening: a FIFO would block the open.
+    if (const QString kind = SpecialFileKind(path); !kind.isEmpty())
+        throw RlError(QStringLiteral("“%1”是%2，不是普通文件，无法读取").arg(shown, kind));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw RlError(QStringLiteral("无法读取文件“%1”：%2").arg(shown, file.errorString()));
