@@ -637,26 +637,34 @@ class TestReliability : public QObject
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("node");
         QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        const QString refused = QStringLiteral("不能作为输出文件");
         QTest::newRow("PDF over a FIFO") << "pdf"
-                                         << "fifo" << 2;
+                                         << "fifo" << 2 << refused;
         QTest::newRow("PDF over a device") << "pdf"
-                                           << "device" << 2;
+                                           << "device" << 2 << refused;
         QTest::newRow("PDF over a folder") << "pdf"
-                                           << "folder" << 2;
+                                           << "folder" << 2 << refused;
+        QTest::newRow("PDF in a missing folder") << "pdf"
+                                                 << "missing" << 2 << QStringLiteral("不是已有的文件夹");
         QTest::newRow("workbook over a FIFO") << "workbook"
-                                              << "fifo" << 1;
+                                              << "fifo" << 1 << refused;
         QTest::newRow("workbook over a device") << "workbook"
-                                                << "device" << 1;
+                                                << "device" << 1 << refused;
         QTest::newRow("segment file over a FIFO") << "segment file"
-                                                  << "fifo" << 1;
+                                                  << "fifo" << 1 << refused;
         QTest::newRow("segment file over a device") << "segment file"
-                                                    << "device" << 1;
+                                                    << "device" << 1 << refused;
+        QTest::newRow("segment file in a missing folder")
+            << "segment file"
+            << "missing" << 1 << QStringLiteral("不是已有的文件夹");
     }
     void outputsNotRegular()
     {
         QFETCH(QString, kind);
         QFETCH(QString, node);
         QFETCH(int, exitCode);
+        QFETCH(QString, message);
         QTemporaryDir dir, tmp;
         const QString csv = tmp.filePath(QStringLiteral("in.csv"));
         QVERIFY(writeFile(csv, kCsv));
@@ -666,6 +674,14 @@ class TestReliability : public QObject
         const QString path = dir.filePath(QStringLiteral("out") + suffix);
         const QByteArray name = QFile::encodeName(path);
         mode_t type = S_IFDIR;
+        if (node == QLatin1String("missing")) {
+            const Run r =
+                runCli(outputArgs(kind, path + QStringLiteral("/sub/out") + suffix, csv, "x"), tmp.path());
+            QCOMPARE(r.code, exitCode);
+            QVERIFY2(r.err.contains(message), qPrintable(r.err));
+            QVERIFY(QDir(dir.path()).isEmpty());
+            return;
+        }
         if (node == QLatin1String("fifo")) {
             QCOMPARE(::mkfifo(name.constData(), 0600), 0);
             type = S_IFIFO;
@@ -679,7 +695,7 @@ class TestReliability : public QObject
         }
         const Run r = runCli(outputArgs(kind, path, csv, QStringLiteral("x")), tmp.path(), 30000);
         QCOMPARE(r.code, exitCode);
-        QVERIFY2(r.err.contains(QStringLiteral("不能作为输出文件")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
         struct stat st;
         QCOMPARE(::lstat(name.constData(), &st), 0);
         QCOMPARE(st.st_mode & S_IFMT, type);

@@ -71,6 +71,10 @@ QString ResolveOutputFile(const QString &path)
     const QString kind = SpecialFileKind(fi.filePath());
     if (!kind.isEmpty())
         throw RlError(QStringLiteral("“%1”是%2，不是普通文件，不能作为输出文件").arg(shown, kind));
+    // A new name is written only into a folder that is there.
+    if (!fi.exists() && !QFileInfo(fi.absolutePath()).isDir())
+        throw RlError(QStringLiteral("“%1”不是已有的文件夹，无法写入“%2”")
+                          .arg(QDir::toNativeSeparators(fi.absolutePath()), shown));
     return depth > 0 ? fi.absoluteFilePath() : path;
 }
 
