@@ -348,7 +348,7 @@ int runBatch(const QStringList &argsIn)
         text += '\n';
         cliWriteStdout(text);
     }
-    fflush(stdout);
+    cliFlushStdout();
     if (failed > 0) {
         cliErr(QStringLiteral("出错：%1个请求中有%2个未完成").arg(requests).arg(failed));
         return CliExit::Error;

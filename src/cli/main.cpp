@@ -37,13 +37,19 @@ void cliWriteStdout(const QByteArray &bytes)
         stdoutError = errno != 0 ? errno : EIO;
 }
 
+bool cliFlushStdout()
+{
+    errno = 0;
+    if (fflush(stdout) != 0 && stdoutError == 0)
+        stdoutError = errno != 0 ? errno : EIO;
+    return stdoutError == 0 && !ferror(stdout);
+}
+
 int cliFinishStdout(int code)
 {
     // A command's own flush that failed left its reason here.
     const int earlier = errno;
-    errno = 0;
-    if (fflush(stdout) != 0 && stdoutError == 0)
-        stdoutError = errno != 0 ? errno : EIO;
+    cliFlushStdout();
     if (ferror(stdout) && stdoutError == 0)
         stdoutError = earlier != 0 ? earlier : EIO;
     // The close is where some file systems report a lost write.
