@@ -94,6 +94,7 @@ struct RunOptions {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     QString workingDirectory = {}; // empty: the test's own
     int timeoutMs = 60000;
+    QString outputFile = {}; // when set, standard output goes to this file (such as /dev/full)
 };
 
 inline ProgramRun RunProgram(const QString &program, const QStringList &args, const RunOptions &options = {})
@@ -102,6 +103,8 @@ inline ProgramRun RunProgram(const QString &program, const QStringList &args, co
     p.setProcessEnvironment(options.env);
     if (!options.workingDirectory.isEmpty())
         p.setWorkingDirectory(options.workingDirectory);
+    if (!options.outputFile.isEmpty())
+        p.setStandardOutputFile(options.outputFile);
     p.start(program, args);
     p.write(options.input);
     p.closeWriteChannel();

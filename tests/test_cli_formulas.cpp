@@ -59,6 +59,39 @@ class TestCliFormulas : public QObject
         QVERIFY(fromFile.raw.isEmpty());
     }
 
+    // Control characters never reach the terminal from a stored formula, and an imported text
+    // that holds one is refused with its line.
+    void controlCharacters()
+    {
+        const QString stored = m_dir.filePath(QStringLiteral("controls.txt"));
+        WriteAll(stored, GbkLines({"// 出处：A\x07"
+                                   "B",
+                                   "50001|广东|广\x1b[2J州|4369|2011|0.811||8|0.711"}));
+        const Run ex = RunCli({"formulas-export", "--user-file", stored});
+        QCOMPARE(ex.code, 0);
+        for (char c : {'\x1b', '\x07'})
+            QVERIFY(!ex.raw.contains(c));
+        QVERIFY2(ex.out.contains(QStringLiteral("广\uFFFD[2J州")) &&
+                     ex.out.contains(QStringLiteral("A\uFFFDB")),
+                 qPrintable(ex.out));
+
+        const QString csv = m_dir.filePath(QStringLiteral("controls.csv"));
+        WriteAll(csv, QStringLiteral(
+                          "省份,城市,强度单位,公式样式,对数,系数a1,系数c,系数a1c,系数b,指数n,出处,备注\r\n"
+                          "广东,广州,L/s.ha,样式一,lg,2011,0.811,,8,0.711,,\r\n"
+                          "广东,佛山,L/s.ha,样式一,lg,2011,0.811,,8,0.711,x\x1b]0;t\x07,\r\n"
+                          "广东,\"韶\x9b"
+                          "31m关\",mm/h,样式二,ln,9.6,,5.2,12,0.7,,\r\n")
+                          .toUtf8());
+        const Run in = RunCli(
+            {"formulas-import", csv, "--dry-run", "--user-file", m_dir.filePath(QStringLiteral("none.txt"))});
+        QCOMPARE(in.code, 1);
+        QCOMPARE(in.raw, QByteArray("2\t广东\t广州\t320.47\t-\n"));
+        QVERIFY2(in.err.contains(QStringLiteral("第3行：[出处]含有控制字符 U+001B，不导入\n")) &&
+                     in.err.contains(QStringLiteral("第4行：[城市]含有控制字符 U+009B，不导入\n")),
+                 qPrintable(in.err));
+    }
+
     void usage_data()
     {
         QTest::addColumn<QStringList>("args");

@@ -201,7 +201,9 @@ class TestCliPeriods : public QObject
     void badListsAndOptions()
     {
         const QString line = writeLine(QStringLiteral("line.csv"), QStringLiteral("1"));
-        for (const QString &list : {QStringLiteral(""), QStringLiteral("2,0"), QStringLiteral("2,x")}) {
+        // 1e-320 is held as 0 in the table's one decimal.
+        for (const QString &list :
+             {QStringLiteral(""), QStringLiteral("2,0"), QStringLiteral("2,x"), QStringLiteral("1e-320")}) {
             const Output o = detail(line, {QStringLiteral("--P-list"), list});
             QCOMPARE(o.code, 2);
             QVERIFY2(o.err.startsWith(QStringLiteral("--P-list：")), qPrintable(o.err));

@@ -146,6 +146,9 @@ class TestEngineCli : public QObject
                               << QStringLiteral("");
         QTest::newRow("formula 0") << (city + QStringList{"--formula", "0"}) << 2 << QStringLiteral("")
                                    << QStringLiteral("--formula");
+        // Said of the field, not of the formula text the value would be put into.
+        QTest::newRow("P 1e-320") << (city + QStringList{"--P", "1e-320"}) << 2 << QStringLiteral("")
+                                  << QStringLiteral("出错：[重现期P]数值有误，请检查！\n");
         QTest::newRow("missing catalogue") << (city + QStringList{"--catalogue", "/no/such/file.db"}) << 3
                                            << QStringLiteral("") << QStringLiteral("出错：找不到数据库文件");
     }

@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 namespace
 {
@@ -139,6 +140,46 @@ class TestGuiSheet : public QObject
         for (const QString &line : flow.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             QVERIFY2(text.contains(line.simplified()), qPrintable(line));
         QVERIFY(text.contains(QStringLiteral("工程名称 滨河路雨水工程"))); // kept from the dialog above
+    }
+
+    // A FIFO named as the sheet is refused with the error box: never replaced, nothing opened.
+    void exportOverFifoRefused()
+    {
+        auto w = start();
+        const QString fifo = m_home.filePath(QStringLiteral("pipe.pdf"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        // The file dialog, the question whether to replace the existing name, then the error.
+        QString error;
+        bool named = false;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            QWidget *m = QApplication::activeModalWidget();
+            if (auto *d = qobject_cast<QFileDialog *>(m)) {
+                if (!named)
+                    AnswerFileDialog(d, m_home.filePath(QStringLiteral("pipe")));
+                named = true;
+            } else if (auto *box = qobject_cast<QMessageBox *>(m)) {
+                if (box->objectName() == QLatin1String("ReplaceBox")) {
+                    box->done(QMessageBox::Yes);
+                } else {
+                    error = box->objectName() + QLatin1Char('|') + box->text();
+                    box->reject();
+                }
+            }
+        });
+        answer.start(20);
+        entry(w.get(), "menu_ExportSheetPdf")->trigger();
+        answer.stop();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QVERIFY2(error.startsWith(QStringLiteral("ErrorBox|出错：")) &&
+                     error.contains(QStringLiteral("不是普通文件")),
+                 qPrintable(error));
+        QVERIFY(catcher.opened.isEmpty());
+        struct stat st;
+        QCOMPARE(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
     }
 
     // The detailed mode before a calculation: a notice, no file dialog, no file.

@@ -65,7 +65,10 @@ class TestGuiTermination : public QObject
         QVERIFY(closed);
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('|'))));
         const QString err = QString::fromUtf8(ReadAll(errPath));
-        QVERIFY2(err.contains(QStringLiteral("无法写入设置文件")), qPrintable(err));
+        // The save path names the file and why it cannot be written.
+        QVERIFY2(err.contains(QStringLiteral("options.ini")) &&
+                     err.contains(QStringLiteral("不能作为输出文件")),
+                 qPrintable(err));
     }
 };
 

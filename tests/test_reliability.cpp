@@ -23,6 +23,8 @@
 
 #include <csignal>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace
@@ -87,6 +89,67 @@ QStringList detailArgs(const QString &input)
             QStringLiteral("--city"),           QStringLiteral("测试市"),
             QStringLiteral("--catalogue"),      kReliabilityDb,
             QStringLiteral("--material-index"), QStringLiteral("1")};
+}
+
+// A file system of its own (tmpfs) for a full disk, unmounted at the end; mounted is false where
+// mounting is not allowed.
+struct SmallDisk {
+    QString at;
+    bool mounted = false;
+    SmallDisk(const QString &folder, const QString &size) : at(folder)
+    {
+        QDir().mkpath(at);
+        QProcess mount;
+        mount.start(QStringLiteral("mount"),
+                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                     QStringLiteral("size=") + size, QStringLiteral("tmpfs"), at});
+        mounted =
+            mount.waitForFinished() && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted)
+            QProcess::execute(QStringLiteral("umount"), {at});
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+    // Writes a filler file until no more than keep bytes are free.
+    bool fillUpTo(qint64 keep) const
+    {
+        QFile filler(at + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        const QByteArray block(4096, 'x');
+        for (;;) {
+            struct statvfs st;
+            if (::statvfs(QFile::encodeName(at).constData(), &st) != 0)
+                return false;
+            if (qint64(st.f_bavail) * qint64(st.f_frsize) <= keep)
+                return true;
+            if (filler.write(block) != block.size())
+                return false;
+        }
+    }
+};
+
+// The command that writes an output of a kind ("pdf", "workbook", "segment file") to path.
+QStringList outputArgs(const QString &kind, const QString &path, const QString &csv, const QString &project)
+{
+    if (kind == QLatin1String("pdf"))
+        return {QStringLiteral("calc"),
+                QStringLiteral("--province"),
+                QStringLiteral("北京"),
+                QStringLiteral("--city"),
+                QStringLiteral("北京（I区）"),
+                QStringLiteral("--mode"),
+                QStringLiteral("3"),
+                QStringLiteral("--pdf"),
+                path,
+                QStringLiteral("--project"),
+                project};
+    return detailArgs(csv) +
+           QStringList{kind == QLatin1String("workbook") ? QStringLiteral("--xlsx") : QStringLiteral("--out"),
+                       path};
 }
 
 const char *kCsv = "管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰\n40,0.5,3,0.65,混凝土管,3\n";
@@ -376,6 +439,19 @@ class TestReliability : public QObject
                                         << "user-file" << 5 << tooBig;
         QTest::newRow("65 MB catalogue") << "sparse:65"
                                          << "catalogue" << 3 << tooBig;
+        QTest::newRow("FIFO catalogue")
+            << "fifo"
+            << "catalogue" << 3 << QStringLiteral("是命名管道（FIFO），不是数据库文件");
+        QTest::newRow("folder catalogue") << "folder"
+                                          << "catalogue" << 3 << QStringLiteral("是文件夹，不是数据库文件");
+        QTest::newRow("device catalogue") << "/dev/null"
+                                          << "catalogue" << 3 << QStringLiteral("是设备，不是数据库文件");
+        QTest::newRow("FIFO import") << "fifo"
+                                     << "import" << 5 << notRegular;
+        QTest::newRow("/dev/zero import") << "/dev/zero"
+                                          << "import" << 5 << notRegular;
+        QTest::newRow("17 MB import") << "sparse.csv:17"
+                                      << "import" << 5 << tooBig;
         QTest::newRow("user line of 60000 fields")
             << "text:1|测试省|测试市|" + QString(60000, QLatin1Char('|')) << "user-file" << 5
             << QStringLiteral("第1行的项数超过了50001个");
@@ -427,6 +503,9 @@ class TestReliability : public QObject
         } else if (role == QLatin1String("user-file")) {
             args = {QStringLiteral("provinces"), QStringLiteral("--catalogue"), kReliabilityDb,
                     QStringLiteral("--user-file"), input};
+        } else if (role == QLatin1String("import")) {
+            args = {QStringLiteral("formulas-import"), input, QStringLiteral("--dry-run"),
+                    QStringLiteral("--user-file"), dir.filePath(QStringLiteral("none.txt"))};
         } else {
             args = {QStringLiteral("provinces"), QStringLiteral("--catalogue"), input};
         }
@@ -576,6 +655,156 @@ class TestReliability : public QObject
         entries.sort();
         QCOMPARE(entries, QStringList({QStringLiteral("in.csv"), QStringLiteral("sub")}));
         QVERIFY(QDir(dir.filePath(QStringLiteral("sub"))).isEmpty());
+    }
+
+    // An output named by a FIFO, a device or a folder is refused, the node left as it was and
+    // nothing written beside it.
+    void outputsNotRegular_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        const QString refused = QStringLiteral("不能作为输出文件");
+        QTest::newRow("PDF over a FIFO") << "pdf"
+                                         << "fifo" << 2 << refused;
+        QTest::newRow("PDF over a device") << "pdf"
+                                           << "device" << 2 << refused;
+        QTest::newRow("PDF over a folder") << "pdf"
+                                           << "folder" << 2 << refused;
+        QTest::newRow("PDF in a missing folder") << "pdf"
+                                                 << "missing" << 2 << QStringLiteral("不是已有的文件夹");
+        QTest::newRow("workbook over a FIFO") << "workbook"
+                                              << "fifo" << 1 << refused;
+        QTest::newRow("workbook over a device") << "workbook"
+                                                << "device" << 1 << refused;
+        QTest::newRow("segment file over a FIFO") << "segment file"
+                                                  << "fifo" << 1 << refused;
+        QTest::newRow("segment file over a device") << "segment file"
+                                                    << "device" << 1 << refused;
+        QTest::newRow("segment file in a missing folder")
+            << "segment file"
+            << "missing" << 1 << QStringLiteral("不是已有的文件夹");
+    }
+    void outputsNotRegular()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, node);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        QTemporaryDir dir, tmp;
+        const QString csv = tmp.filePath(QStringLiteral("in.csv"));
+        QVERIFY(writeFile(csv, kCsv));
+        const QString suffix = kind == QLatin1String("pdf")        ? QStringLiteral(".pdf")
+                               : kind == QLatin1String("workbook") ? QStringLiteral(".xlsx")
+                                                                   : QStringLiteral(".txt");
+        const QString path = dir.filePath(QStringLiteral("out") + suffix);
+        const QByteArray name = QFile::encodeName(path);
+        mode_t type = S_IFDIR;
+        if (node == QLatin1String("missing")) {
+            const Run r =
+                runCli(outputArgs(kind, path + QStringLiteral("/sub/out") + suffix, csv, "x"), tmp.path());
+            QCOMPARE(r.code, exitCode);
+            QVERIFY2(r.err.contains(message), qPrintable(r.err));
+            QVERIFY(QDir(dir.path()).isEmpty());
+            return;
+        }
+        if (node == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+            type = S_IFIFO;
+        } else if (node == QLatin1String("device")) {
+            // A node of its own like /dev/null, never the system's.
+            if (::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+                QSKIP("no permission to make a device node");
+            type = S_IFCHR;
+        } else {
+            QVERIFY(QDir().mkpath(path));
+        }
+        const Run r = runCli(outputArgs(kind, path, csv, QStringLiteral("x")), tmp.path(), 30000);
+        QCOMPARE(r.code, exitCode);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        struct stat st;
+        QCOMPARE(::lstat(name.constData(), &st), 0);
+        QCOMPARE(st.st_mode & S_IFMT, type);
+        QCOMPARE(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("out") + suffix});
+    }
+
+    // A disk with room for part of the new file: the save fails with the reason, the earlier file
+    // stays whole and no temporary file is left.
+    void nearlyFullDisk_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("PDF sheet") << "pdf"
+                                   << "result.pdf";
+        QTest::newRow("workbook") << "workbook"
+                                  << "result.xlsx";
+    }
+    void nearlyFullDisk()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const SmallDisk disk(dir.filePath(QStringLiteral("disk")), QStringLiteral("1m"));
+        if (!disk.mounted)
+            QSKIP("no permission to mount a small file system");
+        const QString csv = dir.filePath(QStringLiteral("in.csv"));
+        QVERIFY(writeFile(csv, kCsv));
+        const QString path = disk.at + QLatin1Char('/') + name;
+        const Run first = runCli(outputArgs(kind, path, csv, QStringLiteral("甲")), dir.path());
+        QCOMPARE(first.code, 0);
+        const QByteArray earlier = ReadAll(path);
+        QVERIFY(earlier.size() > 8192);
+        // Room for about half of it.
+        QVERIFY(disk.fillUpTo(qMax<qint64>(4096, (earlier.size() / 2) & ~qint64(4095))));
+        const Run r = runCli(outputArgs(kind, path, csv, QStringLiteral("乙")), dir.path());
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("磁盘空间不足")), qPrintable(r.err));
+        QCOMPARE(ReadAll(path), earlier);
+        QStringList left = QDir(disk.at).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        left.sort();
+        QCOMPARE(left, QStringList({QStringLiteral("filler"), name}));
+    }
+
+    // Standard output that cannot be written is an error, whatever the command printed.
+    void fullStandardOutput_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("table --csv") << "table";
+        QTest::newRow("detail") << "detail";
+        QTest::newRow("formulas-export") << "formulas-export";
+        QTest::newRow("batch") << "batch";
+        QTest::newRow("provinces") << "provinces";
+    }
+    void fullStandardOutput()
+    {
+        QFETCH(QString, command);
+        if (!QFileInfo(QStringLiteral("/dev/full")).exists())
+            QSKIP("no /dev/full");
+        QTemporaryDir dir;
+        const QString csv = dir.filePath(QStringLiteral("in.csv"));
+        QVERIFY(writeFile(csv, kCsv));
+        const QString requests = dir.filePath(QStringLiteral("requests.jsonl"));
+        QVERIFY(writeFile(
+            requests, R"({"command":"calc","id":1,"province":"测试省","city":"测试市","material-index":1})"
+                      "\n"));
+        const QString db = kReliabilityDb;
+        QStringList args;
+        if (command == QLatin1String("table"))
+            args = {command, "--province", "测试省", "--city", "测试市", "--catalogue", db, "--csv"};
+        else if (command == QLatin1String("detail"))
+            args = detailArgs(csv);
+        else if (command == QLatin1String("formulas-export"))
+            args = {command, "--user-file", dir.filePath(QStringLiteral("none.txt"))};
+        else if (command == QLatin1String("batch"))
+            args = {command, requests, "--catalogue", db};
+        else
+            args = {command, "--catalogue", db};
+        const Run r = RunProgram(kCli, args, {.outputFile = QStringLiteral("/dev/full")});
+        QCOMPARE(r.code, 5);
+        QVERIFY2(r.err.contains(QStringLiteral("出错：写入标准输出失败：磁盘空间不足")), qPrintable(r.err));
     }
 
     void fullDisk()

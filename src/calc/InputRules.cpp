@@ -10,10 +10,12 @@ namespace
 // Beyond these a value is a slip of the hand (1E308 years), not a design case.
 constexpr double kLargestReturnPeriod = 1000;    // years
 constexpr double kLongestDuration = 7 * 24 * 60; // minutes: a week
+// A slip of the hand too (1E-320 years); and a smaller P's text (1E-6) is no number in a formula.
+constexpr double kSmallestReturnPeriod = 0.001; // years
 
 bool ReturnPeriodAccepted(double P, const CalcRequest &request)
 {
-    if (!(P > 0) || P > kLargestReturnPeriod)
+    if (!(P >= kSmallestReturnPeriod) || P > kLargestReturnPeriod)
         return false;
     // Intended: the return-period rule names these two cities, whose formulas hold from one year up.
     if (request.city == QStringLiteral("成都") || request.city == QStringLiteral("广汉"))

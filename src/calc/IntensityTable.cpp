@@ -3,10 +3,10 @@
 #include "common/Error.h"
 #include "common/FileChecks.h"
 #include "common/NumberText.h"
+#include "common/SaveFile.h"
 
 #include <QDir>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
@@ -274,13 +274,5 @@ IntensityTable BuildIntensityTable(StormCalcEngine &engine, const CalcRequest &c
 
 void WriteExportFile(const QString &path, const QByteArray &bytes)
 {
-    CheckOutputName(path);
-    const QString target = ResolveOutputFile(path);
-    const QString shown = QDir::toNativeSeparators(path);
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        throw RlError(QStringLiteral("无法写入文件：%1（%2）").arg(shown, WriteErrorText(file)));
-    // The explicit flush: QSaveFile commits a file whose buffered bytes never reached a full disk.
-    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
-        throw RlError(QStringLiteral("无法写入文件：%1（%2）").arg(shown, WriteErrorText(file)));
+    SaveFileBytes(path, bytes, QStringLiteral("无法写入文件：%1（%2）"));
 }

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 #include <QStringDecoder>
+#include <utility>
 
 namespace
 {
@@ -185,6 +186,23 @@ int TypeFromColumns(const QString &unit, const QString &style, const QString &lo
     return units.value(u) | styles.value(s) | logs.value(l);
 }
 
+// Why a candidate's texts are refused for a control character (C0, DEL or C1): printed later, it
+// would act on a terminal; empty when there is none.
+QString ControlCharacterReason(const ExchangedFormula &f)
+{
+    const UserFormulaRecord &r = f.record;
+    const std::pair<const char *, const QString *> fields[] = {
+        {"省份", &r.province}, {"城市", &r.city}, {"系数a1", &r.a1},   {"系数c", &r.c},  {"系数a1c", &r.a1c},
+        {"系数b", &r.b},       {"指数n", &r.n},   {"出处", &f.source}, {"备注", &f.note}};
+    for (const auto &[name, text] : fields)
+        for (const QChar ch : *text)
+            if (ch.unicode() < 0x20 || (ch.unicode() >= 0x7F && ch.unicode() <= 0x9F))
+                return QStringLiteral("[%1]含有控制字符 U+%2，不导入")
+                    .arg(QString::fromUtf8(name),
+                         QString::number(ch.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    return QString();
+}
+
 // Checks candidates in order and sorts them into accepted and refused.
 void Judge(QList<ExchangedFormula> candidates, const QStringList &existingLines, FormulaImport &out)
 {
@@ -200,6 +218,10 @@ void Judge(QList<ExchangedFormula> candidates, const QStringList &existingLines,
             known.insert(FormulaKey({f[1], f[2], type, f[4], f[5], f[6], f[7], f[8]}));
     }
     for (ExchangedFormula &f : candidates) {
+        if (const QString why = ControlCharacterReason(f); !why.isEmpty()) {
+            out.refused << RefusedRow{f.line, why};
+            continue;
+        }
         const OwnFormulaCheck check = CheckOwnFormula(f.record);
         if (!check.ok()) {
             out.refused << RefusedRow{f.line, check.message};

@@ -6,6 +6,7 @@
 #include "ExitCodes.h"
 #include "catalogue/CityBrowser.h"
 #include "common/Error.h"
+#include "common/FileChecks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -43,7 +44,11 @@ std::unique_ptr<CliCatalogue> CliCatalogue::Open(const CliArgs &args, int &exitC
         if (args.has(QStringLiteral("catalogue"))) {
             const QString file = args.value(QStringLiteral("catalogue"));
             if (!QFileInfo(file).isFile()) {
-                cliErr(QStringLiteral("出错：找不到数据库文件%1").arg(QDir::toNativeSeparators(file)));
+                const QString kind = SpecialFileKind(file);
+                cliErr(kind.isEmpty()
+                           ? QStringLiteral("出错：找不到数据库文件%1").arg(QDir::toNativeSeparators(file))
+                           : QStringLiteral("出错：“%1”是%2，不是数据库文件")
+                                 .arg(QDir::toNativeSeparators(file), kind));
                 exitCode = CliExit::CatalogueUnreadable;
                 return nullptr;
             }

@@ -25,6 +25,14 @@ void cliWrite(const QString &text); // as it is
 void cliJson(const QJsonObject &object, bool indented);
 void cliOut(const QString &text); // appends "\n"
 void cliErr(const QString &text); // appends "\n"
+// Bytes to stdout as they are; a failed write is remembered for cliFinishStdout.
+void cliWriteStdout(const QByteArray &bytes);
+// Flushes stdout, a failure remembered the same way; false when stdout has failed.
+bool cliFlushStdout();
+// Flushes and closes stdout once the command is done: when a write, the flush or the close failed,
+// prints "出错：写入标准输出失败：" and why, and returns CliExit::OutputFailed in place of a code
+// that said the command was done; otherwise returns code.
+int cliFinishStdout(int code);
 
 // Makes the application a GUI one, which drawing a calculation sheet needs (offscreen without a
 // display); a command that runs without one (batch) calls it before it draws. False when it cannot.

@@ -12,6 +12,7 @@ enum Code : int {
     CatalogueUnreadable = 3, // the catalogue file is missing or cannot be opened
     CatalogueVersion = 4,    // a catalogue of another version
     UserFileUnreadable = 5,  // the user formula file cannot be read
+    OutputFailed = 5,        // a file or standard output cannot be written (an I/O error, as above)
     NoFormula = 6,           // no formula applies to P and t
     SegmentTooBig = 7,       // a segment's flow exceeds the largest pipe of its material
 };

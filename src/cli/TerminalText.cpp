@@ -26,6 +26,15 @@ QString TerminalSafeText(const QString &text)
     return out;
 }
 
+QByteArray TerminalSafeUtf8(const QByteArray &utf8)
+{
+    const QByteArray bom("\xEF\xBB\xBF");
+    const bool hasBom = utf8.startsWith(bom);
+    const QByteArray safe =
+        TerminalSafeText(QString::fromUtf8(hasBom ? utf8.mid(bom.size()) : utf8)).toUtf8();
+    return hasBom ? bom + safe : safe;
+}
+
 QByteArray JsonOutputBytes(const QJsonDocument &doc, bool indented)
 {
     // The writer escapes C0 controls itself; DEL and C1 controls would pass raw.

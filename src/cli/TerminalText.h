@@ -10,6 +10,8 @@ class QJsonDocument;
 // Replaces C0 controls other than tab, line feed and the CR of a CR LF, DEL and C1 controls
 // by U+FFFD.
 QString TerminalSafeText(const QString &text);
+// The same for UTF-8 text (a CSV), its leading BOM kept.
+QByteArray TerminalSafeUtf8(const QByteArray &utf8);
 
 // The document as JSON text with every control character escaped (\u00XX), DEL and C1 too.
 QString JsonOutputText(const QJsonDocument &doc, bool indented);

@@ -321,14 +321,14 @@ int runBatch(const QStringList &argsIn)
             ++failed;
         QByteArray text = result.json.toJson();
         text += '\n';
-        fwrite(text.constData(), 1, size_t(text.size()), stdout);
-        fflush(stdout); // a reader on a pipe gets each answer as it is made
+        cliWriteStdout(text);
+        cliFlushStdout(); // a reader on a pipe gets each answer as it is made
     }
     if (reader.failed()) {
         cliErr(QStringLiteral("出错：读取第%1行失败：%2").arg(lineNo + 1).arg(reader.errorString()));
         return CliExit::Error;
     }
-    fflush(stdout);
+    cliFlushStdout();
     if (failed > 0) {
         cliErr(QStringLiteral("出错：%1个请求中有%2个未完成").arg(requests).arg(failed));
         return CliExit::Error;

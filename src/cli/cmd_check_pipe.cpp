@@ -55,10 +55,9 @@ QString OptionsHelp()
            CliCatalogue::OptionsHelp();
 }
 
-void WriteRaw(FILE *f, const QString &text)
+void WriteRaw(const QString &text)
 {
-    const QByteArray b = TerminalSafeText(text).toUtf8();
-    fwrite(b.constData(), 1, size_t(b.size()), f);
+    cliWriteStdout(TerminalSafeText(text).toUtf8());
 }
 
 // The option of each input, for the message of a value the check refuses.
@@ -202,7 +201,7 @@ int RunCheckPipe(const QStringList &args)
         return CliExit::Error;
     }
     if (opts.has(QStringLiteral("json")))
-        WriteRaw(stdout, JsonOutputText(QJsonDocument(ResultJson(where, in, r)), true));
+        WriteRaw(JsonOutputText(QJsonDocument(ResultJson(where, in, r)), true));
     else
         cliOut(PipeCheckText(in, r));
     return CliExit::Done;

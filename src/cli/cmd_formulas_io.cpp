@@ -2,8 +2,10 @@
 #include "CliArgs.h"
 #include "CliCommand.h"
 #include "CliHelp.h"
+#include "TerminalText.h"
 #include "catalogue/FormulaExchange.h"
 #include "common/Error.h"
+#include "common/FileChecks.h"
 #include "common/NumberText.h"
 
 #include <QDir>
@@ -65,10 +67,12 @@ int RunImport(const QStringList &args)
             opts.start(args, kImport, help, CliPositionals::required(1, QStringLiteral("缺少要导入的文件"))))
         return *end;
     const QString path = opts.positional().first();
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-        cliErr(QStringLiteral("出错：无法读取文件 %1（%2）")
-                   .arg(QDir::toNativeSeparators(path), in.errorString()));
+    // Read before the user file: a FIFO, a device or a huge file is refused at once.
+    QByteArray bytes;
+    try {
+        bytes = ReadInputFile(path, MaxUserFormulaFileBytes);
+    } catch (const RlError &e) {
+        cliErr(QStringLiteral("出错：") + e.message());
         return kFileError;
     }
     UserFormulaFile file(UserFilePath(opts));
@@ -76,7 +80,7 @@ int RunImport(const QStringList &args)
         return kFileError;
     FormulaImport import;
     try {
-        import = ParseFormulaImport(in.readAll(), file.Lines());
+        import = ParseFormulaImport(bytes, file.Lines());
     } catch (const RlError &e) {
         cliErr(QStringLiteral("出错：") + e.message());
         return kFileError;
@@ -119,7 +123,7 @@ int RunExport(const QStringList &args)
                    {QStringLiteral("--user-file 路径"),
                     QStringLiteral("自定义公式文件（默认：程序旁的那份）")},
                }) +
-               QStringLiteral("\n退出码：0 完成，2 用法有误，5 无法读取自定义公式文件。");
+               QStringLiteral("\n退出码：0 完成，2 用法有误，5 无法读取自定义公式文件或写入标准输出失败。");
     };
     if (const std::optional<int> end = opts.start(args, kExport, help))
         return *end;
@@ -127,8 +131,8 @@ int RunExport(const QStringList &args)
     if (!LoadUserFile(file))
         return kFileError;
     const FormulaExport ex = ExportFormulasCsv(file.Lines());
-    fwrite(ex.csv.constData(), 1, size_t(ex.csv.size()), stdout);
-    fflush(stdout);
+    // Stored texts may hold control characters a terminal would act on.
+    cliWriteStdout(TerminalSafeUtf8(ex.csv));
     for (const RefusedRow &r : ex.skipped)
         cliErr(QStringLiteral("未导出第%1行：%2").arg(r.line).arg(r.reason));
     return kDone;

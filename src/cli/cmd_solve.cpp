@@ -45,10 +45,9 @@ QString OptionsHelp()
            CliCatalogue::OptionsHelp();
 }
 
-void WriteRaw(FILE *f, const QString &text)
+void WriteRaw(const QString &text)
 {
-    const QByteArray b = TerminalSafeText(text).toUtf8();
-    fwrite(b.constData(), 1, size_t(b.size()), f);
+    cliWriteStdout(TerminalSafeText(text).toUtf8());
 }
 
 QString StatusName(IntensitySolution::Status s)
@@ -196,7 +195,7 @@ int RunSolve(const QStringList &args)
     const int code = ExitCodeOf(s.status);
 
     if (opts.has(QStringLiteral("json"))) {
-        WriteRaw(stdout, JsonOutputText(QJsonDocument(SolveJson(where, q, hasT, fixed, s, formula)), true));
+        WriteRaw(JsonOutputText(QJsonDocument(SolveJson(where, q, hasT, fixed, s, formula)), true));
         return code;
     }
     switch (s.status) {

@@ -53,8 +53,7 @@ QString OptionsHelp()
 
 void writeBytes(const QByteArray &bytes)
 {
-    fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    fflush(stdout);
+    cliWriteStdout(bytes);
 }
 
 // The table's rows in columns aligned by display width, numbers to the right; a gap is "-".
@@ -196,7 +195,7 @@ int RunTable(const QStringList &args)
         return CliExit::Done;
     }
     if (opts.has(QStringLiteral("csv"))) {
-        writeBytes(table.csvBytes(unit));
+        writeBytes(TerminalSafeUtf8(table.csvBytes(unit)));
     } else {
         printText(table, unit);
     }

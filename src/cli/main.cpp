@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,14 +24,53 @@ std::map<QString, CliCommand> &cliCommands()
     return commands;
 }
 
+// The first failed write to stdout (its errno), for cliFinishStdout.
+static int stdoutError = 0;
+
+void cliWriteStdout(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    errno = 0;
+    if (fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) &&
+        stdoutError == 0)
+        stdoutError = errno != 0 ? errno : EIO;
+}
+
+bool cliFlushStdout()
+{
+    errno = 0;
+    if (fflush(stdout) != 0 && stdoutError == 0)
+        stdoutError = errno != 0 ? errno : EIO;
+    return stdoutError == 0 && !ferror(stdout);
+}
+
+int cliFinishStdout(int code)
+{
+    // A command's own flush that failed left its reason here.
+    const int earlier = errno;
+    cliFlushStdout();
+    if (ferror(stdout) && stdoutError == 0)
+        stdoutError = earlier != 0 ? earlier : EIO;
+    // The close is where some file systems report a lost write.
+    errno = 0;
+    if (fclose(stdout) != 0 && stdoutError == 0 && errno != EBADF)
+        stdoutError = errno != 0 ? errno : EIO;
+    if (stdoutError == 0)
+        return code;
+    const QString why = stdoutError == ENOSPC ? QStringLiteral("磁盘空间不足")
+                                              : QString::fromLocal8Bit(std::strerror(stdoutError));
+    cliErr(QStringLiteral("出错：写入标准输出失败：") + why);
+    return code == CliExit::Done ? int(CliExit::OutputFailed) : code;
+}
+
 void cliWrite(const QString &text)
 {
     if (CliBatchScope *batch = CliBatchScope::Current()) {
         batch->out += text;
         return;
     }
-    const QByteArray b = TerminalSafeText(text).toUtf8();
-    fwrite(b.constData(), 1, size_t(b.size()), stdout);
+    cliWriteStdout(TerminalSafeText(text).toUtf8());
 }
 
 void cliJson(const QJsonObject &object, bool indented)
@@ -52,8 +92,7 @@ void cliOut(const QString &text)
         batch->out += text + QLatin1Char('\n');
         return;
     }
-    const QByteArray b = TerminalSafeText(text).toUtf8() + '\n';
-    fwrite(b.constData(), 1, size_t(b.size()), stdout);
+    cliWriteStdout(TerminalSafeText(text).toUtf8() + '\n');
 }
 
 void cliErr(const QString &text)
@@ -151,7 +190,7 @@ int main(int argc, char **argv)
                             args.first() == QLatin1String("help"));
     if (args.isEmpty() || (help && args.size() == 1)) {
         printUsage();
-        return args.isEmpty() ? CliExit::Usage : CliExit::Done;
+        return cliFinishStdout(args.isEmpty() ? CliExit::Usage : CliExit::Done);
     }
     if (args.first() == QLatin1String("--version")) {
         if (args.size() > 1) {
@@ -159,7 +198,7 @@ int main(int argc, char **argv)
             return CliExit::Usage;
         }
         cliOut(QStringLiteral("rainledger-cli ") + QLatin1String(ProgramVersion));
-        return CliExit::Done;
+        return cliFinishStdout(CliExit::Done);
     }
     if (help) { // "help COMMAND" is "COMMAND --help"
         if (args.size() > 2) {
@@ -183,7 +222,7 @@ int main(int argc, char **argv)
         return CliExit::Usage;
     }
     try {
-        return it->second.run(args);
+        return cliFinishStdout(it->second.run(args));
     } catch (const std::bad_alloc &) {
         // Unwinding has closed the catalogue and removed its temporary copy.
         cliErr(QStringLiteral("出错：内存不足，无法完成"));

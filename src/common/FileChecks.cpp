@@ -8,13 +8,16 @@
 
 #include <cerrno>
 #include <cstring>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 QByteArray ReadInputFile(const QString &path, qint64 maxBytes)
 {
     const QString shown = QDir::toNativeSeparators(path);
-    const QFileInfo fi(path);
-    if (fi.exists() && !fi.isFile()) // checked before opening: a FIFO would block the open
-        throw RlError(QStringLiteral("“%1”不是普通文件，无法读取").arg(shown));
+    // Checked before opening: a FIFO would block the open.
+    if (const QString kind = SpecialFileKind(path); !kind.isEmpty())
+        throw RlError(QStringLiteral("“%1”是%2，不是普通文件，无法读取").arg(shown, kind));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw RlError(QStringLiteral("无法读取文件“%1”：%2").arg(shown, file.errorString()));
@@ -64,7 +67,40 @@ QString ResolveOutputFile(const QString &path)
         throw RlError(QStringLiteral("输出文件“%1”是指向不存在文件的链接，未写入").arg(shown));
     if (fi.isDir())
         throw RlError(QStringLiteral("“%1”是文件夹，不能作为输出文件").arg(shown));
+    // Replacing a FIFO or a device node by a regular file would break what uses it.
+    const QString kind = SpecialFileKind(fi.filePath());
+    if (!kind.isEmpty())
+        throw RlError(QStringLiteral("“%1”是%2，不是普通文件，不能作为输出文件").arg(shown, kind));
+    // A new name is written only into a folder that is there.
+    if (!fi.exists() && !QFileInfo(fi.absolutePath()).isDir())
+        throw RlError(QStringLiteral("“%1”不是已有的文件夹，无法写入“%2”")
+                          .arg(QDir::toNativeSeparators(fi.absolutePath()), shown));
     return depth > 0 ? fi.absoluteFilePath() : path;
+}
+
+QString SpecialFileKind(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString();
+    if (S_ISREG(st.st_mode))
+        return QString();
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("文件夹");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("命名管道（FIFO）");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return QStringLiteral("设备");
+    if (S_ISSOCK(st.st_mode))
+        return QStringLiteral("套接字");
+    return QStringLiteral("特殊文件");
+#else
+    const QFileInfo fi(path);
+    if (!fi.exists() || fi.isFile())
+        return QString();
+    return fi.isDir() ? QStringLiteral("文件夹") : QStringLiteral("特殊文件");
+#endif
 }
 
 QString WriteErrorText(const QFileDevice &file)

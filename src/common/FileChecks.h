@@ -23,8 +23,14 @@ void CheckOutputName(const QString &name);
 
 // The file an output name writes to: for a symbolic link its final target (written through,
 // as editors do), else the name itself. Throws RlError for a link to nothing or to a folder,
-// a loop of links, or a folder.
+// a loop of links, a folder, or anything else that is not a regular file (a FIFO, a device, a
+// socket), or a new name in a folder that does not exist: only a regular file or a new name in
+// an existing folder is written.
 QString ResolveOutputFile(const QString &path);
+
+// What a name that is not a regular file names, for a message: "文件夹", "命名管道（FIFO）",
+// "设备", "套接字" or "特殊文件"; empty for a regular file or a name that does not exist.
+QString SpecialFileKind(const QString &path);
 
 // Why a write failed, for a message: "磁盘空间不足" when the volume is full, else the
 // device's own error text.

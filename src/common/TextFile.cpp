@@ -2,10 +2,10 @@
 
 #include "Error.h"
 #include "FileChecks.h"
+#include "common/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <QStringEncoder>
@@ -269,12 +269,5 @@ void WriteTextFile(const QString &path, qsizetype count, const std::function<QSt
     }
     }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw RlError(
-            QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    // The explicit flush: QSaveFile commits a file whose buffered bytes never reached a full disk.
-    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
-        throw RlError(
-            QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), WriteErrorText(file)));
+    SaveFileBytes(path, bytes);
 }

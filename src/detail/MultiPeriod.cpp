@@ -31,8 +31,10 @@ bool ParsePeriodList(const QString &text, QVector<double> &periods, QString &err
             error = QStringLiteral("重现期“%1”数值有误，应为大于0的数").arg(part);
             return false;
         }
-        // The table holds P to its column's decimals; a finer P would be compared as another.
-        if (std::fabs(p * scale - std::round(p * scale)) > 1e-9 * std::max(1.0, p)) {
+        // The table holds P to its column's decimals; a finer P would be compared as another (a
+        // tiny one as 0).
+        if (std::fabs(p * scale - std::round(p * scale)) > 1e-9 * std::max(1.0, p) ||
+            std::round(p * scale) == 0) {
             error = QStringLiteral("重现期“%1”至多一位小数").arg(part);
             return false;
         }

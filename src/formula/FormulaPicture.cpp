@@ -1,11 +1,13 @@
 #include "formula/FormulaPicture.h"
 
+#include "common/Error.h"
+#include "common/SaveFile.h"
+
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace
@@ -132,22 +134,15 @@ bool SaveFormulaPicture(const FormulaPictureTexts &texts, const QString &fileNam
     } else {
         format = "PNG";
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    try {
+        SaveTarget file(fileName, QStringLiteral("无法写入文件%1：%2"));
+        QImageWriter writer(&file.device(), format);
+        if (!writer.write(image))
+            file.fail(writer.errorString());
+        file.commit();
+    } catch (const RlError &e) {
         if (error)
-            *error = QStringLiteral("无法写入文件%1：%2").arg(fileName, file.errorString());
-        return false;
-    }
-    QImageWriter writer(&file, format);
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        if (error)
-            *error = QStringLiteral("无法写入文件%1：%2").arg(fileName, writer.errorString());
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = QStringLiteral("无法写入文件%1：%2").arg(fileName, file.errorString());
+            *error = e.message();
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "BuildSettings.h"
 #include "common/Error.h"
+#include "common/SaveFile.h"
 #include "common/TempFiles.h"
 #include "common/TextFile.h"
 #include "common/ZipFolder.h"
@@ -15,7 +16,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace
@@ -88,10 +88,7 @@ QString PrepareShareArchive(const ShareRequest &r)
     }
     const QByteArray zip = PackFolder(folder);
     const QString archive = dir.filePath(contact + QStringLiteral(".zip"));
-    QSaveFile out(archive);
-    if (!out.open(QIODevice::WriteOnly) || out.write(zip) != zip.size() || !out.commit())
-        throw RlError(QStringLiteral("无法写入压缩包：%1（%2）")
-                          .arg(QDir::toNativeSeparators(archive), out.errorString()));
+    SaveFileBytes(archive, zip, QStringLiteral("无法写入压缩包：%1（%2）"));
     return archive;
 }
 

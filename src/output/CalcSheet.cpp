@@ -6,6 +6,7 @@
 #include "common/Error.h"
 #include "common/FileChecks.h"
 #include "common/NumberText.h"
+#include "common/SaveFile.h"
 #include "detail/Elevations.h"
 #include "detail/SegmentTable.h"
 #include "formula/FormulaStrings.h"
@@ -19,7 +20,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <functional>
@@ -582,13 +582,9 @@ int PaintCalcSheet(const CalcSheet &sheet, QPagedPaintDevice &device)
 
 void WriteCalcSheetPdf(const CalcSheet &sheet, const QString &path)
 {
-    CheckOutputName(path);
-    const QString target = ResolveOutputFile(path);
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        throw RlError(QStringLiteral("无法写入文件%1：%2").arg(path, WriteErrorText(file)));
+    SaveTarget file(path, QStringLiteral("无法写入文件%1：%2"));
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&file.device());
         writer.setResolution(int(kUnitsPerInch));
         writer.setCreator(QStringLiteral("澄川汛算通"));
         writer.setTitle(sheet.info.project.trimmed().isEmpty()
@@ -596,8 +592,7 @@ void WriteCalcSheetPdf(const CalcSheet &sheet, const QString &path)
                             : sheet.info.project.trimmed() + QStringLiteral(" 计算书"));
         PaintCalcSheet(sheet, writer);
     }
-    if (file.error() != QFileDevice::NoError || !file.commit())
-        throw RlError(QStringLiteral("无法写入文件%1：%2").arg(path, WriteErrorText(file)));
+    file.commit();
 }
 
 QString CalcSheetProposedName(const QString &project)

@@ -4,6 +4,7 @@
 #include "common/Error.h"
 #include "common/FileChecks.h"
 #include "common/NumberText.h"
+#include "common/SaveFile.h"
 #include "common/TempFiles.h"
 #include "common/Trash.h"
 #include "common/ZipFolder.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <utility>
@@ -621,35 +621,25 @@ QString WriteWorkbookFile(const QByteArray &workbook, const QString &path, QStri
         notice->clear();
     CheckOutputName(path);
     const QString chosen = DetailXlsxFileName(path);
-    // A link is written through to the file it names; a folder is never replaced.
-    const QString target = ResolveOutputFile(chosen);
-    const QString shown = QDir::toNativeSeparators(chosen);
 
-    // The new workbook is written whole under a temporary name beside the target; only then is
-    // a copy of the old one put into the trash, and the new one renamed over the path in one
-    // step. At no moment is the path empty, and any failure leaves the old workbook in place.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        throw RlError(QStringLiteral("无法写入文件：%1（%2）").arg(shown, WriteErrorText(out)));
-    // The explicit flush: QSaveFile commits a file whose buffered bytes never reached a full disk.
-    if (out.write(workbook) != workbook.size() || !out.flush()) {
-        const QString why = WriteErrorText(out);
-        out.cancelWriting();
-        throw RlError(QStringLiteral("无法写入文件：%1（%2）").arg(shown, why));
-    }
+    // The new workbook is written whole under a temporary name beside the target (a link is
+    // written through, a folder, FIFO or device never replaced); only then is a copy of the old
+    // one put into the trash, and the new one renamed over the path in one step. At no moment is
+    // the path empty, and any failure leaves the old workbook in place.
+    SaveTarget out(chosen, QStringLiteral("无法写入文件：%1（%2）"));
+    const QString target = out.target();
+    out.write(workbook);
+    out.finish();
     if (QFileInfo(target).isFile() && !TrashCopy(target)) {
         const QString backup = keepBackup(target);
-        if (backup.isEmpty()) {
-            out.cancelWriting();
+        if (backup.isEmpty())
             throw RlError(QStringLiteral("创建文件不成功，请确定文件是否被占用！"));
-        }
         if (notice)
             *notice = QStringLiteral("无法放入回收站，原有的工作簿已保存为“%1”")
                           .arg(QDir::toNativeSeparators(backup));
     }
     if (replaceHook())
         replaceHook()();
-    if (!out.commit())
-        throw RlError(QStringLiteral("无法写入文件：%1（%2）").arg(shown, WriteErrorText(out)));
+    out.commit();
     return chosen;
 }

@@ -9,6 +9,8 @@
 #include "app/window/UnitStormCalc.h"
 #include "catalogue/FormulaExchange.h"
 #include "common/Error.h"
+#include "common/FileChecks.h"
+#include "common/SaveFile.h"
 #include "online/FormulaShare.h"
 
 #include <QAction>
@@ -24,7 +26,6 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QSaveFile>
 
 #include <climits>
 
@@ -273,10 +274,10 @@ void OwnFormulaController::ExportFormulasTo(const QString &path)
         box.exec();
         return;
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(ex.csv) != ex.csv.size() || !out.commit()) {
-        m_main->showErrorBox(QStringLiteral("出错：无法写入文件 %1（%2）")
-                                 .arg(QDir::toNativeSeparators(path), out.errorString()));
+    try {
+        SaveFileBytes(path, ex.csv, QStringLiteral("出错：无法写入文件 %1（%2）"));
+    } catch (const RlError &e) {
+        m_main->showErrorBox(e.message());
         return;
     }
     QString message =
@@ -290,15 +291,10 @@ void OwnFormulaController::ExportFormulasTo(const QString &path)
 
 void OwnFormulaController::ImportFormulasFrom(const QString &path)
 {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-        m_main->showErrorBox(QStringLiteral("出错：无法读取文件 %1（%2）")
-                                 .arg(QDir::toNativeSeparators(path), in.errorString()));
-        return;
-    }
     FormulaImport import;
     try {
-        import = ParseFormulaImport(in.readAll(), m_engine.UserFormulaLines());
+        import =
+            ParseFormulaImport(ReadInputFile(path, MaxUserFormulaFileBytes), m_engine.UserFormulaLines());
     } catch (const RlError &e) {
         m_main->showErrorBox(QStringLiteral("出错：") + e.message());
         return;

@@ -4,11 +4,11 @@
 #include "common/FileChecks.h"
 #include "common/IniDocument.h"
 #include "common/NumberText.h"
+#include "common/SaveFile.h"
 #include "common/TempFiles.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringConverter>
 
@@ -58,12 +58,7 @@ int readInt(const IniDocument &doc, const QString &section, const QString &key, 
 
 void writeIni(const QString &fileName, const QByteArray &bytes)
 {
-    // The explicit flush: QSaveFile commits a file whose buffered bytes never reached a full
-    // disk, which would leave an empty settings file.
-    QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) < 0 || !out.flush() || !out.commit())
-        throw RlError(QStringLiteral("无法写入设置文件 %1：%2")
-                          .arg(QDir::toNativeSeparators(fileName), WriteErrorText(out)));
+    SaveFileBytes(fileName, bytes, QStringLiteral("无法写入设置文件 %1：%2"));
 }
 
 } // namespace
