@@ -543,6 +543,8 @@ void DetailCalcController::MyCalcFuncDetail()
         m_panel->totalArea()->setText(totals.totalArea);
         return outcome.failedRow >= 1 ? outcome.failedRow : m_panel->selectedRow();
     });
+    if (outcome.record && recordKept)
+        recordKept(*outcome.record);
     // The checks belong to the table just calculated; a failed calculation has none to show,
     // and leaves the line out of date.
     if (outcome.status == DetailCalcStatus::Ok) {

@@ -41,6 +41,8 @@ class DetailCalcController : public QObject
     // The main window's detailed-mode inputs, as the calculation takes them.
     CalcRequest request() const;
     TFormAddDetailData *dialog() const { return m_dialog; } // null until first used
+    // Gets the record of the last segment a calculation ran (the window keeps it).
+    std::function<void(const TAllData &)> recordKept;
     QUndoStack *undoStack() const { return m_undo; }
 
     // The segment dialog and the popup menu's operations.

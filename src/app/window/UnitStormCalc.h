@@ -10,6 +10,7 @@
 #endif
 
 #include <QMainWindow>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,6 +58,11 @@ class TFormStormCalc : public QMainWindow
     static QString ProgramVersion() { return QString::fromLatin1(::ProgramVersion); }
 
     StormCalcEngine &Engine() { return m_engine; }
+    // The record of the last calculation (the detailed mode's: of its last segment); a run starts
+    // from it, so the fields its path does not compute keep their values.
+    const TAllData &LastRecord() const { return m_allData; }
+    // The last run of the mode shown (of its formula panel, in the detailed mode).
+    const CalcResult &LastRun() const;
     AppSettings &Settings() { return m_settings; }
     CataloguePanel *TopGroup() const { return m_top; }
     InputPanel *BottomGroup() const { return m_input; }
@@ -157,6 +163,8 @@ class TFormStormCalc : public QMainWindow
 
     StormCalcOptions m_options;
     StormCalcEngine m_engine;
+    TAllData m_allData;
+    std::array<CalcResult, kCalcModeCount> m_lastRun; // by the mode's number - 1
     AppSettings m_settings;
     CataloguePanel *m_top = nullptr;
     InputPanel *m_input = nullptr;

@@ -4,6 +4,7 @@
 #include "app/help/UnitAreaDefine.h"
 #include "app/window/CataloguePanel.h"
 #include "app/window/FormulaFractionWidget.h"
+#include "app/window/InputPanel.h"
 #include "app/window/ShellOpen.h"
 #include "app/window/UnitStormCalc.h"
 #include "common/ProgramFolders.h"
@@ -66,11 +67,16 @@ void TFormStormCalc::wireExtraEntries(QMenu *editMenu)
     connect(Menu_About, &QAction::triggered, this, [this] { Menu_AboutClick(); });
 }
 
+const CalcResult &TFormStormCalc::LastRun() const
+{
+    return m_lastRun[size_t(TraitsOf(m_input->mode()).number - 1)];
+}
+
 // ---- formula picture ----
 
 void TFormStormCalc::BMP1Click(int tag)
 {
-    const TAllData &d = m_engine.AllData;
+    const TAllData &d = m_allData;
     const QString proposed = ProposedPictureName(d.Province, d.City, TopGroup()->formulaTitle(), tag);
     std::optional<PictureSaveChoice> choice;
     if (pictureFileChooser) {

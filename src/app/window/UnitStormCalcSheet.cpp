@@ -164,7 +164,7 @@ void TFormStormCalc::wireSheetEntries()
                                  (why.isEmpty() ? QString() : QLatin1Char('\n') + why));
                 return std::nullopt;
             }
-            return SimpleCalcSheet(info, m_input->mode(), *result, m_engine);
+            return SimpleCalcSheet(info, m_input->mode(), *result);
         } catch (const RlError &e) {
             error(this, QStringLiteral("出错：") + e.message());
             return std::nullopt;
