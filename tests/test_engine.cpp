@@ -5,6 +5,8 @@
 #include "calc/CalcMode.h"
 #include "calc/InputRules.h"
 #include "calc/IntensityPoint.h"
+#include "calc/IntensityTable.h"
+#include "calc/PipeCheck.h"
 #include "calc/StormCalcEngine.h"
 #include "common/Error.h"
 
@@ -838,6 +840,55 @@ class TestEngine : public QObject
         QCOMPARE(d.A_横管管径, -1.0);
         QVERIFY(!res.written.test(AllDataField::A_重现期));
         QVERIFY(!res.written.test(AllDataField::A_雨水流量_ls));
+    }
+
+    // Curves, tables and pipe checks take their intensities from the engine the calculations use
+    // and change nothing a later calculation reads: the next run gives what it gave before them.
+    // (A looked-up value sizes no pipe, so its record keeps the pipe of the record it started from.)
+    void intensitiesAndChecksLeaveTheNextCalculationAlone()
+    {
+        const CalcResult sized =
+            m_engine.MyCalcFuncMain(request(QStringLiteral("平城"), CalcMode::OutdoorEstimate));
+        QCOMPARE(int(sized.status), int(CalcStatus::Ok));
+        QVERIFY(sized.data.A_横管状态);
+        CalcRequest r = request(QStringLiteral("查表城"), CalcMode::OutdoorEstimate);
+        r.fields.EditRepeatYear = QStringLiteral("5.9");
+        r.fields.EditStormTime = QStringLiteral("10.7");
+        r.kept = sized.data;
+        const CalcResult first = m_engine.MyCalcFuncMain(r);
+        QCOMPARE(int(first.status), int(CalcStatus::Ok));
+        QVERIFY(!first.written.test(AllDataField::A_横管状态));
+        QCOMPARE(first.data.A_横管管径, sized.data.A_横管管径);
+
+        CatalogueSelection other;
+        other.province = QStringLiteral("测试省");
+        other.city = QStringLiteral("条件城");
+        QVERIFY(m_engine.IntensityAt(other, 10.5, 5).ok());
+        QVERIFY(m_engine.IntensityAt(r, 50, 100).ok());
+        QVERIFY(BuildIntensityTable(m_engine, r, {2, 5}, {5, 10}).anyValue());
+        CalcRequest plain = r;
+        plain.city = QStringLiteral("平城");
+        PipeCheckInput in;
+        in.material = QStringLiteral("测试塑料管");
+        in.diameter = 160;
+        in.slope = 3;
+        in.F = 2000;
+        in.psi = 0.65;
+        in.t = 15;
+        in.P = 50;
+        const PipeCheckResult check = CheckExistingPipe(m_engine, plain, in);
+        QVERIFY2(check.status == PipeCheckResult::Status::Ok, qPrintable(check.message));
+
+        const CalcResult second = m_engine.MyCalcFuncMain(r);
+        AllDataFieldSet all;
+        all.set();
+        QCOMPARE(AllDataToJson(second.data, all), AllDataToJson(first.data, all));
+        QCOMPARE(second.written, first.written);
+        QCOMPARE(second.report, first.report);
+        QCOMPARE(second.placeholderText, first.placeholderText);
+        // The selected city keeps its records: the other city was read for its points only.
+        QCOMPARE(m_engine.FormulaList.size(), m_engine.CityOf(r).FormulaList.size());
+        QCOMPARE(m_engine.FormulaList.front().record->id, m_engine.CityOf(r).FormulaList.front().record->id);
     }
 
     void detailedModeReportsNoFormula()

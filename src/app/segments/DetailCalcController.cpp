@@ -361,7 +361,9 @@ void DetailCalcController::mni_ClearAllDataClick()
 
 QString DetailCalcController::segmentsAsText(QList<int> rows) const
 {
-    return SegmentsAsText(m_panel->segments(), rows);
+    // Out of date, the inputs are copied and the results left out: pasted into a spreadsheet
+    // they would pass for the line's numbers, and a paste into a line reads the inputs only.
+    return SegmentsAsText(m_panel->segments(), rows, m_panel->segments().isEmpty() || !isStale());
 }
 
 void DetailCalcController::CopySegments()

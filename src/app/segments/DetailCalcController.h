@@ -100,7 +100,7 @@ class DetailCalcController : public QObject
 
     // Text of the rows as tab-separated lines with the header line (what "复制" puts on the
     // clipboard); all segment rows when rows is empty.
-    QString segmentsAsText(QList<int> rows) const;
+    QString segmentsAsText(QList<int> rows) const; // as 复制 copies them: no stale results
 
   private:
     // What the last successful calculation was made from.
