@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppSettings;
@@ -133,8 +134,14 @@ class DetailCalcController : public QObject
                                         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
     void errorBox(const QString &text);
     QWidget *dialogParent() const;
-    // A loaded file's context that differs from the window's: asks whether to switch to it.
-    void offerLineContext(const DetailLineContext &saved);
+    // A loaded file's context that differs from the window's: asks whether to switch to it. The
+    // switch made goes with the load's undo step: undoing the load goes back to the conditions
+    // before it, redoing to the file's, each only while the window still shows the other.
+    struct ContextSwitch;
+    std::shared_ptr<const ContextSwitch> offerLineContext(const DetailLineContext &saved);
+    void followSwitch(const ContextSwitch &change, bool undo);
+    void applyLineContext(const CatalogueSelection &selection, const DetailLineContext &c);
+    TableCommand *m_lastCommand = nullptr; // the step change() pushed last, null when none
 
     QWidget *m_owner;
     InputPanel *m_input;
