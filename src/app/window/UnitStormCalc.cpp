@@ -430,10 +430,12 @@ void TFormStormCalc::MyCalcFuncMain()
         return;
     }
 
-    const CalcResult r = m_engine.MyCalcFuncMain(gatherRequest());
+    const CalcRequest request = gatherRequest();
+    const CalcResult r = m_engine.MyCalcFuncMain(request);
     if (r.status != CalcStatus::Loading) {
         m_allData = r.data;
-        m_lastRun[size_t(TraitsOf(m_input->mode()).number - 1)] = r;
+        m_lastRun[size_t(TraitsOf(request.mode).number - 1)] =
+            ModeRun{request, m_engine.UserFormulaLines(), r};
     }
     if (r.status != CalcStatus::InputError)
         hideBalloonText(shownBalloon);

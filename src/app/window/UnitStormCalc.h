@@ -164,7 +164,15 @@ class TFormStormCalc : public QMainWindow
     StormCalcOptions m_options;
     StormCalcEngine m_engine;
     TAllData m_allData;
-    std::array<CalcResult, kCalcModeCount> m_lastRun; // by the mode's number - 1
+    // The last run of each mode (by its number - 1) and what it ran on.
+    struct ModeRun {
+        CalcRequest request;
+        QStringList userLines;
+        CalcResult result;
+    };
+    std::array<std::optional<ModeRun>, kCalcModeCount> m_lastRun;
+    // The last run of the request's mode when the inputs are still those it ran on, else null.
+    const CalcResult *lastRunFor(const CalcRequest &now) const;
     AppSettings m_settings;
     CataloguePanel *m_top = nullptr;
     InputPanel *m_input = nullptr;
