@@ -140,7 +140,6 @@ int main(int argc, char **argv)
         DetailExportInfo info;
         info.province = province;
         info.city = city;
-        info.formulaText = engine.CurFormula ? engine.CurFormula->A_显示公式 : QString();
         info.defaultMaterial = material;
         info.segmentFormulas = outcome.segmentFormulas;
         info.usedFormulas = outcome.usedFormulas;

@@ -5,6 +5,7 @@
 #include "app/tools/CurvesWindow.h"
 #include "app/window/UnitStormCalc.h"
 #include "calc/IntensityTable.h"
+#include "calc/StormCalcEngine.h"
 #include "catalogue/FormulaCatalogue.h"
 
 #include <QApplication>
@@ -51,9 +52,11 @@ int main(int argc, char **argv)
     for (int i = 0; i < 11; ++i) {
         QElapsedTimer t;
         t.start();
+        StormCalcEngine engine;
+        engine.AttachCatalogue(&db);
         CurvesWindow w;
         const double built = double(t.nsecsElapsed()) / 1e6;
-        w.follow(&db, {}, QStringLiteral("北京"), QStringLiteral("北京（I区）"), 0);
+        w.follow(&engine, QStringLiteral("北京"), QStringLiteral("北京（I区）"), 0);
         const double computed = double(t.nsecsElapsed()) / 1e6;
         PaintWatch watch;
         w.chartView()->viewport()->installEventFilter(&watch);
@@ -84,8 +87,10 @@ int main(int argc, char **argv)
             {QStringLiteral("广东"), QStringLiteral("广州（中心城区）")}};
         int n = 0;
         for (const auto &[province, city] : cities) {
+            StormCalcEngine engine;
+            engine.AttachCatalogue(&db);
             CurvesWindow w;
-            w.follow(&db, {}, province, city, 0);
+            w.follow(&engine, province, city, 0);
             w.show();
             QElapsedTimer settle;
             settle.start();

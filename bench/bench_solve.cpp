@@ -49,7 +49,7 @@ int main(int argc, char **argv)
         c.province = province;
         c.city = city;
         const IntensityFunction f = IntensityFunctionOf(engine, c);
-        const double q = StormIntensityAt(engine, c, 4, 15).q;
+        const double q = engine.IntensityAt(c, 4, 15).q;
         IntensitySolution s;
         const double ms = MedianMs(runs, [&] { s = SolveReturnPeriod(f, q, 15); });
         std::printf("solve P, %s: median %.2f ms, %d intensity computations, P=%.12g (from 4)\n",

@@ -138,7 +138,7 @@ class TestCalcSheet : public QObject
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
         const QString pdf = m_dir.filePath(QStringLiteral("mode%1.pdf").arg(TraitsOf(mode).number));
-        WriteCalcSheetPdf(SimpleCalcSheet(m_info, mode, res, m_engine), pdf);
+        WriteCalcSheetPdf(SimpleCalcSheet(m_info, mode, res), pdf);
 
         const QStringList pages = pdfPages(pdf);
         QVERIFY(!pages.isEmpty());
@@ -271,7 +271,7 @@ class TestCalcSheet : public QObject
     {
         const CalcResult res =
             m_engine.MyCalcFuncMain(request(QStringLiteral("平城"), CalcMode::OutdoorEstimate));
-        CalcSheet sheet = SimpleCalcSheet(m_info, CalcMode::OutdoorEstimate, res, m_engine);
+        CalcSheet sheet = SimpleCalcSheet(m_info, CalcMode::OutdoorEstimate, res);
         sheet.extraTables.push_back(
             {QStringLiteral("多重现期对比"),
              {QStringLiteral("重现期\n年"), QStringLiteral("设计流量\nL/s")},
@@ -289,8 +289,7 @@ class TestCalcSheet : public QObject
     {
         CalcResult failed;
         failed.status = CalcStatus::InputError;
-        QVERIFY_THROWS_EXCEPTION(RlError,
-                                 SimpleCalcSheet(m_info, CalcMode::RoofSingleOutlet, failed, m_engine));
+        QVERIFY_THROWS_EXCEPTION(RlError, SimpleCalcSheet(m_info, CalcMode::RoofSingleOutlet, failed));
         QVERIFY_THROWS_EXCEPTION(RlError,
                                  DetailCalcSheet(m_info, SegmentTable(), {}, m_engine,
                                                  request("平城", CalcMode::OutdoorDetailed), {}, {}));
@@ -298,7 +297,7 @@ class TestCalcSheet : public QObject
         // A failed write leaves the earlier file as it was.
         const CalcResult res =
             m_engine.MyCalcFuncMain(request(QStringLiteral("平城"), CalcMode::RoofSingleOutlet));
-        const CalcSheet sheet = SimpleCalcSheet(m_info, CalcMode::RoofSingleOutlet, res, m_engine);
+        const CalcSheet sheet = SimpleCalcSheet(m_info, CalcMode::RoofSingleOutlet, res);
         QVERIFY_THROWS_EXCEPTION(RlError,
                                  WriteCalcSheetPdf(sheet, m_dir.filePath(QStringLiteral("no/such/x.pdf"))));
         QVERIFY_THROWS_EXCEPTION(RlError, WriteCalcSheetPdf(sheet, m_dir.path()));

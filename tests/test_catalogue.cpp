@@ -154,7 +154,7 @@ class TestCatalogue : public QObject
     {
         OpenCopy &c = *m_builtIn;
         QVERIFY(c.result.ok());
-        // The engine's detailed mode computes the intensity only, from P and t in its record.
+        // The engine's detailed mode computes the intensity only, from the segment's P and t.
         StormCalcEngine engine;
         engine.AttachCatalogue(&c.db);
         const CalcModeTraits &mode = TraitsOf(CalcMode::OutdoorDetailed);
@@ -194,8 +194,7 @@ class TestCatalogue : public QObject
                                     : inRange(ranges[size_t(i)], P, t);
                             if (!inside && (t > 120 || !s.isAuto))
                                 continue;
-                            engine.AllData.A_重现期 = P;
-                            engine.AllData.A_降雨历时 = t;
+                            r.segment = SegmentInputs{P, t, 10000, 1, QString()};
                             r.formulaIndex = i;
                             const CalcResult res = engine.MyCalcFuncMain(r);
                             if (res.status == CalcStatus::NoFormula) {
@@ -207,7 +206,7 @@ class TestCatalogue : public QObject
                                          QStringLiteral("%1-%2: %3").arg(province, city, res.errorMessage)));
                             const int used = s.isAuto ? res.selectedFormulaIndex.value_or(-1) : i;
                             QVERIFY(used >= 0 && used < int(engine.FormulaList.size()));
-                            const double q = engine.AllData.A_暴雨强度_LSha;
+                            const double q = res.data.A_暴雨强度_LSha;
                             ++checked;
                             // Rain over hours averages less: a day's 50 mm is 6 L/(s·ha).
                             const double low = t <= 120 ? 10 : 1;
@@ -308,8 +307,7 @@ class TestCatalogue : public QObject
         r.fields.EditHengGuanPoDu = *TraitsOf(CalcMode::OutdoorDetailed).EditHengGuanPoDu;
         r.province = province;
         r.city = city;
-        engine.AllData.A_重现期 = P;
-        engine.AllData.A_降雨历时 = t;
+        r.segment = SegmentInputs{P, t, 10000, 1, QString()};
         const CalcResult res = engine.MyCalcFuncMain(r);
         if (expected == 0) {
             QCOMPARE(res.status, CalcStatus::NoFormula);
@@ -317,7 +315,7 @@ class TestCatalogue : public QObject
             return;
         }
         QVERIFY2(res.status == CalcStatus::Ok, qPrintable(res.errorMessage));
-        const double got = engine.AllData.A_暴雨强度_LSha;
+        const double got = res.data.A_暴雨强度_LSha;
         QVERIFY2(
             std::abs(got - expected) <= 1e-9 * expected,
             qPrintable(QStringLiteral("q=%1, expected %2").arg(got, 0, 'g', 15).arg(expected, 0, 'g', 15)));
@@ -331,7 +329,7 @@ class TestCatalogue : public QObject
         estimate.city = city;
         const CalcResult report = engine.MyCalcFuncMain(estimate);
         QVERIFY2(report.status == CalcStatus::Ok, qPrintable(report.errorMessage));
-        QCOMPARE(engine.AllData.A_暴雨强度_LSha, got);
+        QCOMPARE(report.data.A_暴雨强度_LSha, got);
         if (city == QStringLiteral("贵阳"))
             QVERIFY2(report.report.contains(QStringLiteral("区间变量计算：\r\n")) &&
                          report.report.contains(QStringLiteral("      b = 9.35*P^0.031 = ")),

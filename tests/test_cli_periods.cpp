@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -141,6 +142,44 @@ class TestCliPeriods : public QObject
                 QCOMPARE(cells.value(2 + 2 * p), shown + (differs ? QStringLiteral("*") : QString()));
             }
         }
+    }
+
+    // The comparison's workbook names the formula each period's run used (here P=2 and P=5 have
+    // their own, P=3 interpolates between them), as a calculation at that period names it.
+    void workbookNamesEachPeriodsFormula()
+    {
+        const QString line = writeLine(QStringLiteral("line.csv"), QStringLiteral("1"));
+        const QString xlsx = m_dir.filePath(QStringLiteral("formulas.xlsx"));
+        const QStringList base{
+            QStringLiteral("--province"),       QStringLiteral("测试省"),
+            QStringLiteral("--city"),           QStringLiteral("插值城"),
+            QStringLiteral("--material-index"), QStringLiteral("1"),
+            QStringLiteral("--catalogue"),      kEngineDb,
+            QStringLiteral("--user-file"),      m_dir.filePath(QStringLiteral("none.txt"))};
+        const Output cmp = RunCli(
+            QStringList{QStringLiteral("detail"), line} + base +
+            QStringList{QStringLiteral("--P-list"), QStringLiteral("2,3,5"), QStringLiteral("--xlsx"), xlsx});
+        QVERIFY2(cmp.code == 0, qPrintable(cmp.err));
+        QProcess py;
+        py.start(Python(), {QStringLiteral("-c"),
+                            QStringLiteral("import openpyxl,sys\n"
+                                           "print(openpyxl.load_workbook(sys.argv[1]).active['A2'].value)\n"),
+                            xlsx});
+        QVERIFY(py.waitForFinished(60000));
+        const QString header = QString::fromUtf8(py.readAllStandardOutput()).trimmed();
+        QStringList formulas;
+        for (const QString &P : {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("5")}) {
+            const Output calc = RunCli(QStringList{QStringLiteral("calc")} + base +
+                                       QStringList{QStringLiteral("--mode"), QStringLiteral("3"),
+                                                   QStringLiteral("--P"), P, QStringLiteral("--json")});
+            const QString formula =
+                QJsonDocument::fromJson(calc.raw).object().value(QStringLiteral("formula")).toString();
+            QVERIFY(!formula.isEmpty());
+            formulas << formula;
+            QVERIFY2(header.contains(QStringLiteral("P=%1年：%2").arg(P, formula)), qPrintable(header));
+        }
+        QCOMPARE(QSet<QString>(formulas.begin(), formulas.end()).size(), 3);
+        QVERIFY2(header.contains(QStringLiteral("插值法公式 P=3")), qPrintable(header));
     }
 
     // --pdf: the line's own sheet with the comparison after it, each period's figures as --json

@@ -533,7 +533,8 @@ class TestDetail : public QObject
         QCOMPARE(t.cell(1, C::Capacity), FloatToFixedStr(3, v * M_PI * chosen * chosen / 4e6 * 1000));
         QCOMPARE(t.cell(1, C::PipeTime), FloatToFixedStr(3, 50 / v / 60));
         QCOMPARE(t.cell(1, C::Fall), QStringLiteral("0.200"));
-        QCOMPARE(m_engine->AllData.A_重现期, 2.0);
+        QVERIFY(out.record);
+        QCOMPARE(out.record->A_重现期, 2.0);
     }
 
     void twoSegmentsCarryAreaCoefficientAndTime()

@@ -87,8 +87,8 @@ DetailExportInfo info()
     DetailExportInfo i;
     i.province = QStringLiteral("测试省");
     i.city = QStringLiteral("A&B<市>");
-    i.formulaText = QStringLiteral("q=2001(1+0.811lgP)/(t+8)^0.711");
-    i.segmentFormulas = QStringList(3, i.formulaText); // a table of three segments at most
+    // a table of three segments at most
+    i.segmentFormulas = QStringList(3, QStringLiteral("q=2001(1+0.811lgP)/(t+8)^0.711"));
     i.t1 = QStringLiteral("10");
     i.maxDiameter = QStringLiteral("3000");
     i.catalogueDate = QStringLiteral("2026-12-15");
@@ -653,9 +653,12 @@ class TestDetailExport : public QObject
         QCOMPARE(outcome.segmentFormulas.size(), 4);
         QCOMPARE(outcome.segmentFormulas.at(0), outcome.segmentFormulas.at(2));
         QCOMPARE(QSet<QString>(outcome.segmentFormulas.begin(), outcome.segmentFormulas.end()).size(), 3);
-        const double lastQ = engine.AllData.A_暴雨强度_LSha;
         QCOMPARE(SegmentFormulasOf(table, engine, request), outcome.segmentFormulas);
-        QCOMPARE(engine.AllData.A_暴雨强度_LSha, lastQ); // the engine's state is left as it was
+        // Asking for the formulas changes nothing a calculation gives.
+        SegmentTable again = table;
+        DetailTotals againTotals;
+        MyCalcFuncDetail(again, againTotals, engine, request);
+        QCOMPARE(again.cell(4, SegmentColumn::Intensity), table.cell(4, SegmentColumn::Intensity));
     }
 
     // CSV as spreadsheets and editors save it: GBK or UTF-8 without BOM, units in the header names

@@ -5,6 +5,8 @@
 #include "calc/CalcMode.h"
 #include "calc/InputRules.h"
 #include "calc/IntensityPoint.h"
+#include "calc/IntensityTable.h"
+#include "calc/PipeCheck.h"
 #include "calc/StormCalcEngine.h"
 #include "common/Error.h"
 
@@ -149,12 +151,11 @@ class TestEngine : public QObject
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
         QCOMPARE(res.report, expected);
-        QCOMPARE(res.report, m_engine.CalcProcessText);
         QVERIFY(res.display.fractionVisible);
         QCOMPARE(res.display.labels.numerator, QStringLiteral("2001(1+0.811lgP)"));
         QCOMPARE(res.display.labels.base, QStringLiteral("(t+8)"));
         QVERIFY(!res.placeholderText.has_value());
-        const TAllData &d = m_engine.AllData;
+        const TAllData &d = res.data;
         QCOMPARE(d.A_流量校正系数, 1.0);
         QVERIFY(res.written.test(AllDataField::A_雨水流量_ls));
         QCOMPARE(res.written.test(AllDataField::A_立管管径), mode != CalcMode::OutdoorEstimate);
@@ -181,7 +182,7 @@ class TestEngine : public QObject
         QVERIFY(res.report.contains(padTo(QStringLiteral("     按内径计算 = 是"), 30) + CRLF));
         // ln is the logarithm to the evaluator's constant e = 2.71828.
         const double iMin = 10.5 * (1 + 0.6 * std::log(5.0) / std::log(2.71828)) / std::pow(3.0, 0.75);
-        const TAllData &d = m_engine.AllData;
+        const TAllData &d = res.data;
         QVERIFY(qAbs(d.A_暴雨强度_MmMin - iMin) < 1e-9);
         QVERIFY(qAbs(d.A_暴雨强度_MmH - iMin * 60) < 1e-9);
         QVERIFY(qAbs(d.A_暴雨强度_LSha - iMin / 60 * 10000) < 1e-6);
@@ -323,18 +324,16 @@ class TestEngine : public QObject
         QVERIFY(info);
         QString *target = &(r.fields.*info->text);
         *target = text;
-        m_engine.CalcProcessText = QStringLiteral("old");
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         if (balloon.isEmpty()) {
             QCOMPARE(int(res.status), int(CalcStatus::Ok));
-            QCOMPARE(m_engine.AllData.A_重现期, text.toDouble());
+            QCOMPARE(res.data.A_重现期, text.toDouble());
             return;
         }
         QCOMPARE(int(res.status), int(CalcStatus::InputError));
         QCOMPARE(fieldName(res.errorField), field);
         QCOMPARE(res.balloonText, balloon);
-        QVERIFY(res.report.isEmpty());
-        QCOMPARE(m_engine.CalcProcessText, QStringLiteral("old")); // the run ended before the report
+        QVERIFY(res.report.isEmpty()); // the run ended before the report
     }
 
     void failedCheckKeepsTheValueRead()
@@ -343,7 +342,7 @@ class TestEngine : public QObject
         r.fields.EditRepeatYear = QStringLiteral("0.5");
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::InputError));
-        QCOMPARE(m_engine.AllData.A_重现期, 0.5);
+        QCOMPARE(res.data.A_重现期, 0.5);
         QVERIFY(res.written.test(AllDataField::A_重现期));
         QVERIFY(!res.written.test(AllDataField::A_汇水面积));
     }
@@ -402,7 +401,8 @@ class TestEngine : public QObject
         QCOMPARE(int(res.status), int(CalcStatus::Error));
         QCOMPARE(res.errorMessage, QStringLiteral("无法识别的数值!"));
         // The character of the calculation string where the unreadable number starts.
-        const QString calc = m_engine.CurFormula->A_计算公式;
+        QVERIFY(res.formula);
+        const QString calc = res.formula->A_计算公式;
         QCOMPARE(calc, QStringLiteral("2001*(1+0.811*(10g5))/(5+8x)^(0.711)"));
         QCOMPARE(res.errorCharacter, int(calc.indexOf(QStringLiteral("8x"))));
         QVERIFY(!res.errorField);
@@ -420,7 +420,6 @@ class TestEngine : public QObject
         m_engine.FormulaList[0].record->a1 = QStringLiteral("999");
         m_engine.FormulaList[0].record->A_计算公式 = QStringLiteral("999");
         const CitySelection again = m_engine.SelectCity(QStringLiteral("测试省"), QStringLiteral("平城"));
-        QCOMPARE(m_engine.CurFormula, nullptr);
         QCOMPARE(m_engine.FormulaList.size(), count);
         QCOMPARE(m_engine.FormulaList[0].record->a1, read.a1);
         QCOMPARE(m_engine.FormulaList[0].record->A_计算公式, read.A_计算公式);
@@ -460,8 +459,8 @@ class TestEngine : public QObject
         r.fields.EditFlowArea = area;
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
-        QCOMPARE(m_engine.AllData.A_立管管径, riser);
-        QCOMPARE(m_engine.AllData.A_立管排水能力_ls, capacity);
+        QCOMPARE(res.data.A_立管管径, riser);
+        QCOMPARE(res.data.A_立管排水能力_ls, capacity);
         if (riser.isEmpty())
             QVERIFY(res.report.contains(QStringLiteral("[立管计算]") + CRLF +
                                         QStringLiteral("  × 雨水流量超出立管最大管径排水能力！！") + CRLF +
@@ -536,11 +535,11 @@ class TestEngine : public QObject
             r.fields.EditXuanDiaoGuanPoDu = QStringLiteral("20"); // the suspended pipe finds a size
             const CalcResult res = engine.MyCalcFuncMain(r);
             QCOMPARE(int(res.status), int(CalcStatus::Ok));
-            QCOMPARE(engine.AllData.A_立管管径, riser);
-            QCOMPARE(engine.AllData.A_横管管径, discharge);
-            const QString riserLine =
-                padTo(QStringLiteral("  最小管径 = ") + riser, 25) +
-                QStringLiteral("排水能力 = %1(L/s)").arg(engine.AllData.A_立管排水能力_ls) + CRLF;
+            QCOMPARE(res.data.A_立管管径, riser);
+            QCOMPARE(res.data.A_横管管径, discharge);
+            const QString riserLine = padTo(QStringLiteral("  最小管径 = ") + riser, 25) +
+                                      QStringLiteral("排水能力 = %1(L/s)").arg(res.data.A_立管排水能力_ls) +
+                                      CRLF;
             QVERIFY2(
                 res.report.contains(riserLine + notes + CRLF + QStringLiteral("[排出管计算(充满度1.0)]")),
                 qPrintable(res.report));
@@ -553,7 +552,7 @@ class TestEngine : public QObject
         r.fields.EditXuanDiaoGuanPoDu = QStringLiteral("1"); // De200 at 0.8 and 1‰ carries 14.6 L/s < 25.31
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
-        const TAllData &d = m_engine.AllData;
+        const TAllData &d = res.data;
         QVERIFY(!d.A_悬吊管状态);
         QCOMPARE(d.A_悬吊管管径, 200.0); // the last listed diameter
         QVERIFY(d.A_横管状态);
@@ -572,8 +571,8 @@ class TestEngine : public QObject
         r.pipeMaterial = QStringLiteral("不存在的管材");
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
-        QVERIFY(!m_engine.AllData.A_横管状态);
-        QVERIFY(m_engine.AllData.A_立管管径.isEmpty());
+        QVERIFY(!res.data.A_横管状态);
+        QVERIFY(res.data.A_立管管径.isEmpty());
         QCOMPARE(res.report.count(QStringLiteral("×")), 3);
         QVERIFY(res.report.contains(QStringLiteral("立管排水能力表中无该材质数据")));
     }
@@ -619,7 +618,9 @@ class TestEngine : public QObject
         if (chosen >= 0) {
             QCOMPARE(int(res.status), int(CalcStatus::Ok));
             QCOMPARE(res.selectedFormulaIndex.value_or(-1), chosen);
-            QCOMPARE(m_engine.CurFormula, m_engine.FormulaList[size_t(chosen)].record.get());
+            QVERIFY(res.formula);
+            QCOMPARE(res.formula->id, m_engine.FormulaList[size_t(chosen)].record->id);
+            QCOMPARE(res.formula->A_condition, m_engine.FormulaList[size_t(chosen)].record->A_condition);
             QVERIFY(!res.placeholderText.has_value());
             QVERIFY(res.report.startsWith(QStringLiteral("计算过程：") + CRLF +
                                           QStringLiteral("暴雨强度公式：")));
@@ -632,7 +633,7 @@ class TestEngine : public QObject
             // What would work: the range the city's one formula states (P>2|T≤120).
             QCOMPARE(res.report, QStringLiteral("没有对应的公式") + CRLF +
                                      QStringLiteral("本城市公式适用范围：P >2年，t ≤120分钟") + CRLF);
-            QVERIFY(!m_engine.CurFormula);
+            QVERIFY(!res.formula);
         }
     }
 
@@ -705,10 +706,11 @@ class TestEngine : public QObject
             QStringLiteral("      q=2133.02263/(t+7.40824)^0.92756 (L/s.ha)") + CRLF +
             QStringLiteral("      公式出处：区间来源") + CRLF + QStringLiteral("      适用地区：区间区") +
             CRLF + QStringLiteral("      适用条件：区间公式") + CRLF + QStringLiteral("其中：")));
-        QCOMPARE(m_engine.CurFormula, &m_engine.TempFormula);
-        // The catalogue's record keeps its expressions.
+        // The run's formula is the derived one; the catalogue's record keeps its expressions.
+        QVERIFY(res.formula);
+        QCOMPARE(res.formula->a1, QStringLiteral("2133.02263"));
         QCOMPARE(m_engine.FormulaList[0].record->a1, QStringLiteral("167*(10+2LN(P))"));
-        QVERIFY(qAbs(m_engine.AllData.A_暴雨强度_LSha - 2133.02263 / std::pow(5 + 7.40824, 0.92756)) < 1e-9);
+        QVERIFY(qAbs(res.data.A_暴雨强度_LSha - 2133.02263 / std::pow(5 + 7.40824, 0.92756)) < 1e-9);
     }
 
     void interpolation_data()
@@ -758,8 +760,9 @@ class TestEngine : public QObject
         QCOMPARE(res.displayString, display);
         QCOMPARE(res.placeholderText.value_or(QString()), QStringLiteral("插值法公式 P=") + P);
         QCOMPARE(res.selectedFormulaIndex.value_or(-1), int(m_engine.FormulaList.size()));
-        QCOMPARE(m_engine.CurFormula, &m_engine.TempFormula);
-        QCOMPARE(m_engine.TempFormula.A_condition, QStringLiteral("P=") + P);
+        QVERIFY(res.formula);
+        QCOMPARE(res.formula->A_condition, QStringLiteral("P=") + P);
+        QCOMPARE(res.formula->A_title, QStringLiteral("P=") + P);
     }
 
     // The intensity at a point is the calculation's q, whichever way the city takes; a point where
@@ -788,8 +791,8 @@ class TestEngine : public QObject
         r.fields.EditRepeatYear = FormatGeneral(P);
         r.fields.EditStormTime = FormatGeneral(t);
         const CalcResult calc = m_engine.MyCalcFuncMain(r);
-        const double q = m_engine.AllData.A_暴雨强度_LSha;
-        const IntensityPoint point = StormIntensityAt(m_engine, r, P, t);
+        const double q = calc.data.A_暴雨强度_LSha;
+        const IntensityPoint point = m_engine.IntensityAt(r, P, t);
         if (!hasValue) {
             QCOMPARE(int(calc.status), int(CalcStatus::NoFormula));
             QCOMPARE(int(point.status), int(IntensityPoint::Status::NoFormula));
@@ -823,7 +826,7 @@ class TestEngine : public QObject
             QStringLiteral("      =1*0.65*250.123*500/10000") + CRLF + QStringLiteral("      =8.13(L/s)") +
             CRLF;
         QCOMPARE(res.report, expected);
-        QVERIFY(qAbs(m_engine.AllData.A_总雨水流量_ls - 8.1290105) < 1e-9);
+        QVERIFY(qAbs(res.data.A_总雨水流量_ls - 8.1290105) < 1e-9);
         QCOMPARE(res.placeholderText.value_or(QString()), QStringLiteral("直接查表"));
         QCOMPARE(res.selectedFormulaIndex.value_or(-1), int(m_engine.FormulaList.size()));
         QVERIFY(!res.display.fractionVisible);
@@ -848,7 +851,7 @@ class TestEngine : public QObject
         r.fields.EditStormTime = QStringLiteral("10");
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
-        const TAllData &d = m_engine.AllData;
+        const TAllData &d = res.data;
         QVERIFY(qAbs(d.A_暴雨强度_LSha - 250) < 1e-9);
         QVERIFY(qAbs(d.A_暴雨强度_MmMin - iMin) < 1e-12);
         QVERIFY(qAbs(d.A_暴雨强度_MmH - 90) < 1e-9);
@@ -869,7 +872,7 @@ class TestEngine : public QObject
             QStringLiteral("      q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)") + CRLF +
             QStringLiteral("      公式出处：查表来源") + CRLF + QStringLiteral("      适用地区：查表区") +
             CRLF + QStringLiteral("      适用条件：查表公式") + CRLF + QStringLiteral("其中：") + CRLF));
-        QVERIFY(qAbs(m_engine.AllData.A_暴雨强度_LSha - PlainQ(7, 10)) < 1e-9);
+        QVERIFY(qAbs(res.data.A_暴雨强度_LSha - PlainQ(7, 10)) < 1e-9);
         QVERIFY(res.written.test(AllDataField::A_横管状态)); // the formula path sizes the pipe
 
         // No formula holds for the fallback: the state of no formula, not an error.
@@ -885,24 +888,19 @@ class TestEngine : public QObject
     void detailedModeComputesIntensityAndTotalFlowOnly()
     {
         CalcRequest r = request(QStringLiteral("平城"), CalcMode::OutdoorDetailed);
-        TAllData &d = m_engine.AllData;
-        d.A_重现期 = 5;
-        d.A_降雨历时 = 12.5;
-        d.A_汇水面积 = 20000;
-        d.A_综合径流系数 = 0.7;
-        d.A_管道材质 = QStringLiteral("测试铸铁管");
-        d.A_雨水流量_ls = -1;
-        d.A_横管状态 = true;
-        d.A_横管管径 = -1;
+        r.segment = SegmentInputs{5, 12.5, 20000, 0.7, QStringLiteral("测试铸铁管")};
+        r.kept.A_雨水流量_ls = -1; // what the run does not compute keeps the record's values
+        r.kept.A_横管状态 = true;
+        r.kept.A_横管管径 = -1;
         r.fields.EditStormTime = QStringLiteral("7");
         r.fields.EditHengGuanPoDu = QStringLiteral("2.5");
         r.fields.EditRepeatYear = QStringLiteral("abc"); // not read in mode 4
         r.fields.EditFlowK = QStringLiteral("3");
         r.pipeMaterial = QStringLiteral("测试塑料管");
-        m_engine.CalcProcessText.clear();
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::Ok));
         QVERIFY(res.report.isEmpty());
+        const TAllData &d = res.data;
         QCOMPARE(d.A_地面集水时间t1, 7.0);
         QCOMPARE(d.A_横管坡度, 2.5);
         QCOMPARE(d.A_流量校正系数, 1.0);
@@ -918,14 +916,61 @@ class TestEngine : public QObject
         QCOMPARE(d.A_横管管径, -1.0);
         QVERIFY(!res.written.test(AllDataField::A_重现期));
         QVERIFY(!res.written.test(AllDataField::A_雨水流量_ls));
-        QVERIFY(m_engine.CalcProcessText.startsWith(QStringLiteral("计算过程：")));
-        QVERIFY(!m_engine.CalcProcessText.contains(QStringLiteral("其中：")));
+    }
+
+    // Curves, tables and pipe checks take their intensities from the engine the calculations use
+    // and change nothing a later calculation reads: the next run gives what it gave before them.
+    // (A looked-up value sizes no pipe, so its record keeps the pipe of the record it started from.)
+    void intensitiesAndChecksLeaveTheNextCalculationAlone()
+    {
+        const CalcResult sized =
+            m_engine.MyCalcFuncMain(request(QStringLiteral("平城"), CalcMode::OutdoorEstimate));
+        QCOMPARE(int(sized.status), int(CalcStatus::Ok));
+        QVERIFY(sized.data.A_横管状态);
+        CalcRequest r = request(QStringLiteral("查表城"), CalcMode::OutdoorEstimate);
+        r.fields.EditRepeatYear = QStringLiteral("5.9");
+        r.fields.EditStormTime = QStringLiteral("10.7");
+        r.kept = sized.data;
+        const CalcResult first = m_engine.MyCalcFuncMain(r);
+        QCOMPARE(int(first.status), int(CalcStatus::Ok));
+        QVERIFY(!first.written.test(AllDataField::A_横管状态));
+        QCOMPARE(first.data.A_横管管径, sized.data.A_横管管径);
+
+        CatalogueSelection other;
+        other.province = QStringLiteral("测试省");
+        other.city = QStringLiteral("条件城");
+        QVERIFY(m_engine.IntensityAt(other, 10.5, 5).ok());
+        QVERIFY(m_engine.IntensityAt(r, 50, 100).ok());
+        QVERIFY(BuildIntensityTable(m_engine, r, {2, 5}, {5, 10}).anyValue());
+        CalcRequest plain = r;
+        plain.city = QStringLiteral("平城");
+        PipeCheckInput in;
+        in.material = QStringLiteral("测试塑料管");
+        in.diameter = 160;
+        in.slope = 3;
+        in.F = 2000;
+        in.psi = 0.65;
+        in.t = 15;
+        in.P = 50;
+        const PipeCheckResult check = CheckExistingPipe(m_engine, plain, in);
+        QVERIFY2(check.status == PipeCheckResult::Status::Ok, qPrintable(check.message));
+
+        const CalcResult second = m_engine.MyCalcFuncMain(r);
+        AllDataFieldSet all;
+        all.set();
+        QCOMPARE(AllDataToJson(second.data, all), AllDataToJson(first.data, all));
+        QCOMPARE(second.written, first.written);
+        QCOMPARE(second.report, first.report);
+        QCOMPARE(second.placeholderText, first.placeholderText);
+        // The selected city keeps its records: the other city was read for its points only.
+        QCOMPARE(m_engine.FormulaList.size(), m_engine.CityOf(r).FormulaList.size());
+        QCOMPARE(m_engine.FormulaList.front().record->id, m_engine.CityOf(r).FormulaList.front().record->id);
     }
 
     void detailedModeReportsNoFormula()
     {
         CalcRequest r = request(QStringLiteral("双条件城"), CalcMode::OutdoorDetailed);
-        m_engine.AllData.A_重现期 = 1;
+        r.segment = SegmentInputs{1, 10, 10000, 1, QString()};
         const CalcResult res = m_engine.MyCalcFuncMain(r);
         QCOMPARE(int(res.status), int(CalcStatus::NoFormula));
     }

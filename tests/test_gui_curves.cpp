@@ -61,11 +61,12 @@ class TestGuiCurves : public QObject
     QTemporaryDir m_dir;
     FormulaCatalogue m_db;
     QString m_dbPath;
+    StormCalcEngine m_engine;
 
     std::unique_ptr<CurvesWindow> window(const QString &city)
     {
         auto w = std::make_unique<CurvesWindow>();
-        w->follow(&m_db, {}, kProvince, city, 0);
+        w->follow(&m_engine, kProvince, city, 0);
         w->show();
         return w;
     }
@@ -79,6 +80,7 @@ class TestGuiCurves : public QObject
         const CatalogueOpenResult r = OpenFixtureCopy(m_db, kEngineDb, m_dir);
         QVERIFY2(r.ok(), qPrintable(r.message));
         m_dbPath = m_db.Path();
+        m_engine.AttachCatalogue(&m_db);
     }
 
     void oneCurvePerTickedPeriod()
@@ -136,7 +138,7 @@ class TestGuiCurves : public QObject
         panel->recompute();
         QVERIFY2(panel->LabelSolveResult->text().startsWith(QStringLiteral("重现期 P = 2.70年")),
                  qPrintable(panel->LabelSolveResult->text()));
-        w->follow(&m_db, {}, kProvince, QString(), 0);
+        w->follow(&m_engine, kProvince, QString(), 0);
         QVERIFY(!panel->LabelSolveResult->text().startsWith(QStringLiteral("重现期 P =")));
     }
 
@@ -367,7 +369,7 @@ class TestGuiCurves : public QObject
                                periods.begin());
         QVERIFY(column < periods.size());
         const IntensityPoint point =
-            StormIntensityAt(main.Engine(), context, periods.at(column), w->table().durations.at(0));
+            main.Engine().IntensityAt(context, periods.at(column), w->table().durations.at(0));
         QVERIFY(point.q > 0);
         QCOMPARE(w->table().at(0, column).q, point.q);
         w->close();
@@ -406,7 +408,7 @@ class TestGuiCurves : public QObject
         CalcRequest context;
         context.province = kProvince;
         context.city = QStringLiteral("插值城");
-        QCOMPARE(w->table().at(0, 0).q, StormIntensityAt(main.Engine(), context, 1, 5).q);
+        QCOMPARE(w->table().at(0, 0).q, main.Engine().IntensityAt(context, 1, 5).q);
         main.menu_Curves->trigger(); // raises the same window
         QCOMPARE(main.findChildren<CurvesWindow *>().size(), 1);
     }

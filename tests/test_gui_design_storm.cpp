@@ -54,8 +54,10 @@ class TestGuiDesignStorm : public QObject
 
     void barsTableAndExports()
     {
+        StormCalcEngine engine;
+        engine.AttachCatalogue(&m_db);
         DesignStormWindow w;
-        w.follow(&m_db, {}, kProvince, QStringLiteral("平城"), 0, QStringLiteral("3"));
+        w.follow(&engine, kProvince, QStringLiteral("平城"), 0, QStringLiteral("3"));
         w.show();
         // No r published for 平城: the window asks for one and draws nothing.
         QVERIFY(!w.hasStorm());
@@ -205,7 +207,7 @@ class TestGuiDesignStorm : public QObject
         // The sheet carries the breakdown under its inputs and the storm of its city with the chart.
         main.findChild<QAction *>(QStringLiteral("menu_DesignStorm"))->trigger();
         DesignStormWindow *w = DesignStormWindowOf(&main);
-        w->follow(&m_db, {}, kProvince, QStringLiteral("平城"), 0, QStringLiteral("3"));
+        w->follow(&main.Engine(), kProvince, QStringLiteral("平城"), 0, QStringLiteral("3"));
         w->findChild<QLineEdit *>(QStringLiteral("EditPeakR"))->setText(QStringLiteral("0.4"));
         QVERIFY(w->recompute());
         CalcSheet sheet;

@@ -935,6 +935,70 @@ class TestGuiDetail : public QObject
         QCOMPARE(m_ctl->lineContext(), before);
     }
 
+    // Undoing a load that switched to the file's conditions goes back to the conditions before it
+    // as well, and redoing it to the file's; a condition the user chose since stays as chosen.
+    void undoOfLoadUndoesItsSwitch_data()
+    {
+        QTest::addColumn<bool>("choseSince");
+        QTest::newRow("nothing chosen since") << false;
+        QTest::newRow("t1 chosen since") << true;
+    }
+    void undoOfLoadUndoesItsSwitch()
+    {
+        QFETCH(bool, choseSince);
+        enterFourSegments();
+        InputPanel *in = m_w->BottomGroup();
+        const std::optional<DetailLineContext> before = m_ctl->lineContext();
+        QVERIFY(before.has_value());
+        const auto restore = qScopeGuard([&] {
+            in->EditStormTime->setText(before->t1);
+            in->EditHengGuanPoDu->setText(before->slope);
+            in->cbb_Pipe->setCurrentIndex(in->cbb_Pipe->findText(before->material));
+            in->chk_CalcByInner->setChecked(before->calcByInner);
+            m_ctl->selectCatalogue({before->province, before->city, 0, false}, before->repeatYear);
+        });
+        const QStringList lengths = column(1);
+        const DetailLineContext saved{
+            QStringLiteral("北京"),           QStringLiteral("北京"), QStringLiteral("4"),
+            QStringLiteral("乙式"),           QStringLiteral("5"),    QStringLiteral("7"),
+            QStringLiteral("HDPE双壁波纹管"), QStringLiteral("2.5"),  true};
+        SegmentTable line;
+        SegmentEntry e;
+        e.length = QStringLiteral("12");
+        e.lengthUnit = QStringLiteral("m");
+        e.area = QStringLiteral("0.05");
+        e.areaUnit = QStringLiteral("ha");
+        e.returnPeriod = QStringLiteral("3");
+        e.runoff = QStringLiteral("0.8");
+        e.material = QStringLiteral("HDPE双壁波纹管");
+        e.slope = QStringLiteral("2.25");
+        QVERIFY(line.acceptEntry(SegmentEntryMode::Add, -1, e).accepted());
+        const QString file = m_home.filePath(QStringLiteral("switched.txt"));
+        SaveDetailData(line, file, TextEncoding::Gbk, saved);
+        answer(QMessageBox::Yes); // 切换
+        QVERIFY(m_ctl->LoadDetailFile(file));
+        QTRY_VERIFY(m_handlers.isEmpty());
+        QCOMPARE(m_ctl->lineContext(), std::optional<DetailLineContext>(saved));
+        if (choseSince)
+            in->EditStormTime->setText(QStringLiteral("9"));
+
+        find<QAction>("mni_Undo")->trigger();
+        QCOMPARE(column(1), lengths);
+        const std::optional<DetailLineContext> undone = m_ctl->lineContext();
+        QVERIFY(undone.has_value());
+        if (choseSince) {
+            QCOMPARE(undone->city, saved.city);
+            QCOMPARE(undone->t1, QStringLiteral("9"));
+        } else {
+            QCOMPARE(*undone, *before);
+            QCOMPARE(m_w->TopGroup()->selection().formulaIndex, 0);
+        }
+        find<QAction>("mni_Redo")->trigger();
+        QCOMPARE(column(1), QStringList{QStringLiteral("12.00")});
+        if (!choseSince)
+            QCOMPARE(m_ctl->lineContext(), std::optional<DetailLineContext>(saved));
+    }
+
     // Closing with unsaved segments asks; Cancel keeps the program running, No ends it.
     void unsavedQuestionOnClose()
     {

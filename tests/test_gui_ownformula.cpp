@@ -201,7 +201,7 @@ class TestGuiOwnFormula : public QObject
         QCOMPARE(selected(top->ListBoxProvince), QStringLiteral("广东"));
         QCOMPARE(selected(top->ListBoxCity), QStringLiteral("广州"));
         QCOMPARE(top->ComboBoxFormulaInCity->currentText(), QStringLiteral("公式一 自定义"));
-        QCOMPARE(w->Engine().CurFormula->id, QStringLiteral("50001"));
+        QCOMPARE(w->LastRun().formula->id, QStringLiteral("50001"));
         QVERIFY(w->BottomGroup()->Memo_Result->toPlainText().contains(QStringLiteral("2011(1+0.811lgP)")));
         QVERIFY(m_boxes.isEmpty());
 
@@ -234,7 +234,7 @@ class TestGuiOwnFormula : public QObject
         QCOMPARE(items(top->ComboBoxFormulaInCity),
                  (QStringList{"公式一 乙式", "公式二 丙式", "公式三 自定义"}));
         QCOMPARE(top->ComboBoxFormulaInCity->currentIndex(), 2);
-        QCOMPARE(w->Engine().CurFormula->n, QStringLiteral("0.72"));
+        QCOMPARE(w->LastRun().formula->n, QStringLiteral("0.72"));
     }
 
     // An i (mm/h), style two, ln formula opens with those choices and the a1c in the second box.
@@ -500,7 +500,7 @@ class TestGuiOwnFormula : public QObject
         QCOMPARE(refused, QStringList{QStringLiteral("第3行：[a1]为空")});
         QCOMPARE(userFileBytes(), GbkLines({"// 出处：长沙市", "50001|湖南|长沙|4369|3920|0.68||17|0.86"}));
         QCOMPARE(selected(w->TopGroup()->ListBoxCity), QStringLiteral("长沙"));
-        QCOMPARE(w->Engine().CurFormula->id, QStringLiteral("50001"));
+        QCOMPARE(w->LastRun().formula->id, QStringLiteral("50001"));
 
         answer(true);
         w->OwnFormulaControl()->ImportFormulasFrom(csv);
@@ -607,7 +607,7 @@ class TestGuiOwnFormula : public QObject
         QCOMPARE(userFileBytes(), GbkLines({"0|3"}));
         QCOMPARE(selected(top->ListBoxProvince), QStringLiteral("四川"));
         QCOMPARE(selected(top->ListBoxCity), QStringLiteral("绵阳"));
-        QCOMPARE(w->Engine().CurFormula->id, QStringLiteral("2"));
+        QCOMPARE(w->LastRun().formula->id, QStringLiteral("2"));
         QVERIFY(w->BottomGroup()->Memo_Result->toPlainText().contains(QStringLiteral("1800(1+0.8lgP)")));
 
         // The last one: the hidden-ids line goes.

@@ -111,7 +111,7 @@ class TestGuiSolve : public QObject
         PipeCheckDialog dialog;
         QCOMPARE(dialog.windowTitle(), QStringLiteral("现状管道校核"));
         QCOMPARE(dialog.LabelCheckError->text(), QStringLiteral("公式数据库没有打开"));
-        dialog.setCatalogue(&m_db, {});
+        dialog.setEngine(&m_engine);
         dialog.setSelection(context(QStringLiteral("平城")));
         QCOMPARE(dialog.cbb_CheckMaterial->count(), 2);
         dialog.cbb_CheckMaterial->setCurrentIndex(

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
@@ -555,6 +556,74 @@ class TestGuiStale : public QObject
         comparison->btn_ExportXlsx->click();
         QCOMPARE(m_seen, QStringList{kStaleQuestion});
         comparison->close();
+    }
+
+    // 复制 of a line out of date copies its inputs and leaves the results out (a paste into a
+    // spreadsheet would show them as the line's); current again, the results go along.
+    void copyOfStaleLineLeavesOutResults_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::newRow("t1") << Change::T1;
+        QTest::newRow("delete a segment") << Change::DeleteSegment;
+    }
+    void copyOfStaleLineLeavesOutResults()
+    {
+        QFETCH(Change, change);
+        enterFourSegments();
+        click(4);
+        auto copied = [&](int row, int column) {
+            m_panel->table()->clearSelection();
+            m_panel->action("mni_Copy")->trigger();
+            const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'));
+            const QStringList header = lines.value(0).split(QLatin1Char('\t'));
+            const qsizetype at = header.indexOf(SegmentColumnOf(column).header());
+            return at < 0 ? QStringLiteral("(no column)")
+                          : lines.value(row).split(QLatin1Char('\t')).value(at);
+        };
+        const QString q = table().cell(1, SegmentColumn::Intensity);
+        QVERIFY(!q.isEmpty());
+        QCOMPARE(copied(1, SegmentColumn::Intensity), q);
+        if (change == Change::T1) {
+            setText(find<QLineEdit>("EditStormTime"), QStringLiteral("12"));
+        } else {
+            m_panel->selectRow(2);
+            answer(QMessageBox::Ok);
+            m_ctl->DeleteDetailRow();
+        }
+        QVERIFY(m_ctl->isStale());
+        for (const int column : {int(SegmentColumn::Intensity), int(SegmentColumn::DesignFlow),
+                                 int(SegmentColumn::TransferredArea), int(SegmentColumn::DesignDiameter)})
+            QCOMPARE(copied(1, column), QString());
+        QCOMPARE(copied(1, SegmentColumn::Length), table().cell(1, SegmentColumn::Length));
+        QCOMPARE(copied(2, SegmentColumn::Slope), table().cell(2, SegmentColumn::Slope));
+        click(4);
+        QVERIFY(!m_ctl->isStale());
+        QCOMPARE(copied(1, SegmentColumn::Intensity), table().cell(1, SegmentColumn::Intensity));
+    }
+
+    // The findings of results out of date are greyed with them, and say why.
+    void checkListGreyedWhenStale()
+    {
+        enterFourSegments();
+        // A minimum velocity no segment reaches: every segment has a finding.
+        DesignCheckSettings checks = m_w->designCheckSettings();
+        checks.minVelocity = 50;
+        m_w->applyDesignCheckSettings(checks);
+        click(4);
+        QListWidget *list = m_panel->checkList();
+        QVERIFY(list->count() > 0);
+        const QColor current = list->item(0)->foreground().color();
+        QVERIFY(current != QColor(0x90, 0x90, 0x90));
+        QVERIFY(list->item(0)->toolTip().isEmpty());
+        setText(find<QLineEdit>("EditStormTime"), QStringLiteral("12"));
+        QVERIFY(m_ctl->isStale());
+        for (int i = 0; i < list->count(); ++i) {
+            QCOMPARE(list->item(i)->foreground().color(), QColor(0x90, 0x90, 0x90));
+            QCOMPARE(list->item(i)->toolTip(), kStaleTip);
+        }
+        click(4);
+        QCOMPARE(list->item(0)->foreground().color(), current);
+        QVERIFY(list->item(0)->toolTip().isEmpty());
     }
 };
 

@@ -142,7 +142,7 @@ class TestIntensityTable : public QObject
             for (int c = 0; c < periods.size(); ++c) {
                 const QString where = QStringLiteral("P=%1 t=%2").arg(periods[c]).arg(durations[r]);
                 const CalcResult calc = calculate(city, formulaIndex, periods[c], durations[r]);
-                const TAllData &d = m_engine.AllData;
+                const TAllData &d = calc.data;
                 if (calc.status == CalcStatus::NoFormula) {
                     QVERIFY2(!table.hasValue(r, c), qPrintable(where));
                     QVERIFY(table.cellText(r, c, IntensityUnit::LsHa).isEmpty());

@@ -68,7 +68,7 @@ class TestSolve : public QObject
 
     double qAt(const CalcRequest &c, double P, double t)
     {
-        const IntensityPoint p = StormIntensityAt(m_engine, c, P, t);
+        const IntensityPoint p = m_engine.IntensityAt(c, P, t);
         if (!p.ok())
             qWarning("%s", qPrintable(p.message));
         return p.q;

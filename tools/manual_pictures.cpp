@@ -20,11 +20,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUndoStack>
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -50,6 +52,9 @@ QList<Example> ReadExamples(const QString &path)
             continue;
         if (m.captured(1) == QLatin1String("example")) {
             const QStringList args = m.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            // Only calculations have a window to show; other commands' examples (eval) have none.
+            if (args.value(0) != QLatin1String("calc") && args.value(0) != QLatin1String("detail"))
+                continue;
             examples.append(
                 {args, args.value(0) == QLatin1String("detail") ? inputs.value(args.value(1)) : QString()});
             continue;
@@ -191,6 +196,15 @@ int main(int argc, char **argv)
     options.userFormulaFile = home.filePath(QStringLiteral("自定义暴雨强度公式.txt"));
     options.iniFileName = home.filePath(QStringLiteral("options.ini"));
     TFormStormCalc w(options);
+    // A message box waits for an answer nobody gives at build time: say what it asks and fail.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            fprintf(stderr, "rl_manual_pictures: the window asks \"%s\"\n", qPrintable(box->text()));
+            std::_Exit(1);
+        }
+    });
+    watch.start(200);
     w.show();
     QElapsedTimer t;
     t.start();

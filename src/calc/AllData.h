@@ -1,8 +1,8 @@
 #pragma once
 // The record of one calculation: the inputs of the mode, intensities and flows in all units, and
 // the sizing results of the discharge (or outdoor / segment) pipe, suspended pipe and riser.
-// One instance lives in the engine for the whole run and is never reset as a whole: a run
-// overwrites only what its path computes.
+// A run starts from the record it is given (the caller's last one, CalcRequest::kept) and
+// overwrites only what its path computes; it returns the record in its CalcResult.
 #include <QJsonObject>
 #include <QString>
 #include <bitset>

@@ -37,8 +37,8 @@ struct CalcModeTraits {
     // others, a run reads them (InputRules).
     InputFieldSet fields;
     // A run is one segment of the segment table: the detailed calculation puts the segment's
-    // P, t, F, ψ, n and material into AllData, the duration field holds t1, no report is written,
-    // the segment panel takes the place of the report and the sheet is the segment table's.
+    // P, t, F, ψ and material into the request (SegmentInputs), the duration field holds t1, no report is
+    // written, the segment panel takes the place of the report and the sheet is the segment table's.
     bool overSegments = false;
     SizedPipes pipes = {};
     // The pipe running full as the report and the sheet name it, and its slope as the report's

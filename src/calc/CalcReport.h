@@ -1,5 +1,5 @@
 #pragma once
-// The report texts of a run, appended to CalcProcessText from AllData after the numbers are made.
+// The report texts of a run, appended to the report from the run's record after the numbers are made.
 // Lines end with CR LF; two values on a line are aligned by padding the first to 180, 145 or
 // 220 pixels as the measure function counts them.
 #include "calc/AllData.h"

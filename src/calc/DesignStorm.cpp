@@ -57,15 +57,16 @@ std::optional<PeakCoefficient> PublishedPeakCoefficient(StormCalcEngine &engine,
     const FormulaCatalogue *db = engine.Catalogue();
     if (!db || !db->IsOpen())
         return std::nullopt;
-    const CitySelection sel = engine.SelectCity(context.province, context.city);
+    // Read without selecting: the engine's selected city stays as the window chose it.
+    const CitySelection &sel = engine.CityOf(context);
     if (!sel.isAuto) {
         const int k = context.formulaIndex;
-        if (k < 0 || size_t(k) >= engine.FormulaList.size())
+        if (k < 0 || size_t(k) >= sel.FormulaList.size())
             return std::nullopt;
-        return rowOf(*db, context, engine.FormulaList[size_t(k)].id);
+        return rowOf(*db, context, sel.FormulaList[size_t(k)].id);
     }
     std::optional<PeakCoefficient> agreed;
-    for (const FormulaEntry &e : engine.FormulaList) {
+    for (const FormulaEntry &e : sel.FormulaList) {
         const std::optional<PeakCoefficient> c = rowOf(*db, context, e.id);
         if (!c)
             continue;
@@ -132,7 +133,7 @@ struct DepthCurve {
     {
         if (D <= 1e-9)
             return 0;
-        const IntensityPoint point = StormIntensityAt(engine, context, P, D);
+        const IntensityPoint point = engine.IntensityAt(context, P, D);
         if (point.status == IntensityPoint::Status::NoFormula)
             throw DesignStormNoFormula(point.message);
         if (!point.ok())

@@ -27,18 +27,23 @@ struct StormCalcEngine::Run {
     StormCalcEngine &e;
     const CalcRequest &req;
     CalcResult &res;
-    TAllData &d;
-    QString &out; // CalcProcessText
-    // The formula the intensity came from (a catalogue record or the derived TempFormula).
+    TAllData &d;        // the run's record, res.data
+    QString &out;       // the report being written
+    TFormulaList &list; // the records of the request's city
+    // The record of the current calculation (one of list's, or temp), and the one record of
+    // derived formulas (interval coefficients, interpolation).
+    TFormulaObject *cur = nullptr;
+    TFormulaObject temp;
+    // The formula the intensity came from (a catalogue record or the derived temp).
     const TFormulaObject *usedFormula = nullptr;
 
-    Run(StormCalcEngine &engine, const CalcRequest &request, CalcResult &result)
-        : e(engine), req(request), res(result), d(engine.AllData), out(engine.CalcProcessText)
+    Run(StormCalcEngine &engine, const CalcRequest &request, CalcResult &result, TFormulaList &formulas)
+        : e(engine), req(request), res(result), d(result.data), out(engine.m_report), list(formulas)
     {
     }
 
     void mark(int id) { res.written.set(size_t(id)); }
-    // A run of one segment of the detailed calculation: P, t, F, ψ, n and the material come in AllData.
+    // A run of one segment of the detailed calculation: P, t, F, ψ and the material come in req.segment.
     bool overSegments() const { return TraitsOf(req.mode).overSegments; }
     FormulaCatalogue &db() const;
 

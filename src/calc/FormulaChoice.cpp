@@ -104,14 +104,14 @@ std::optional<qlonglong> TruncToWhole(double x)
 void StormCalcEngine::Run::SelectPlaceholder(const QString &text)
 {
     res.placeholderText = text;
-    res.selectedFormulaIndex = int(e.FormulaList.size());
+    res.selectedFormulaIndex = int(list.size());
 }
 
 void StormCalcEngine::Run::SelectFormulaByCondition()
 {
-    e.CurFormula = nullptr;
-    for (size_t i = 0; i < e.FormulaList.size(); ++i) {
-        TFormulaObject *f = e.FormulaList[i].record.get();
+    cur = nullptr;
+    for (size_t i = 0; i < list.size(); ++i) {
+        TFormulaObject *f = list[i].record.get();
         if (!f)
             continue;
         const QList<QStringView> items =
@@ -133,20 +133,20 @@ void StormCalcEngine::Run::SelectFormulaByCondition()
         }
         if (matched == items.size()) {
             res.selectedFormulaIndex = int(i);
-            e.CurFormula = f;
+            cur = f;
             CalcIntervalVariables();
             return;
         }
     }
-    e.CurFormula = nullptr;
+    cur = nullptr;
 }
 
 void StormCalcEngine::Run::CalcIntervalVariables()
 {
-    TFormulaObject &cur = *e.CurFormula;
+    TFormulaObject &f = *cur;
     // A free-form formula carries P and t in its own numerator and denominator, which the
     // formula path evaluates; they are no interval coefficients.
-    if (cur.a1.trimmed() == QLatin1String("@"))
+    if (f.a1.trimmed() == QLatin1String("@"))
         return;
     auto hasVar = [](const QString &s) {
         return std::any_of(s.begin(), s.end(), [](QChar c) {
@@ -154,12 +154,12 @@ void StormCalcEngine::Run::CalcIntervalVariables()
             return u == u'P' || u == u'p' || u == u'T' || u == u't';
         });
     };
-    if (!hasVar(cur.a1) && !hasVar(cur.c) && !hasVar(cur.a1c) && !hasVar(cur.b) && !hasVar(cur.n))
+    if (!hasVar(f.a1) && !hasVar(f.c) && !hasVar(f.a1c) && !hasVar(f.b) && !hasVar(f.n))
         return;
-    TFormulaObject &t = e.TempFormula;
-    if (&t != &cur)
-        CopyFormula(t, cur);
-    e.CurFormula = &t;
+    TFormulaObject &t = temp;
+    if (&t != &f)
+        CopyFormula(t, f);
+    cur = &t;
     out += QStringLiteral("区间变量计算：") + CrLf();
     auto one = [&](QString &coef, const char *label) {
         out += QString::fromUtf8(label) + coef + QStringLiteral(" = ");
@@ -194,7 +194,7 @@ QString StormCalcEngine::Run::CalcVariableExpr(const QString &expression)
 void StormCalcEngine::Run::CalcByCondition()
 {
     SelectFormulaByCondition();
-    if (e.CurFormula) {
+    if (cur) {
         BuildStrings();
         CalcStormByFormula();
         return;
@@ -210,7 +210,7 @@ void StormCalcEngine::Run::ShowNoFormula()
     res.display.panelText = text;
     // What would work: the ranges the city's formulas state for themselves.
     RangeEnvelope envelope;
-    for (const FormulaEntry &entry : e.FormulaList)
+    for (const FormulaEntry &entry : list)
         if (entry.record)
             envelope.add(StatedRangeOf(*entry.record));
     const QString ranges = envelope.text();
@@ -224,13 +224,13 @@ void StormCalcEngine::Run::ShowNoFormula()
 void StormCalcEngine::Run::CalcByInterpolation()
 {
     SelectFormulaByCondition();
-    if (!e.CurFormula) {
+    if (!cur) {
         const double P = d.A_重现期;
         out += QStringLiteral("公式重现期没有符合要求的，用插值法确定公式") + CrLf();
         SelectPlaceholder(QStringLiteral("插值法公式 P=%1").arg(FormatGeneral(P)));
-        const size_t N = e.FormulaList.size();
+        const size_t N = list.size();
         auto rec = [&](size_t i) -> const TFormulaObject & {
-            const TFormulaObject *f = e.FormulaList[i].record.get();
+            const TFormulaObject *f = list[i].record.get();
             if (!f)
                 throw RlError(QStringLiteral("公式记录缺失"));
             return *f;
@@ -264,13 +264,13 @@ void StormCalcEngine::Run::CalcByInterpolation()
 
 void StormCalcEngine::Run::InterpolateFormula(const TFormulaObject &L, const TFormulaObject &U)
 {
-    TFormulaObject &t = e.TempFormula;
+    TFormulaObject &t = temp;
     const double P = d.A_重现期;
     const double x1 = ReturnPeriod(L), x2 = ReturnPeriod(U);
     CopyFormula(t, L);
     t.A_title = QStringLiteral("P=%1").arg(FormatGeneral(P));
     t.A_condition = t.A_title;
-    e.CurFormula = &t;
+    cur = &t;
     t.a1 = LinearInterp(Coef(L.a1, L), Coef(U.a1, U), P, x1, x2);
     t.b = LinearInterp(Coef(L.b, L), Coef(U.b, U), P, x1, x2);
     t.n = LinearInterp(Coef(L.n, L), Coef(U.n, U), P, x1, x2);
@@ -305,7 +305,7 @@ void StormCalcEngine::Run::CalcByStormTable()
         out += QStringLiteral("没有在数据库中查询到%1-%2对应暴雨强度,按公式计算").arg(d.Province, d.City) +
                CrLf();
         SelectFormulaByCondition();
-        if (!e.CurFormula) {
+        if (!cur) {
             ShowNoFormula();
             return;
         }
@@ -333,12 +333,12 @@ void StormCalcEngine::Run::CalcByStormTable()
                .arg(d.Province, d.City, FormatGeneral(q)) +
            CrLf();
     // The city's first formula names the source and area of its table.
-    e.CurFormula = e.FormulaList.empty() ? nullptr : e.FormulaList.front().record.get();
-    if (e.CurFormula) {
-        if (!e.CurFormula->A_source.trimmed().isEmpty())
-            out += QStringLiteral("数据出处：") + e.CurFormula->A_source + CrLf();
-        if (!e.CurFormula->A_Area.trimmed().isEmpty())
-            out += QStringLiteral("适用地区：") + e.CurFormula->A_Area + CrLf();
+    cur = list.empty() ? nullptr : list.front().record.get();
+    if (cur) {
+        if (!cur->A_source.trimmed().isEmpty())
+            out += QStringLiteral("数据出处：") + cur->A_source + CrLf();
+        if (!cur->A_Area.trimmed().isEmpty())
+            out += QStringLiteral("适用地区：") + cur->A_Area + CrLf();
     }
     double iMin = 0, iH = 0;
     ConvertStormUnits(q, iMin, iH);

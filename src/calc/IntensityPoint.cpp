@@ -4,28 +4,24 @@
 
 #include <cmath>
 
-IntensityPoint StormIntensityAt(StormCalcEngine &engine, const CalcRequest &context, double P, double t)
+IntensityPoint StormCalcEngine::IntensityAt(const CatalogueSelection &selection, double P, double t)
 {
     IntensityPoint point;
     if (!std::isfinite(P) || !std::isfinite(t) || P <= 0 || t <= 0) {
         point.message = QStringLiteral("重现期和降雨历时必须大于0");
         return point;
     }
-    // The detailed calculation's way: a run over segments takes P and t from AllData, one segment
-    // of 1 ha with ψ = 1, and writes no report.
-    CalcRequest request = context;
+    // The detailed calculation's way: one segment of 1 ha with ψ = 1, which writes no report.
+    CalcRequest request;
+    static_cast<CatalogueSelection &>(request) = selection;
     request.mode = CalcMode::OutdoorDetailed;
-    request.Bool_Loading = false;
     request.fields.EditStormTime = QStringLiteral("5");
     request.fields.EditHengGuanPoDu = QStringLiteral("1");
-    TAllData &d = engine.AllData;
-    d.A_重现期 = P;
-    d.A_降雨历时 = t;
-    d.A_汇水面积 = 10000;
-    d.A_综合径流系数 = 1;
-    d.A_管道数量 = 1;
+    request.segment = SegmentInputs{P, t, 10000, 1, QString()};
+    TAllData d;
     try {
-        const CalcResult run = engine.MyCalcFuncMain(request);
+        const CalcResult run = MyCalcFuncMain(request);
+        d = run.data;
         switch (run.status) {
         case CalcStatus::Ok:
             break;
@@ -43,6 +39,8 @@ IntensityPoint StormIntensityAt(StormCalcEngine &engine, const CalcRequest &cont
             return point;
         }
         point.formula = run.displayString;
+        if (!run.displayString.isEmpty())
+            point.record = run.formula;
         point.selectorText = run.placeholderText.value_or(QString());
     } catch (const RlError &e) {
         point.message = e.message();

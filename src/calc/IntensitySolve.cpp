@@ -358,7 +358,7 @@ IntensitySolution Solver::Answer(const Sample &a, const Sample &b, const std::ve
 
 IntensityFunction IntensityFunctionOf(StormCalcEngine &engine, const CalcRequest &context)
 {
-    return [&engine, context](double P, double t) { return StormIntensityAt(engine, context, P, t); };
+    return [&engine, context](double P, double t) { return engine.IntensityAt(context, P, t); };
 }
 
 IntensitySolution SolveReturnPeriod(const IntensityFunction &intensity, double q, double t, SolveEdge edge)

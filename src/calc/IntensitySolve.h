@@ -10,8 +10,8 @@
 // The intensity at (P, t) for one selection.
 using IntensityFunction = std::function<IntensityPoint(double P, double t)>;
 
-// StormIntensityAt bound to an engine and a selection (province, city, formulaIndex). The engine
-// must outlive the function; each call overwrites its AllData.
+// StormCalcEngine::IntensityAt bound to an engine and a selection (province, city, formulaIndex).
+// The engine must outlive the function.
 IntensityFunction IntensityFunctionOf(StormCalcEngine &engine, const CalcRequest &context);
 
 // The ranges searched: return periods and durations outside them are no design cases.

@@ -268,7 +268,7 @@ IntensityTable BuildIntensityTable(StormCalcEngine &engine, const CalcRequest &c
     table.points.reserve(size_t(periods.size()) * size_t(durations.size()));
     for (double t : durations)
         for (double P : periods)
-            table.points.push_back(StormIntensityAt(engine, context, P, t));
+            table.points.push_back(engine.IntensityAt(context, P, t));
     return table;
 }
 

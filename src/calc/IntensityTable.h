@@ -1,6 +1,6 @@
 #pragma once
 // The table of storm intensities of the selected city's way over durations t (rows) and return
-// periods P (columns), built point by point with StormIntensityAt, so every value is the one a
+// periods P (columns), built point by point with StormCalcEngine::IntensityAt, so every value is the one a
 // calculation at that P and t gives. A point where no formula applies (or where the formula
 // fails) stays empty and is explained by a note; no value is ever made up for it. The curves of
 // the curves window and the CLI's table command are built on it.
@@ -73,8 +73,8 @@ struct IntensityTable {
     QByteArray csvBytes(IntensityUnit unit) const;
 };
 
-// The table for the province, city and formula of context (as StormIntensityAt takes them).
-// The engine's AllData is overwritten. A point that fails keeps its message; nothing throws.
+// The table for the province, city and formula of context (as StormCalcEngine::IntensityAt takes
+// them). A point that fails keeps its message; nothing throws.
 IntensityTable BuildIntensityTable(StormCalcEngine &engine, const CalcRequest &context,
                                    const QList<double> &periods, const QList<double> &durations);
 

@@ -94,15 +94,14 @@ std::optional<PipeCheckResult> NumberError(const PipeCheckInput &in)
 // The design rules, on the existing pipe rather than the one the estimate would choose. The
 // velocity rules are stated for a pipe flowing full; like the outdoor estimate, the minimum
 // diameter of a storm sewer is not applied (the pipe may be a yard or building drain).
-void CheckPipeDesign(const StormCalcEngine &engine, const CalcResult &calc,
-                     const DesignCheckSettings &settings, const PipeCheckInput &in, const PipeRow &pipe,
-                     const std::pair<double, double> &size, PipeCheckResult &r)
+void CheckPipeDesign(const CalcResult &calc, const DesignCheckSettings &settings, const PipeCheckInput &in,
+                     const PipeRow &pipe, const std::pair<double, double> &size, PipeCheckResult &r)
 {
     CheckedPipe checked;
     checked.returnPeriod = in.P;
     checked.duration = in.t;
-    if (!calc.displayString.isEmpty() && engine.CurFormula)
-        checked.condition = engine.CurFormula->A_condition;
+    if (!calc.displayString.isEmpty() && calc.formula)
+        checked.condition = calc.formula->A_condition;
     CheckFormulaRange(checked, r.checks);
     double fullA = 0, fullChi = 0, fullR = 0, fullV = 0, fullQ = 0;
     if (CalcPipeFlow(r.calcDiameter, 1.0, in.slope, r.roughness, fullA, fullChi, fullR, fullV, fullQ)) {
@@ -210,7 +209,7 @@ PipeCheckResult CheckExistingPipe(StormCalcEngine &engine, const CalcRequest &co
         r.message = calc.errorMessage;
         return r;
     }
-    const TAllData &d = engine.AllData;
+    const TAllData &d = calc.data;
     r.q = d.A_暴雨强度_LSha;
     r.designFlowLs = d.A_总雨水流量_ls;
     r.formula = calc.displayString;
@@ -218,7 +217,7 @@ PipeCheckResult CheckExistingPipe(StormCalcEngine &engine, const CalcRequest &co
     r.ratio = r.capacityLs > 0 ? r.designFlowLs / r.capacityLs : 0;
     r.verdict = r.satisfied ? QStringLiteral("满足") : QStringLiteral("不满足");
 
-    CheckPipeDesign(engine, calc, context.checkSettings, in, *row, *size, r);
+    CheckPipeDesign(calc, context.checkSettings, in, *row, *size, r);
 
     // The flow is proportional to q: the pipe carries every P whose intensity stays within the
     // intensity its capacity stands for.

@@ -72,7 +72,7 @@ struct PipeCheckResult {
 std::vector<std::pair<double, double>> PipeDiametersOf(const FormulaCatalogue &db, const QString &material);
 
 // `context` names the province, city and formula (province, city, formulaIndex) and the limits of
-// the design checks (checkSettings). The engine's AllData is overwritten.
+// the design checks (checkSettings). Nothing of the engine a later calculation reads is changed.
 PipeCheckResult CheckExistingPipe(StormCalcEngine &engine, const CalcRequest &context,
                                   const PipeCheckInput &in);
 

@@ -12,8 +12,19 @@ void StormCalcEngine::Run::Main()
     RL_SET(A_流量校正系数, 1);
     if (!ReadInputs(req, d, res))
         return;
-    if (!overSegments())
+    // Over segments without a segment (the window's formula panel in the detailed mode), P, t,
+    // F, ψ and the material are those of the record the run starts from.
+    if (overSegments() && req.segment) {
+        // Taken as given, not read from the fields: not among the fields written.
+        const SegmentInputs &s = *req.segment;
+        d.A_重现期 = s.P;
+        d.A_降雨历时 = s.t;
+        d.A_汇水面积 = s.area;
+        d.A_综合径流系数 = s.runoff;
+        d.A_管道材质 = s.material;
+    } else if (!overSegments()) {
         RL_SET(A_管道材质, req.pipeMaterial);
+    }
     RL_SET(A_按内径计算, req.chk_CalcByInner);
     RL_SET(Province, req.province);
     RL_SET(City, req.city);
@@ -29,9 +40,9 @@ void StormCalcEngine::Run::Main()
     const AutoCity &autoCity = LookUpAutoCity();
     if (!autoCity.found) {
         const int i = req.formulaIndex;
-        if (i < 0 || i >= int(e.FormulaList.size()) || !e.FormulaList[size_t(i)].record)
+        if (i < 0 || i >= int(list.size()) || !list[size_t(i)].record)
             throw RlError(QStringLiteral("没有选中公式"));
-        e.CurFormula = e.FormulaList[size_t(i)].record.get();
+        cur = list[size_t(i)].record.get();
         BuildStrings();
         CalcStormByFormula();
     } else {
@@ -61,9 +72,8 @@ void StormCalcEngine::Run::Main()
             TAllData judged = d;
             if (!res.written.test(size_t(AllDataField::A_横管状态)))
                 judged.A_横管状态 = false;
-            res.checks =
-                CheckSimpleRun(judged, req.mode, res.displayString.isEmpty() ? nullptr : e.CurFormula, e.m_db,
-                               req.checkSettings);
+            res.checks = CheckSimpleRun(judged, req.mode, res.displayString.isEmpty() ? nullptr : cur, e.m_db,
+                                        req.checkSettings);
             if (!res.checks.empty() && !out.endsWith(QStringLiteral("\r\n\r\n")))
                 out += CrLf();
             out += DesignCheckReportBlock(res.checks);
@@ -92,7 +102,9 @@ CatalogueOpenResult StormCalcEngine::OpenCatalogue(const QString &catalogueFile,
     m_autoCity = {};
     m_risers = {};
     m_keptCity = {};
-    CurFormula = nullptr;
+    m_otherCity = {};
+    m_selectedProvince.clear();
+    m_selectedCity.clear();
     FormulaList.clear();
     if (m_db == m_ownDb.get())
         m_db = nullptr;
@@ -116,7 +128,9 @@ void StormCalcEngine::AttachCatalogue(FormulaCatalogue *db)
     m_autoCity = {};
     m_risers = {};
     m_keptCity = {};
-    CurFormula = nullptr;
+    m_otherCity = {};
+    m_selectedProvince.clear();
+    m_selectedCity.clear();
     FormulaList.clear();
     m_db = db;
 }
@@ -159,10 +173,44 @@ CitySelection StormCalcEngine::SelectCity(const QString &province, const QString
         kept.valid = true;
     }
     CitySelection sel = kept.selection.clone();
-    CurFormula = nullptr;
     FormulaList = std::move(sel.FormulaList);
     sel.FormulaList.clear();
+    m_selectedProvince = province;
+    m_selectedCity = city;
     return sel;
+}
+
+TFormulaList &StormCalcEngine::FormulasFor(const CatalogueSelection &selection)
+{
+    if (selection.province == m_selectedProvince && selection.city == m_selectedCity)
+        return FormulaList;
+    return OtherCity(selection).selection.FormulaList;
+}
+
+const CitySelection &StormCalcEngine::CityOf(const CatalogueSelection &selection)
+{
+    if (m_keptCity.valid && selection.province == m_selectedProvince && selection.city == m_selectedCity)
+        return m_keptCity.selection;
+    return OtherCity(selection).selection;
+}
+
+StormCalcEngine::KeptCity &StormCalcEngine::OtherCity(const CatalogueSelection &selection)
+{
+    // Another city (a curve or a check of a city not selected): its records as the catalogue
+    // gives them, kept while it is asked for again.
+    const FormulaCatalogue &db = OpenDb(m_db);
+    KeptCity &other = m_otherCity;
+    if (!other.valid || other.db != &db || other.province != selection.province ||
+        other.city != selection.city || other.userLines != m_userFile.Lines()) {
+        other = {};
+        other.selection = SelectCityInFile(db, m_userFile, selection.province, selection.city);
+        other.db = &db;
+        other.province = selection.province;
+        other.city = selection.city;
+        other.userLines = m_userFile.Lines();
+        other.valid = true;
+    }
+    return other;
 }
 
 QStringList StormCalcEngine::PipeNames() const
@@ -173,11 +221,20 @@ QStringList StormCalcEngine::PipeNames() const
 CalcResult StormCalcEngine::MyCalcFuncMain(const CalcRequest &request)
 {
     CalcResult res;
+    res.data = request.kept;
     if (request.Bool_Loading) {
         res.status = CalcStatus::Loading;
         return res;
     }
-    Run run(*this, request, res);
+    TFormulaList *formulas = nullptr;
+    try {
+        formulas = &FormulasFor(request);
+    } catch (const RlError &err) {
+        res.status = CalcStatus::Error;
+        res.errorMessage = err.message();
+        return res;
+    }
+    Run run(*this, request, res, *formulas);
     try {
         run.Main();
     } catch (const RunInputError &err) {
@@ -192,6 +249,8 @@ CalcResult StormCalcEngine::MyCalcFuncMain(const CalcRequest &request)
         res.status = CalcStatus::Error;
         res.errorMessage = QString::fromLocal8Bit(err.what());
     }
+    if (run.cur)
+        res.formula = QSharedPointer<const TFormulaObject>::create(*run.cur);
     if (res.status != CalcStatus::Ok && res.status != CalcStatus::NoFormula)
         res.report.clear();
     return res;

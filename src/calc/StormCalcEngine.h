@@ -1,10 +1,9 @@
 #pragma once
 // The calculation engine: state and calculations behind the main window and rainledger-cli.
-// It owns the catalogue connection, the selected city's formula records (FormulaList), the
-// record of the current calculation (CurFormula), the record of derived formulas (TempFormula),
-// the user formula file in memory (UserFormulaLines), the calculation record (AllData) and the
-// report (CalcProcessText). The caller reads its fields' texts into a CalcRequest, runs
-// MyCalcFuncMain and shows what comes back in the CalcResult.
+// It owns the catalogue connection, the selected city's formula records (FormulaList) and the
+// user formula file in memory (UserFormulaLines). It keeps no calculation record: the caller
+// reads its fields' texts into a CalcRequest (with the record the run starts from), runs
+// MyCalcFuncMain and gets the run's record back in the CalcResult.
 #include "calc/AllData.h"
 #include "calc/CalcMode.h"
 #include "calc/DesignChecks.h"
@@ -18,14 +17,26 @@
 #include "formula/UnitFormula.h"
 
 #include <QHash>
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <optional>
 #include <vector>
 
+// What one segment of the detailed calculation gives its run in place of the fields.
+struct SegmentInputs {
+    double P = 0;      // 重现期, years
+    double t = 0;      // 汇流时间, min
+    double area = 0;   // own + transferred area, m²
+    double runoff = 0; // mean runoff coefficient ψ
+    QString material;  // the segment's pipe material
+};
+
 // The inputs of one run, as the window holds them. The selection (province, city, formulaIndex)
 // is the catalogue panel's; isAuto is not read, the engine looks the city up itself.
+struct IntensityPoint;
+
 struct CalcRequest : CatalogueSelection {
     CalcMode mode = CalcMode::RoofSingleOutlet;
     FieldTexts fields; // texts of the input fields
@@ -36,6 +47,11 @@ struct CalcRequest : CatalogueSelection {
     bool chk_CalcByInner = false;      // "按内径计算"
     bool Bool_Loading = false;         // while set, a run only clears the display
     DesignCheckSettings checkSettings; // limits of the design checks (modes 1-3)
+    // The record the run starts from: fields its path does not compute keep these values (the
+    // window passes its last record; a looked-up value sizes no pipe).
+    TAllData kept;
+    // The detailed calculation (runs over segments): the segment's values, required there.
+    std::optional<SegmentInputs> segment;
 };
 
 // A request of the given mode carrying the field texts and the mode's button captions; the
@@ -91,6 +107,11 @@ struct CalcResult {
     QString cityRangeText;
     // Modes 1-3, Ok: the design rules the result breaks; the report ends with them as "[设计校核]".
     DesignCheckFindings checks;
+    // The record of this run: request.kept with what the run computed written over it.
+    TAllData data;
+    // The formula record the run ended on, as it was then (a derived one included; for a table
+    // look-up the city's first formula, which names the table's source); null when none.
+    QSharedPointer<const TFormulaObject> formula;
 };
 
 class StormCalcEngine
@@ -115,15 +136,26 @@ class StormCalcEngine
 
     QStringList Provinces() const;                       // ListBoxProvince
     QStringList CitiesOf(const QString &province) const; // ListBoxCity for a province
-    // The city selection: rebuilds FormulaList (CurFormula is cleared first) and returns what the
+    // The city selection: rebuilds FormulaList and returns what the
     // window shows; the returned selection's own FormulaList is empty (the records live here).
     // Selecting the city selected last again, on the same catalogue and user lines, copies the
     // records as the catalogue gave them instead of reading it anew (a batch, line after line).
     CitySelection SelectCity(const QString &province, const QString &city);
     QStringList PipeNames() const; // cbb_Pipe entries, stored order
+    // What selecting the selection's city shows (its records as read), without selecting it: the
+    // selected city's, or another city read for the asking. Throws RlError as SelectCity does.
+    const CitySelection &CityOf(const CatalogueSelection &selection);
 
     // ---- calculation ----
+    // A run for the request's province and city: the selected city's records when it is that
+    // city, else the city's records read for the run (the selection is left as it is).
     CalcResult MyCalcFuncMain(const CalcRequest &request);
+    // The storm intensity of the selection's way (its chosen formula, or for an automatic city
+    // the formula its conditions choose, the interpolation or the table) at P and t, computed by
+    // the detailed calculation's run of one segment. Curves, intensity tables, solving, pipe
+    // checks and segment formulas all take it, so they never disagree with a calculation; it
+    // changes nothing a later run reads.
+    IntensityPoint IntensityAt(const CatalogueSelection &selection, double P, double t);
 
     // Measures report texts for PadToWidth (window: pixels of the report font). Default:
     // ColumnWidthMeasure().
@@ -133,11 +165,7 @@ class StormCalcEngine
     static TextWidthFn ColumnWidthMeasure();
 
     // ---- state (DESIGN: owned by the engine, readable by the window and the detail table) ----
-    TFormulaList FormulaList;             // selected city's records, selector order (owned)
-    TFormulaObject *CurFormula = nullptr; // record of the current calculation (not owned)
-    TFormulaObject TempFormula;           // the one record of derived formulas
-    TAllData AllData;
-    QString CalcProcessText;
+    TFormulaList FormulaList; // selected city's records, selector order (owned)
 
   private:
     struct Run;
@@ -170,6 +198,12 @@ class StormCalcEngine
     AutoCity m_autoCity;
     MaterialRisers m_risers;
     KeptCity m_keptCity;
+    // The city FormulaList holds; a request for another city runs on m_otherCity's records.
+    QString m_selectedProvince, m_selectedCity;
+    KeptCity m_otherCity;
+    TFormulaList &FormulasFor(const CatalogueSelection &selection);
+    KeptCity &OtherCity(const CatalogueSelection &selection);
+    QString m_report; // the report buffer, kept from run to run so appending does not reallocate
     // Calculation strings parsed once: a city's formulas are parsed at their first calculation
     // and then only evaluated. Derived formulas (interval coefficients, interpolation) bring new
     // strings as P changes, so the collection is emptied when it grows large.

@@ -1,4 +1,4 @@
-// The intensity of a formula: CurFormula's strings, its value for P and t in its unit, the
+// The intensity of a formula: the current formula's strings, its value for P and t in its unit, the
 // intensity in all units, the flows, and the formula's lines of the report before the sizing.
 #include "calc/EngineRun.h"
 
@@ -19,16 +19,16 @@ void CheckFinite(double x, const QString &what)
 
 void StormCalcEngine::Run::BuildStrings()
 {
-    if (!e.CurFormula)
+    if (!cur)
         throw RlError(QStringLiteral("没有对应的公式"));
-    res.display.labels = BuildFormulaStrings(*e.CurFormula);
+    res.display.labels = BuildFormulaStrings(*cur);
     res.display.labelsBuilt = true;
-    res.displayString = e.CurFormula->A_显示公式;
+    res.displayString = cur->A_显示公式;
 }
 
 void StormCalcEngine::Run::CalcStormByFormula()
 {
-    TFormulaObject &f = *e.CurFormula;
+    TFormulaObject &f = *cur;
     double r = 0;
     try {
         r = e.Compiled(f.A_计算公式).Evaluate(d.A_降雨历时, d.A_重现期);

@@ -208,11 +208,10 @@ int RunCalc(const QStringList &args)
     r.city = target.city;
     r.formulaIndex = target.formulaNo - 1;
     const CalcResult res = engine.MyCalcFuncMain(r);
-    const int code = PrintResult(opts, target, mode, r, res, engine.AllData);
+    const int code = PrintResult(opts, target, mode, r, res, res.data);
     if (code != CliExit::Done || !opts.has(QStringLiteral("pdf")))
         return code;
-    return CliSheet::Write(
-        opts, [&](const CalcSheetInfo &info) { return SimpleCalcSheet(info, mode, res, engine); });
+    return CliSheet::Write(opts, [&](const CalcSheetInfo &info) { return SimpleCalcSheet(info, mode, res); });
 }
 
 const CliRegistrar reg{

@@ -147,22 +147,22 @@ bool applyUpstreamFloor(const PipeRow &material, bool byInner, double slope, dou
 }
 
 // What the design checks need of a segment just calculated, from the values as written.
-CheckedPipe checkedSegment(const SegmentTable &table, int row, const StormCalcEngine &engine,
-                           const CalcResult &run, const std::optional<PipeRow> &material)
+CheckedPipe checkedSegment(const SegmentTable &table, int row, const TAllData &d, const CalcResult &run,
+                           const std::optional<PipeRow> &material)
 {
     CheckedPipe c;
     c.segment = row;
     c.name = segmentName(table, row);
-    c.returnPeriod = engine.AllData.A_重现期;
-    c.duration = engine.AllData.A_降雨历时;
-    if (!run.displayString.isEmpty() && engine.CurFormula)
-        c.condition = engine.CurFormula->A_condition;
-    c.designFlow = asShown(SegmentColumn::DesignFlow, engine.AllData.A_总雨水流量_ls);
+    c.returnPeriod = d.A_重现期;
+    c.duration = d.A_降雨历时;
+    if (!run.displayString.isEmpty() && run.formula)
+        c.condition = run.formula->A_condition;
+    c.designFlow = asShown(SegmentColumn::DesignFlow, d.A_总雨水流量_ls);
     c.slope = cellValue(table, row, SegmentColumn::Slope);
-    c.velocity = asShown(SegmentColumn::Velocity, engine.AllData.A_横管流速_ms);
-    c.sized = engine.AllData.A_横管状态;
-    c.prefix = engine.AllData.A_横管管径前缀;
-    c.nominal = engine.AllData.A_横管管径;
+    c.velocity = asShown(SegmentColumn::Velocity, d.A_横管流速_ms);
+    c.sized = d.A_横管状态;
+    c.prefix = d.A_横管管径前缀;
+    c.nominal = d.A_横管管径;
     c.inner = c.nominal;
     if (material) {
         c.kind = PipeKindOf(material->PipeType);
@@ -176,28 +176,26 @@ CheckedPipe checkedSegment(const SegmentTable &table, int row, const StormCalcEn
     return c;
 }
 
-DetailCalcOutcome calcSegment(SegmentTable &table, int row, StormCalcEngine &engine,
-                              const CalcRequest &request, const DesignCheckSettings &checks,
-                              std::vector<CheckedPipe> &line, QStringList &formulas,
-                              QVector<UsedFormula> &used)
+DetailCalcOutcome calcSegment(SegmentTable &table, int row, StormCalcEngine &engine, CalcRequest &request,
+                              const DesignCheckSettings &checks, std::vector<CheckedPipe> &line,
+                              QStringList &formulas, QVector<UsedFormula> &used,
+                              std::optional<TAllData> &last)
 {
     DetailCalcOutcome outcome;
     const int n = table.rowCount() - 1;
-    TAllData &d = engine.AllData;
     FormulaCatalogue *db = engine.Catalogue();
     const double a = cellValue(table, row, SegmentColumn::OwnArea);
     const double t = cellValue(table, row, SegmentColumn::TransferredArea);
     const double slope = cellValue(table, row, SegmentColumn::Slope);
     const double meanRunoff = cellValue(table, row, SegmentColumn::MeanRunoff);
-    d.A_重现期 = cellValue(table, row, SegmentColumn::ReturnPeriod);
-    d.A_降雨历时 = cellValue(table, row, SegmentColumn::ConfluenceTime);
-    d.A_汇水面积 = (a + t) * 10000;
-    d.A_综合径流系数 = meanRunoff;
-    d.A_横管坡度 = slope;
-    d.A_管道数量 = 1;
-    d.A_管道材质 = table.cell(row, SegmentColumn::Material).trimmed();
+    request.segment = SegmentInputs{cellValue(table, row, SegmentColumn::ReturnPeriod),
+                                    cellValue(table, row, SegmentColumn::ConfluenceTime), (a + t) * 10000,
+                                    meanRunoff, table.cell(row, SegmentColumn::Material).trimmed()};
 
     const CalcResult run = engine.MyCalcFuncMain(request);
+    // The segment's record: the run's, with the segment's pipe sized below.
+    TAllData &d = last.emplace(run.data);
+    d.A_横管坡度 = slope;
     switch (run.status) {
     case CalcStatus::Ok:
         break;
@@ -225,7 +223,7 @@ DetailCalcOutcome calcSegment(SegmentTable &table, int row, StormCalcEngine &eng
         formulas << usedText;
         NoteUsedFormula(used, usedText,
                         run.displayString.isEmpty() ? QString() : run.placeholderText.value_or(QString()),
-                        run.displayString.isEmpty() ? nullptr : engine.CurFormula);
+                        run.displayString.isEmpty() ? nullptr : run.formula.get());
     }
     if (!std::isfinite(d.A_暴雨强度_LSha) || !std::isfinite(d.A_总雨水流量_m3s))
         throw RlError(
@@ -280,7 +278,7 @@ DetailCalcOutcome calcSegment(SegmentTable &table, int row, StormCalcEngine &eng
     table.setGeneral(row, SegmentColumn::CalcDiameter, d.A_横管计算管径);
     table.setNumber(row, SegmentColumn::Velocity, v);
     table.setNumber(row, SegmentColumn::Capacity, d.A_横管排水能力_ls);
-    line.push_back(checkedSegment(table, row, engine, run, material));
+    line.push_back(checkedSegment(table, row, d, run, material));
     line.back().floored = floored;
     line.back().neededNominal = neededNominal;
     return outcome;
@@ -329,17 +327,17 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
     int row = -1;
     QStringList formulas;
     QVector<UsedFormula> used;
+    std::optional<TAllData> last;
     ClearCalculatedElevations(table);
     try {
         prepareSegments(table, totals, defaultSlope, row);
 
         // The first confluence time is the ground collection time.
-        engine.AllData.A_地面集水时间t1 = t1;
-        table.setNumber(1, SegmentColumn::ConfluenceTime, engine.AllData.A_地面集水时间t1);
+        table.setNumber(1, SegmentColumn::ConfluenceTime, t1);
         std::vector<CheckedPipe> line;
         line.reserve(size_t(n));
         for (row = 1; row <= n; ++row) {
-            outcome = calcSegment(table, row, engine, request, checks, line, formulas, used);
+            outcome = calcSegment(table, row, engine, request, checks, line, formulas, used, last);
             if (outcome.status != DetailCalcStatus::Ok)
                 break;
         }
@@ -364,5 +362,6 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
     }
     outcome.segmentFormulas = formulas;
     outcome.usedFormulas = used;
+    outcome.record = std::move(last);
     return outcome;
 }

@@ -43,6 +43,8 @@ struct DetailCalcOutcome {
     QStringList segmentFormulas;
     // The distinct formulas of segmentFormulas, in the order of first use.
     QVector<UsedFormula> usedFormulas;
+    // The record of the last segment run (its pipe as sized), when one ran.
+    std::optional<TAllData> record;
     // The text of the message box, caption "错误" (SegmentTooBig, Error).
     QString boxText() const
     {
@@ -61,7 +63,7 @@ DetailCalcOutcome ReadDetailInputs(const CalcRequest &request, double &t1, doubl
 // Runs the calculation. request holds the main window's detailed-mode inputs: EditStormTime
 // (t1), EditHengGuanPoDu (default slope), chk_CalcByInner, the selected province, city and
 // formula, and the captions used in the balloon; its mode is taken as the detailed mode whatever
-// it says. The engine's AllData is set per segment and keeps the last segment's values afterwards.
+// it says. The engine keeps nothing of it: each segment's run has its own record.
 // Everything written before a failure stays written. The design checks run over the line when
 // every segment is calculated; a line with elevations then gets its elevation columns, and its
 // covers below checks.minCover join the findings; with checks.floorUpstreamDiameter the sizing takes the

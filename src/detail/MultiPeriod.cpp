@@ -4,6 +4,8 @@
 #include "detail/SegmentTable.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 #include <cmath>
 
 QVector<double> DefaultComparedPeriods()
@@ -110,6 +112,25 @@ QString failureText(const DetailCalcOutcome &outcome)
 }
 
 } // namespace
+
+QString MultiPeriodResult::formulasText() const
+{
+    QStringList perPeriod;
+    for (const DetailCalcOutcome &outcome : outcomes) {
+        QStringList texts;
+        for (const UsedFormula &u : outcome.usedFormulas)
+            texts << (u.interpolated ? QStringLiteral("%1（%2）").arg(u.formula, u.note) : u.formula);
+        perPeriod << texts.join(QStringLiteral("、"));
+    }
+    if (perPeriod.isEmpty() || perPeriod.size() != periods.size() ||
+        std::all_of(perPeriod.cbegin(), perPeriod.cend(),
+                    [&](const QString &t) { return t == perPeriod.constFirst(); }))
+        return perPeriod.value(0);
+    QStringList parts;
+    for (qsizetype p = 0; p < perPeriod.size(); ++p)
+        parts << QStringLiteral("P=%1年：%2").arg(FormatGeneral(periods.at(p)), perPeriod.at(p));
+    return parts.join(QStringLiteral("；"));
+}
 
 MultiPeriodResult CompareReturnPeriods(const SegmentTable &table, StormCalcEngine &engine,
                                        const CalcRequest &request, const QVector<double> &periods)

@@ -54,9 +54,12 @@ struct MultiPeriodResult {
     bool differsFromFirst(int segment, int p) const;
     // The comparison as one table: 管段编号, then per period 设计流量 and 设计管径.
     TextTable sheetTable() const;
+    // The formulas the compared runs used: those of each run joined by "、" (an interpolated one
+    // with its note), once when every period used the same, else "P=2年：…；P=3年：…".
+    QString formulasText() const;
 };
 
 // Runs the detailed calculation once per period on copies of table, with the window's request
-// as MyCalcFuncDetail takes it. The engine's AllData keeps the last run's values.
+// as MyCalcFuncDetail takes it.
 MultiPeriodResult CompareReturnPeriods(const SegmentTable &table, StormCalcEngine &engine,
                                        const CalcRequest &request, const QVector<double> &periods);

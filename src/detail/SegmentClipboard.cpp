@@ -86,7 +86,7 @@ SegmentTextError checkEntry(const SegmentEntry &e, int line, const QStringList &
 }
 } // namespace
 
-QString SegmentsAsText(const SegmentTable &table, QList<int> rows)
+QString SegmentsAsText(const SegmentTable &table, QList<int> rows, bool withResults)
 {
     if (rows.isEmpty())
         for (int r = 1; r < table.rowCount() && !table.isEmpty(); ++r)
@@ -102,7 +102,9 @@ QString SegmentsAsText(const SegmentTable &table, QList<int> rows)
     for (int r : rows) {
         QStringList cells;
         for (int c : columns)
-            cells << cleanCell(table.cell(r, c));
+            cells << (withResults || SegmentColumnOf(c).role != SegmentColumnRole::Result
+                          ? cleanCell(table.cell(r, c))
+                          : QString());
         lines << cells.join(QLatin1Char('\t'));
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');

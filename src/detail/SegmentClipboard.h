@@ -13,8 +13,9 @@
 
 // The rows (all segment rows when rows is empty) as tab-separated lines with the header line; a
 // line with elevations carries its elevation columns. Tabs and line ends inside a cell become
-// blanks.
-QString SegmentsAsText(const SegmentTable &table, QList<int> rows);
+// blanks. Without results, the cells of the calculation's columns are left empty (results out of
+// date: the inputs go, no number that no longer holds).
+QString SegmentsAsText(const SegmentTable &table, QList<int> rows, bool withResults = true);
 
 // Where a pasted text is at fault.
 struct SegmentTextError {

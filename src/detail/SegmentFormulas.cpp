@@ -44,23 +44,21 @@ QStringList SegmentFormulasOf(const SegmentTable &table, StormCalcEngine &engine
     QStringList formulas;
     if (table.isEmpty())
         return formulas;
-    const TAllData kept = engine.AllData;
     for (int r = 1; r < table.rowCount(); ++r) {
         double P = 0, t = 0;
         QString text;
         if (table.number(r, SegmentColumn::ReturnPeriod, P) &&
             table.number(r, SegmentColumn::ConfluenceTime, t)) {
-            const IntensityPoint point = StormIntensityAt(engine, context, P, t);
+            const IntensityPoint point = engine.IntensityAt(context, P, t);
             if (point.ok()) {
                 text = point.formula.isEmpty() ? QStringLiteral("直接查表") : point.formula;
                 if (used)
                     NoteUsedFormula(*used, text, point.formula.isEmpty() ? QString() : point.selectorText,
-                                    point.formula.isEmpty() ? nullptr : engine.CurFormula);
+                                    point.record.get());
             }
         }
         formulas << text;
     }
-    engine.AllData = kept;
     return formulas;
 }
 

@@ -24,18 +24,18 @@ struct UsedFormula {
     bool interpolated = false;
 };
 
-// The formula a run just made used: its text, the interpolation's selector text when it
-// interpolated (empty otherwise), and the engine's current record after the run.
+// The formula a run used: its text, the interpolation's selector text when it interpolated
+// (empty otherwise), and the run's formula record.
 UsedFormula UsedFormulaOf(const QString &formula, const QString &interpolated, const TFormulaObject *record);
 
-// Adds the formula the engine's last run used to used, unless a formula of that text is there.
+// Adds the formula a run used (its record as the run left it) to used, unless a formula of that
+// text is there.
 void NoteUsedFormula(QVector<UsedFormula> &used, const QString &formula, const QString &interpolated,
                      const TFormulaObject *record);
 
 // The formula of every segment (row r at index r - 1) as a calculation at the table's return
 // periods and confluence times chooses it; empty for a segment without them or without a formula.
-// used, when given, gets the distinct formulas in the order of first use. The engine's AllData
-// is left as it was.
+// used, when given, gets the distinct formulas in the order of first use.
 QStringList SegmentFormulasOf(const SegmentTable &table, StormCalcEngine &engine, const CalcRequest &context,
                               QVector<UsedFormula> *used = nullptr);
 

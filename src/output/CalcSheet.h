@@ -87,8 +87,7 @@ struct CalcRequest;
 
 // The sheet of a successful run of a simple mode (result.status Ok): its report, the record, the
 // formula the run used. Throws RlError when the result holds no report.
-CalcSheet SimpleCalcSheet(const CalcSheetInfo &info, CalcMode mode, const CalcResult &result,
-                          const StormCalcEngine &engine);
+CalcSheet SimpleCalcSheet(const CalcSheetInfo &info, CalcMode mode, const CalcResult &result);
 
 // Whether every segment of the table holds the results of a calculation.
 bool SegmentTableCalculated(const SegmentTable &table);

@@ -91,20 +91,19 @@ CalcSheetTable elevationsTable(const SegmentTable &table)
 }
 } // namespace
 
-CalcSheet SimpleCalcSheet(const CalcSheetInfo &info, CalcMode mode, const CalcResult &result,
-                          const StormCalcEngine &engine)
+CalcSheet SimpleCalcSheet(const CalcSheetInfo &info, CalcMode mode, const CalcResult &result)
 {
     if (result.status != CalcStatus::Ok || result.report.isEmpty() || TraitsOf(mode).overSegments)
         throw RlError(QStringLiteral("没有计算结果，无法生成计算书"));
     CalcSheet s;
     s.info = info;
     s.mode = mode;
-    s.data = engine.AllData;
+    s.data = result.data;
     s.province = s.data.Province;
     s.city = s.data.City;
     s.report = result.report;
     s.pipesSized = result.written.test(AllDataField::A_横管状态);
-    s.formula = FormulaOf(engine.CurFormula);
+    s.formula = FormulaOf(result.formula.get());
     if (!result.display.fractionVisible) {
         // A value looked up in the city's table: its source is that of the table.
         s.formula.plainText = result.display.panelText;
@@ -112,9 +111,9 @@ CalcSheet SimpleCalcSheet(const CalcSheetInfo &info, CalcMode mode, const CalcRe
         s.formula.condition.clear();
         s.formula.sourceLabel = QStringLiteral("数据出处");
     } else {
-        const FormulaStrings l = result.display.labelsBuilt || !engine.CurFormula
+        const FormulaStrings l = result.display.labelsBuilt || !result.formula
                                      ? result.display.labels
-                                     : MakeFormulaStrings(*engine.CurFormula);
+                                     : MakeFormulaStrings(*result.formula);
         s.formula.picture = {l.symbol, l.numerator, l.base, l.exponent, l.unit};
         if (!result.displayString.isEmpty())
             s.formula.display = result.displayString;

@@ -133,7 +133,7 @@ QByteArray BuildMultiPeriodXlsx(const MultiPeriodResult &result, const DetailExp
     rows += QStringLiteral("<row r=\"2\">") +
             textCell(r, 0,
                      QStringLiteral("地区：%1-%2    暴雨强度公式：%3    默认管材：%4")
-                         .arg(info.province, info.city, info.formulaText, info.defaultMaterial)) +
+                         .arg(info.province, info.city, result.formulasText(), info.defaultMaterial)) +
             QStringLiteral("</row>");
     r = 4;
     rows += QStringLiteral("<row r=\"4\">");

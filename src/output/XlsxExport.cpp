@@ -545,7 +545,6 @@ DetailExportInfo DetailExportInfoOf(const CalcRequest &request, const StormCalcE
     DetailExportInfo info;
     info.province = request.province;
     info.city = request.city;
-    info.formulaText = engine.CurFormula ? engine.CurFormula->A_显示公式 : QString();
     info.defaultMaterial = request.pipeMaterial;
     double t1 = 0, slope = 0;
     info.t1 = ReadDetailInputs(request, t1, slope).status == DetailCalcStatus::Ok

@@ -20,7 +20,6 @@ struct CalcRequest;
 struct DetailExportInfo {
     QString province;
     QString city;
-    QString formulaText;     // display text of the current formula (the comparison workbook's)
     QString defaultMaterial; // the main window's selected material
     // The title block (工程名称, 日期, 设计, 校对) and the design parameters the calculation read:
     // t1, the largest diameter of the default material, the catalogue's date.

@@ -92,8 +92,8 @@ void OwnFormulaController::buttonAddClick(int tag)
     TFormAddModifyFormula *d = m_formulaDialog;
     if (modify) {
         const CatalogueSelection &selected = m_top->selection();
-        d->PrepareModify(m_top->hasProvince() ? selected.province : m_engine.AllData.Province,
-                         m_top->hasCity() ? selected.city : m_engine.AllData.City, *current);
+        d->PrepareModify(m_top->hasProvince() ? selected.province : m_main->LastRecord().Province,
+                         m_top->hasCity() ? selected.city : m_main->LastRecord().City, *current);
     } else {
         d->PrepareAdd();
     }
@@ -212,7 +212,6 @@ void OwnFormulaController::refreshAfterSave(const QString &province, const QStri
         // No city left to show (the last formula of the province went): nothing of the old
         // city may stay on screen as if it still existed.
         m_top->clearFormulas();
-        m_engine.CurFormula = nullptr;
         m_top->Label_Notice->setText(QStringLiteral("共包括0个公式"));
         m_top->PanelFormula->setPlainText(QString());
         m_main->BottomGroup()->Memo_Result->clear();

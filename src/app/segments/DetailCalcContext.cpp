@@ -3,6 +3,7 @@
 // keeps the window's). A file naming a city or formula the catalogue no longer holds is said so,
 // and nothing changes.
 #include "app/segments/DetailCalcController.h"
+#include "app/window/CataloguePanel.h"
 #include "app/window/InputPanel.h"
 #include "calc/StormCalcEngine.h"
 #include "catalogue/CityBrowser.h"
@@ -55,6 +56,37 @@ QString detailsOf(const DetailLineContext &c)
 }
 } // namespace
 
+struct DetailCalcController::ContextSwitch {
+    CatalogueSelection fromSelection, toSelection;
+    DetailLineContext from, to;
+};
+
+void DetailCalcController::applyLineContext(const CatalogueSelection &selection, const DetailLineContext &c)
+{
+    m_input->EditStormTime->setText(c.t1);
+    m_input->EditHengGuanPoDu->setText(c.slope);
+    if (!c.material.isEmpty()) {
+        const QSignalBlocker block(m_input->cbb_Pipe);
+        m_input->cbb_Pipe->setCurrentIndex(m_input->cbb_Pipe->findText(c.material));
+    }
+    m_input->chk_CalcByInner->setChecked(c.calcByInner);
+    if (selectCatalogue)
+        selectCatalogue(selection, c.repeatYear);
+}
+
+void DetailCalcController::followSwitch(const ContextSwitch &change, bool undo)
+{
+    // Conditions the user chose since are left as they are.
+    const std::optional<DetailLineContext> now = lineContext();
+    const DetailLineContext &shown = undo ? change.to : change.from;
+    if (!now || !sameContext(*now, shown))
+        return;
+    if (undo)
+        applyLineContext(change.fromSelection, change.from);
+    else
+        applyLineContext(change.toSelection, change.to);
+}
+
 std::optional<DetailLineContext> DetailCalcController::lineContext() const
 {
     const CalcRequest request = m_request();
@@ -77,11 +109,12 @@ std::optional<DetailLineContext> DetailCalcController::lineContext() const
     return c;
 }
 
-void DetailCalcController::offerLineContext(const DetailLineContext &saved)
+std::shared_ptr<const DetailCalcController::ContextSwitch>
+DetailCalcController::offerLineContext(const DetailLineContext &saved)
 {
     const std::optional<DetailLineContext> current = lineContext();
     if (current && sameContext(saved, *current))
-        return;
+        return nullptr;
     // Where the saved city and formula are in the catalogue now; what is missing is named.
     CatalogueSelection wanted;
     wanted.province = saved.province;
@@ -106,14 +139,14 @@ void DetailCalcController::offerLineContext(const DetailLineContext &saved)
             missing = QStringLiteral("管道材质中已没有“%1”").arg(saved.material);
     } catch (const RlError &e) {
         errorBox(QStringLiteral("出错：") + e.message());
-        return;
+        return nullptr;
     }
     const QString conditions = described(saved, wanted.formulaIndex);
     if (!missing.isEmpty()) {
         message(QMessageBox::Warning, QStringLiteral("提示"),
                 QStringLiteral("此管线保存时的计算条件为 %1，但%2，仍按当前的计算条件。")
                     .arg(conditions, missing));
-        return;
+        return nullptr;
     }
     QMessageBox box(QMessageBox::Question, QStringLiteral("询问"),
                     QStringLiteral("此管线保存时的计算条件为 %1，是否切换到该条件？").arg(conditions),
@@ -124,14 +157,17 @@ void DetailCalcController::offerLineContext(const DetailLineContext &saved)
     box.setDefaultButton(QMessageBox::Yes);
     box.setInformativeText(detailsOf(saved));
     if (box.exec() != QMessageBox::Yes)
-        return;
-    m_input->EditStormTime->setText(saved.t1);
-    m_input->EditHengGuanPoDu->setText(saved.slope);
-    if (!saved.material.isEmpty()) {
-        const QSignalBlocker block(m_input->cbb_Pipe);
-        m_input->cbb_Pipe->setCurrentIndex(m_input->cbb_Pipe->findText(saved.material));
-    }
-    m_input->chk_CalcByInner->setChecked(saved.calcByInner);
-    if (selectCatalogue)
-        selectCatalogue(wanted, saved.repeatYear);
+        return nullptr;
+    auto change = std::make_shared<ContextSwitch>();
+    change->fromSelection = m_top->selection();
+    change->toSelection = wanted;
+    change->to = saved;
+    applyLineContext(wanted, saved);
+    // What the window shows after the switch (the formula as the selector names it now).
+    if (const std::optional<DetailLineContext> shown = lineContext())
+        change->to = *shown;
+    if (!current)
+        return nullptr; // nothing was selected before: there is no selection to go back to
+    change->from = *current;
+    return change;
 }

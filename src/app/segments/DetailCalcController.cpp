@@ -57,13 +57,22 @@ class DetailCalcController::TableCommand : public QUndoCommand
         : QUndoCommand(text), m_owner(owner), m_before(std::move(before)), m_after(std::move(after))
     {
     }
-    void undo() override { m_owner->apply(m_before); }
+    void undo() override
+    {
+        m_owner->apply(m_before);
+        if (contextSwitch)
+            m_owner->followSwitch(*contextSwitch, true);
+    }
     void redo() override
     {
-        if (m_done) // the operation itself made the first change
+        if (m_done) { // the operation itself made the first change
             m_owner->apply(m_after);
+            if (contextSwitch)
+                m_owner->followSwitch(*contextSwitch, false);
+        }
         m_done = true;
     }
+    std::shared_ptr<const ContextSwitch> contextSwitch; // the conditions a load switched to
 
   private:
     DetailCalcController *m_owner;
@@ -143,6 +152,7 @@ void DetailCalcController::apply(const TableState &state)
 
 void DetailCalcController::change(const QString &text, const std::function<int()> &operation)
 {
+    m_lastCommand = nullptr;
     TableState before = capture(m_panel->selectedRow());
     const int select = operation(); // may throw with the table unchanged
     if (select == kNoChange)
@@ -151,8 +161,10 @@ void DetailCalcController::change(const QString &text, const std::function<int()
     TableState after = capture(select);
     m_panel->tableChanged(select);
     refreshStale();
-    if (!after.sameAs(before))
-        m_undo->push(new TableCommand(this, text, std::move(before), std::move(after)));
+    if (!after.sameAs(before)) {
+        m_lastCommand = new TableCommand(this, text, std::move(before), std::move(after));
+        m_undo->push(m_lastCommand); // the stack owns it; it stays while it is the top step
+    }
 }
 
 bool DetailCalcController::isModified() const
@@ -375,7 +387,9 @@ void DetailCalcController::mni_ClearAllDataClick()
 
 QString DetailCalcController::segmentsAsText(QList<int> rows) const
 {
-    return SegmentsAsText(m_panel->segments(), rows);
+    // Out of date, the inputs are copied and the results left out: pasted into a spreadsheet
+    // they would pass for the line's numbers, and a paste into a line reads the inputs only.
+    return SegmentsAsText(m_panel->segments(), rows, m_panel->segments().isEmpty() || !isStale());
 }
 
 void DetailCalcController::CopySegments()
@@ -538,8 +552,12 @@ bool DetailCalcController::LoadDetailFile(const QString &path)
         return false;
     }
     m_undo->setClean();
-    if (context)
-        offerLineContext(*context);
+    TableCommand *load = m_lastCommand;
+    if (context) {
+        std::shared_ptr<const ContextSwitch> switched = offerLineContext(*context);
+        if (load && switched && m_undo->index() > 0 && m_undo->command(m_undo->index() - 1) == load)
+            load->contextSwitch = std::move(switched);
+    }
     return true;
 }
 
@@ -557,6 +575,8 @@ void DetailCalcController::MyCalcFuncDetail()
         m_panel->totalArea()->setText(totals.totalArea);
         return outcome.failedRow >= 1 ? outcome.failedRow : m_panel->selectedRow();
     });
+    if (outcome.record && recordKept)
+        recordKept(*outcome.record);
     // The checks belong to the table just calculated; a failed calculation has none to show,
     // and leaves the line out of date.
     if (outcome.status == DetailCalcStatus::Ok) {

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppSettings;
@@ -42,6 +43,8 @@ class DetailCalcController : public QObject
     // The main window's detailed-mode inputs, as the calculation takes them.
     CalcRequest request() const;
     TFormAddDetailData *dialog() const { return m_dialog; } // null until first used
+    // Gets the record of the last segment a calculation ran (the window keeps it).
+    std::function<void(const TAllData &)> recordKept;
     QUndoStack *undoStack() const { return m_undo; }
 
     // The segment dialog and the popup menu's operations.
@@ -101,7 +104,7 @@ class DetailCalcController : public QObject
 
     // Text of the rows as tab-separated lines with the header line (what "复制" puts on the
     // clipboard); all segment rows when rows is empty.
-    QString segmentsAsText(QList<int> rows) const;
+    QString segmentsAsText(QList<int> rows) const; // as 复制 copies them: no stale results
 
   private:
     // What the last successful calculation was made from.
@@ -135,8 +138,14 @@ class DetailCalcController : public QObject
                                         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
     void errorBox(const QString &text);
     QWidget *dialogParent() const;
-    // A loaded file's context that differs from the window's: asks whether to switch to it.
-    void offerLineContext(const DetailLineContext &saved);
+    // A loaded file's context that differs from the window's: asks whether to switch to it. The
+    // switch made goes with the load's undo step: undoing the load goes back to the conditions
+    // before it, redoing to the file's, each only while the window still shows the other.
+    struct ContextSwitch;
+    std::shared_ptr<const ContextSwitch> offerLineContext(const DetailLineContext &saved);
+    void followSwitch(const ContextSwitch &change, bool undo);
+    void applyLineContext(const CatalogueSelection &selection, const DetailLineContext &c);
+    TableCommand *m_lastCommand = nullptr; // the step change() pushed last, null when none
 
     QWidget *m_owner;
     InputPanel *m_input;

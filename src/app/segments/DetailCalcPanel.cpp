@@ -184,7 +184,7 @@ void DetailCalcPanel::setStale(bool stale)
     m_model->setStale(stale);
     if (m_staleLabel->isHidden() != stale)
         return;
-    // The totals are the calculation's too.
+    // The totals and the findings are the calculation's too.
     for (QLineEdit *total : {m_totalLength, m_totalArea}) {
         QPalette pal = total->palette();
         pal.setColor(QPalette::Text, stale ? QColor(0x90, 0x90, 0x90) : QColor(0x40, 0x40, 0x40));
@@ -192,7 +192,22 @@ void DetailCalcPanel::setStale(bool stale)
         total->setToolTip(stale ? m_staleLabel->text() : QString());
     }
     m_staleLabel->setHidden(!stale);
+    tintCheckList();
     layoutChildren();
+}
+
+void DetailCalcPanel::tintCheckList()
+{
+    // Findings of results out of date are greyed like the results.
+    const bool stale = !m_staleLabel->isHidden();
+    for (int i = 0; i < m_checkList->count(); ++i) {
+        QListWidgetItem *item = m_checkList->item(i);
+        item->setForeground(stale                                   ? QColor(0x90, 0x90, 0x90)
+                            : item->data(Qt::UserRole + 2).toBool() ? QColor(0x80, 0x60, 0x00)
+                                                                    : QColor(0xC0, 0x00, 0x00));
+        item->setToolTip(stale ? m_staleLabel->text() : QString());
+    }
+    m_checkList->setToolTip(stale ? m_staleLabel->text() : QString());
 }
 
 void DetailCalcPanel::showCheckList()
@@ -203,8 +218,9 @@ void DetailCalcPanel::showCheckList()
         auto *item = new QListWidgetItem(DesignCheckLine(f), m_checkList);
         item->setData(Qt::UserRole, f.segment);
         item->setData(Qt::UserRole + 1, SegmentColumnOfRule(f.ruleId));
-        item->setForeground(f.warning ? QColor(0x80, 0x60, 0x00) : QColor(0xC0, 0x00, 0x00));
+        item->setData(Qt::UserRole + 2, f.warning);
     }
+    tintCheckList();
     const bool shown = !findings.empty();
     m_checkLabel->setHidden(!shown);
     m_checkList->setHidden(!shown);

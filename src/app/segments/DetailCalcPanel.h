@@ -63,7 +63,7 @@ class DetailCalcPanel : public QFrame
     QListWidget *checkList() const { return m_checkList; }
 
     // Results out of date: the model greys them and the line "lbl_Stale" below the table says so.
-    void setStale(bool stale);
+    void setStale(bool stale); // the findings of the list "校核结果" are greyed with them
     QLabel *staleLabel() const { return m_staleLabel; }
 
     // The popup menu of the segment table and its entries (objectName → action).
@@ -89,6 +89,7 @@ class DetailCalcPanel : public QFrame
     bool m_columnsSized = false;
     void layoutChildren();
     void showCheckList();
+    void tintCheckList();
     void createPopup();
     SegmentTable m_segments;
     SegmentTableModel *m_model;

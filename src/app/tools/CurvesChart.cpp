@@ -179,7 +179,9 @@ const CurvesWindow::Curve &CurvesWindow::curveOf(double P)
     for (double t : CurveDurations(m_durations.isEmpty() ? 5 : m_durations.front(),
                                    m_durations.isEmpty() ? 180 : m_durations.back())) {
         curve->t.push_back(t);
-        curve->points.push_back(StormIntensityAt(*m_engine, request, P, t));
+        IntensityPoint point;
+        point.message = m_contextError;
+        curve->points.push_back(m_engine ? m_engine->IntensityAt(request, P, t) : point);
     }
     return *m_curves.emplace(P, std::move(curve)).first->second;
 }
@@ -309,7 +311,7 @@ void CurvesWindow::pointUnderMouse(const QPointF &value, const QPoint &viewPos)
     double bestP = 0, bestV = 0;
     QPointF bestScene;
     for (double P : tickedPeriods()) {
-        const IntensityPoint p = StormIntensityAt(*m_engine, request, P, t);
+        const IntensityPoint p = m_engine ? m_engine->IntensityAt(request, P, t) : IntensityPoint();
         if (!p.ok())
             continue;
         const double v = IntensityIn(p, u);

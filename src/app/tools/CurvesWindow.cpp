@@ -17,8 +17,8 @@
 #include <QVBoxLayout>
 
 CurvesWindow::CurvesWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window), m_engine(std::make_unique<StormCalcEngine>()),
-      m_table(std::make_unique<IntensityTable>()), m_durations(DefaultTableDurations())
+    : QWidget(parent, Qt::Window), m_table(std::make_unique<IntensityTable>()),
+      m_durations(DefaultTableDurations())
 {
     setObjectName(QStringLiteral("FormCurves"));
     setWindowTitle(QStringLiteral("暴雨强度曲线"));
@@ -127,30 +127,34 @@ void CurvesWindow::addPanel(QWidget *panel)
     m_panelArea->addWidget(panel);
 }
 
-void CurvesWindow::follow(FormulaCatalogue *db, const QStringList &userLines, const QString &province,
-                          const QString &city, int formulaIndex)
+void CurvesWindow::follow(StormCalcEngine *engine, const QString &province, const QString &city,
+                          int formulaIndex)
 {
-    const bool sameCity = db == m_db && userLines == m_userLines && province == m_province && city == m_city;
+    FormulaCatalogue *db = engine && engine->IsCatalogueOpen() ? engine->Catalogue() : nullptr;
+    const QStringList userLines = engine ? engine->UserFormulaLines() : QStringList();
+    const bool sameCity = engine == m_engine && db == m_db && userLines == m_userLines &&
+                          province == m_province && city == m_city;
     // An automatic city chooses its own formula: the selector's entry changes nothing.
     if (sameCity && (m_isAuto || formulaIndex == m_formulaIndex) && m_contextError.isEmpty())
         return;
-    if (db != m_db)
-        m_engine->AttachCatalogue(db);
+    m_engine = engine;
     m_db = db;
     m_userLines = userLines;
-    m_engine->UserFile().SetLines(userLines);
     m_province = province;
     m_city = city;
     m_formulaIndex = formulaIndex;
     m_contextError.clear();
     m_isAuto = false;
-    if (!m_db || !m_engine->IsCatalogueOpen()) {
+    if (!m_db) {
         m_contextError = QStringLiteral("公式数据库没有打开");
     } else if (city.isEmpty()) {
         m_contextError = QStringLiteral("没有选中城市");
     } else {
         try {
-            m_isAuto = m_engine->SelectCity(province, city).isAuto;
+            CatalogueSelection selection;
+            selection.province = province;
+            selection.city = city;
+            m_isAuto = m_engine->CityOf(selection).isAuto;
         } catch (const RlError &e) {
             m_contextError = e.message();
         }
@@ -190,9 +194,7 @@ const char *const kWindowName = "FormCurves";
 void FollowMain(TFormStormCalc *main, CurvesWindow *w)
 {
     const CatalogueSelection &selected = main->TopGroup()->selection();
-    StormCalcEngine &engine = main->Engine();
-    w->follow(engine.IsCatalogueOpen() ? engine.Catalogue() : nullptr, engine.UserFormulaLines(),
-              selected.province, selected.city, selected.formulaIndex);
+    w->follow(&main->Engine(), selected.province, selected.city, selected.formulaIndex);
 }
 } // namespace
 

@@ -3,7 +3,7 @@
 // and formula for the ticked return periods, and beside them the table of the same numbers.
 // It computes with an engine of its own on the main window's catalogue, so drawing a curve never
 // touches the main window's calculation or report. Every point is the calculation's own value
-// (IntensityTable / StormIntensityAt); a point where no formula applies breaks the curve.
+// (IntensityTable / StormCalcEngine::IntensityAt); a point where no formula applies breaks the curve.
 // Its code by concern: CurvesWindow.cpp (the window and what it follows), CurvesChart.cpp (the
 // plot), CurvesTable.cpp (the periods, the durations and the table), CurvesExport.cpp (exports).
 #include <QList>
@@ -28,6 +28,7 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QVBoxLayout;
+class StormCalcEngine;
 class TFormStormCalc;
 struct IntensityTable;
 struct IntensityPoint;
@@ -40,10 +41,10 @@ class CurvesWindow : public QWidget
     explicit CurvesWindow(QWidget *parent = nullptr);
     ~CurvesWindow() override;
 
-    // What the curves are drawn for. The catalogue stays the caller's (open, alive while this
-    // window is); userLines are the user formula file's lines. Recomputes only what changed.
-    void follow(FormulaCatalogue *db, const QStringList &userLines, const QString &province,
-                const QString &city, int formulaIndex);
+    // What the curves are drawn for, by the engine given (the main window's, alive while this
+    // window is; its intensities leave its calculations as they were). Recomputes only what
+    // changed: the engine's catalogue, its user formula lines, the city or the formula.
+    void follow(StormCalcEngine *engine, const QString &province, const QString &city, int formulaIndex);
 
     // Puts a panel (the solving panel) under the table.
     void addPanel(QWidget *panel);
@@ -89,7 +90,7 @@ class CurvesWindow : public QWidget
     void chooseAndExport(int kind);
     QString proposedName(const QString &what, const QString &suffix) const;
 
-    std::unique_ptr<class StormCalcEngine> m_engine;
+    StormCalcEngine *m_engine = nullptr; // not owned
     std::unique_ptr<IntensityTable> m_table;
     FormulaCatalogue *m_db = nullptr;
     QStringList m_userLines;

@@ -19,8 +19,7 @@
 #include <QVBoxLayout>
 
 DesignStormWindow::DesignStormWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window), m_engine(std::make_unique<StormCalcEngine>()),
-      m_storm(std::make_unique<Hyetograph>())
+    : QWidget(parent, Qt::Window), m_storm(std::make_unique<Hyetograph>())
 {
     setObjectName(QStringLiteral("FormDesignStorm"));
     setWindowTitle(QStringLiteral("设计暴雨雨型"));
@@ -144,25 +143,25 @@ QString DesignStormWindow::messageText() const
     return m_summaryLabel->text();
 }
 
-void DesignStormWindow::follow(FormulaCatalogue *db, const QStringList &userLines, const QString &province,
-                               const QString &city, int formulaIndex, const QString &P)
+void DesignStormWindow::follow(StormCalcEngine *engine, const QString &province, const QString &city,
+                               int formulaIndex, const QString &P)
 {
     if (m_PEdit->text().trimmed().isEmpty())
         m_PEdit->setText(P);
-    const bool same = db == m_db && userLines == m_userLines && province == m_province && city == m_city &&
-                      formulaIndex == m_formulaIndex;
+    FormulaCatalogue *db = engine && engine->IsCatalogueOpen() ? engine->Catalogue() : nullptr;
+    const QStringList userLines = engine ? engine->UserFormulaLines() : QStringList();
+    const bool same = engine == m_engine && db == m_db && userLines == m_userLines &&
+                      province == m_province && city == m_city && formulaIndex == m_formulaIndex;
     if (same && m_contextError.isEmpty())
         return;
-    if (db != m_db)
-        m_engine->AttachCatalogue(db);
+    m_engine = engine;
     m_db = db;
     m_userLines = userLines;
-    m_engine->UserFile().SetLines(userLines);
     m_province = province;
     m_city = city;
     m_formulaIndex = formulaIndex;
     m_contextError.clear();
-    if (!m_db || !m_engine->IsCatalogueOpen())
+    if (!m_db)
         m_contextError = QStringLiteral("公式数据库没有打开");
     else if (city.isEmpty())
         m_contextError = QStringLiteral("没有选中城市");
@@ -246,9 +245,7 @@ const char *const kWindowName = "FormDesignStorm";
 void FollowMain(TFormStormCalc *main, DesignStormWindow *w)
 {
     const CatalogueSelection &selected = main->TopGroup()->selection();
-    StormCalcEngine &engine = main->Engine();
-    w->follow(engine.IsCatalogueOpen() ? engine.Catalogue() : nullptr, engine.UserFormulaLines(),
-              selected.province, selected.city, selected.formulaIndex,
+    w->follow(&main->Engine(), selected.province, selected.city, selected.formulaIndex,
               main->BottomGroup()->EditRepeatYear->text());
 }
 } // namespace

@@ -13,6 +13,7 @@
 #include <memory>
 
 class FormulaCatalogue;
+class StormCalcEngine;
 class QBarSeries;
 class QChart;
 class QChartView;
@@ -30,10 +31,11 @@ class DesignStormWindow : public QWidget
     explicit DesignStormWindow(QWidget *parent = nullptr);
     ~DesignStormWindow() override;
 
-    // What the storm is built for; the catalogue stays the caller's. P is the main window's
-    // return period text, taken when the field here is still empty.
-    void follow(FormulaCatalogue *db, const QStringList &userLines, const QString &province,
-                const QString &city, int formulaIndex, const QString &P = QString());
+    // What the storm is built for, through the caller's engine (its intensities, as a calculation
+    // gives them; the engine's selection is left alone). P is the main window's return period
+    // text, taken when the field here is still empty.
+    void follow(StormCalcEngine *engine, const QString &province, const QString &city, int formulaIndex,
+                const QString &P = QString());
 
     // Reads the inputs and rebuilds the storm; false (the message shown) when it cannot.
     bool recompute();
@@ -67,7 +69,7 @@ class DesignStormWindow : public QWidget
     void chooseAndExport(int kind);
     void publishedR();
 
-    std::unique_ptr<class StormCalcEngine> m_engine;
+    StormCalcEngine *m_engine = nullptr; // not owned
     std::unique_ptr<Hyetograph> m_storm;
     FormulaCatalogue *m_db = nullptr;
     QStringList m_userLines;

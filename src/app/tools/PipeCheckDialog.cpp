@@ -107,11 +107,11 @@ PipeCheckDialog::PipeCheckDialog(QWidget *parent) : QDialog(parent)
 
 PipeCheckDialog::~PipeCheckDialog() = default;
 
-void PipeCheckDialog::setCatalogue(FormulaCatalogue *db, const QStringList &userFormulaLines)
+void PipeCheckDialog::setEngine(StormCalcEngine *engine)
 {
-    m_engine.AttachCatalogue(db);
-    m_engine.UserFile().SetLines(userFormulaLines);
-    m_hasSelection = false; // attaching forgets the city's formulas
+    m_engine = engine;
+    m_hasSelection = false; // the city is looked up again in the engine's catalogue
+    FormulaCatalogue *db = engine ? engine->Catalogue() : nullptr;
     const QString keep = cbb_CheckMaterial->currentText();
     QStringList materials;
     if (db && db->IsOpen()) {
@@ -140,7 +140,9 @@ void PipeCheckDialog::setSelection(const CalcRequest &context)
         text = QStringLiteral("没有选中城市");
     } else {
         try {
-            const CitySelection sel = m_engine.SelectCity(context.province, context.city);
+            if (!m_engine)
+                throw RlError(QStringLiteral("公式数据库没有打开"));
+            const CitySelection &sel = m_engine->CityOf(context);
             m_hasSelection = true;
             text = context.province + QLatin1Char(' ') + context.city + QStringLiteral("：");
             const int i = context.formulaIndex;
@@ -181,7 +183,7 @@ void PipeCheckDialog::fillDiameters()
     const bool wasFilling = m_filling;
     m_filling = true;
     cbb_CheckDiameter->clear();
-    FormulaCatalogue *db = m_engine.Catalogue();
+    FormulaCatalogue *db = m_engine ? m_engine->Catalogue() : nullptr;
     const QString material = cbb_CheckMaterial->currentText();
     if (db && db->IsOpen() && !material.isEmpty()) {
         try {
@@ -247,7 +249,7 @@ void PipeCheckDialog::recompute()
     }
     LabelCheckError->clear();
     m_result = PipeCheckResult();
-    FormulaCatalogue *db = m_engine.Catalogue();
+    FormulaCatalogue *db = m_engine ? m_engine->Catalogue() : nullptr;
     if (!db || !db->IsOpen())
         return showFailure(nullptr, QStringLiteral("公式数据库没有打开"));
     if (!m_hasSelection)
@@ -279,7 +281,7 @@ void PipeCheckDialog::recompute()
             return showFailure(n.field,
                                QStringLiteral("出错：%1数值有误，请检查！").arg(QString::fromUtf8(n.label)));
 
-    m_result = CheckExistingPipe(m_engine, m_context, in);
+    m_result = CheckExistingPipe(*m_engine, m_context, in);
     switch (m_result.status) {
     case PipeCheckResult::Status::Ok:
         MemoCheckResult->setPlainText(PipeCheckText(in, m_result));
@@ -309,8 +311,7 @@ CalcRequest SelectionOf(TFormStormCalc &window)
 
 void Refresh(TFormStormCalc &window, PipeCheckDialog &dialog)
 {
-    StormCalcEngine &engine = window.Engine();
-    dialog.setCatalogue(engine.Catalogue(), engine.UserFormulaLines());
+    dialog.setEngine(&window.Engine());
     dialog.setSelection(SelectionOf(window));
 }
 } // namespace

@@ -24,8 +24,9 @@ class PipeCheckDialog : public QDialog
     explicit PipeCheckDialog(QWidget *parent = nullptr);
     ~PipeCheckDialog() override;
 
-    // The catalogue (kept open by its owner) and the user formula lines; fills the materials.
-    void setCatalogue(FormulaCatalogue *db, const QStringList &userFormulaLines);
+    // The engine checked by (the main window's, alive while this dialog is; a check leaves its
+    // calculations as they were): fills the materials of its catalogue.
+    void setEngine(StormCalcEngine *engine);
     // The city and formula checked for (province, city, formulaIndex of context).
     void setSelection(const CalcRequest &context);
     // Starting values: the outdoor estimate's fields, the material and "按内径计算".
@@ -47,7 +48,7 @@ class PipeCheckDialog : public QDialog
     QLineEdit *fieldOf(PipeCheckField field) const;
     void showFailure(QWidget *field, const QString &message);
 
-    StormCalcEngine m_engine;
+    StormCalcEngine *m_engine = nullptr; // not owned
     CalcRequest m_context;
     bool m_hasSelection = false;
     PipeCheckResult m_result;

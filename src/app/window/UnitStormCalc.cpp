@@ -101,6 +101,7 @@ TFormStormCalc::TFormStormCalc(const StormCalcOptions &options, QWidget *parent)
 
     m_hints = new HintRefresher(this);
     m_detail = new DetailCalcController(this, in, top, m_engine, [this] { return gatherRequest(); });
+    m_detail->recordKept = [this](const TAllData &record) { m_allData = record; };
     m_detail->setSettings(&m_settings);
     m_detail->selectCatalogue = [this](const CatalogueSelection &wanted, const QString &repeatYear) {
         guarded([&] { SelectCatalogue(wanted, repeatYear); });
@@ -422,6 +423,7 @@ CalcRequest TFormStormCalc::gatherRequest() const
     static_cast<CatalogueSelection &>(rq) = m_top->selection();
     rq.Bool_Loading = Bool_Loading;
     rq.checkSettings = m_settings.checks;
+    rq.kept = m_allData;
     return rq;
 }
 
@@ -438,7 +440,13 @@ void TFormStormCalc::MyCalcFuncMain()
         return;
     }
 
-    const CalcResult r = m_engine.MyCalcFuncMain(gatherRequest());
+    const CalcRequest request = gatherRequest();
+    const CalcResult r = m_engine.MyCalcFuncMain(request);
+    if (r.status != CalcStatus::Loading) {
+        m_allData = r.data;
+        m_lastRun[size_t(TraitsOf(request.mode).number - 1)] =
+            ModeRun{request, m_engine.UserFormulaLines(), r};
+    }
     if (r.status != CalcStatus::InputError)
         hideBalloonText(shownBalloon);
 

@@ -10,6 +10,7 @@
 #endif
 
 #include <QMainWindow>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,6 +59,11 @@ class TFormStormCalc : public QMainWindow
     static QString ProgramVersion() { return QString::fromLatin1(::ProgramVersion); }
 
     StormCalcEngine &Engine() { return m_engine; }
+    // The record of the last calculation (the detailed mode's: of its last segment); a run starts
+    // from it, so the fields its path does not compute keep their values.
+    const TAllData &LastRecord() const { return m_allData; }
+    // The last run of the mode shown (of its formula panel, in the detailed mode).
+    const CalcResult &LastRun() const;
     AppSettings &Settings() { return m_settings; }
     CataloguePanel *TopGroup() const { return m_top; }
     InputPanel *BottomGroup() const { return m_input; }
@@ -161,6 +167,16 @@ class TFormStormCalc : public QMainWindow
 
     StormCalcOptions m_options;
     StormCalcEngine m_engine;
+    TAllData m_allData;
+    // The last run of each mode (by its number - 1) and what it ran on.
+    struct ModeRun {
+        CalcRequest request;
+        QStringList userLines;
+        CalcResult result;
+    };
+    std::array<std::optional<ModeRun>, kCalcModeCount> m_lastRun;
+    // The last run of the request's mode when the inputs are still those it ran on, else null.
+    const CalcResult *lastRunFor(const CalcRequest &now) const;
     AppSettings m_settings;
     CataloguePanel *m_top = nullptr;
     InputPanel *m_input = nullptr;

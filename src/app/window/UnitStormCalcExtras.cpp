@@ -68,11 +68,36 @@ void TFormStormCalc::wireExtraEntries(QMenu *editMenu)
     connect(Menu_About, &QAction::triggered, this, [this] { Menu_AboutClick(); });
 }
 
+const CalcResult &TFormStormCalc::LastRun() const
+{
+    static const CalcResult none;
+    const std::optional<ModeRun> &last = m_lastRun[size_t(TraitsOf(m_input->mode()).number - 1)];
+    return last ? last->result : none;
+}
+
+const CalcResult *TFormStormCalc::lastRunFor(const CalcRequest &now) const
+{
+    const std::optional<ModeRun> &last = m_lastRun[size_t(TraitsOf(now.mode).number - 1)];
+    if (!last || now.Bool_Loading)
+        return nullptr;
+    const CalcRequest &then = last->request;
+    // An automatic city shows in formulaIndex the formula its run chose, not a choice.
+    if (then.mode != now.mode || then.province != now.province || then.city != now.city ||
+        then.isAuto != now.isAuto || (!now.isAuto && then.formulaIndex != now.formulaIndex) ||
+        then.pipeMaterial != now.pipeMaterial || then.chk_CalcByInner != now.chk_CalcByInner ||
+        !(then.checkSettings == now.checkSettings) || last->userLines != m_engine.UserFormulaLines())
+        return nullptr;
+    for (const InputFieldInfo &f : InputFields())
+        if (then.fields.*f.text != now.fields.*f.text)
+            return nullptr;
+    return &last->result;
+}
+
 // ---- formula picture ----
 
 void TFormStormCalc::BMP1Click(int tag)
 {
-    const TAllData &d = m_engine.AllData;
+    const TAllData &d = m_allData;
     const QString proposed = ProposedPictureName(d.Province, d.City, TopGroup()->formulaTitle(), tag);
     std::optional<PictureSaveChoice> choice;
     if (pictureFileChooser) {

@@ -148,10 +148,13 @@ void TFormStormCalc::wireSheetEntries()
                 }
                 return sheet;
             }
-            // The report is made anew from the fields as they stand: the same run that filled the
-            // report box, so the sheet shows exactly what the window shows.
-            const std::optional<CalcResult> result =
-                request.Bool_Loading ? std::nullopt : std::optional(m_engine.MyCalcFuncMain(request));
+            // The record of the run that filled the report box, while the inputs are those it ran
+            // on; else (none yet) a run on the fields as they stand.
+            const CalcResult *last = lastRunFor(request);
+            const std::optional<CalcResult> result = last ? std::optional(*last)
+                                                     : request.Bool_Loading
+                                                         ? std::nullopt
+                                                         : std::optional(m_engine.MyCalcFuncMain(request));
             if (!result || result->status != CalcStatus::Ok) {
                 // The reason the report box shows too: the field in error, the failure, no formula.
                 QString why;
@@ -165,7 +168,7 @@ void TFormStormCalc::wireSheetEntries()
                                  (why.isEmpty() ? QString() : QLatin1Char('\n') + why));
                 return std::nullopt;
             }
-            return SimpleCalcSheet(info, m_input->mode(), *result, m_engine);
+            return SimpleCalcSheet(info, m_input->mode(), *result);
         } catch (const RlError &e) {
             error(this, QStringLiteral("出错：") + e.message());
             return std::nullopt;
