@@ -9,6 +9,8 @@ PACKAGES += qt6-svg-dev
 PACKAGES += libqt6opengl6-dev
 # The calculation sheet's font: its glyphs map back to their characters, so PDF text can be copied.
 PACKAGES += fonts-wqy-microhei
+# The package test renders the manual pages with man.
+PACKAGES += man-db
 BUILD ?= build
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
