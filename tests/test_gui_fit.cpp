@@ -429,6 +429,12 @@ class TestGuiFit : public QObject
         checkOpened(m_w->Menu_About, QStringLiteral("about"));
 
         checkOpened(m_w->menu_Curves, QStringLiteral("curves"));
+        checkOpened(m_w->findChild<QAction *>(QStringLiteral("menu_DesignStorm")),
+                    QStringLiteral("design-storm"));
+        checkOpened(m_w->findChild<QAction *>(QStringLiteral("Menu_HiddenFormulas")),
+                    QStringLiteral("hidden-formulas"));
+        checkOpened(input()->EditRunoffCoefficient->findChild<QAction *>(QStringLiteral("act_PsiCalculator")),
+                    QStringLiteral("psi-calculator"));
     }
 
     // Over the segment table: the segment dialog, a calculated line, its elevations and several P.
