@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace
 {
 QStringList entriesBelow(const QString &folder)
@@ -186,6 +188,30 @@ class TestUpdate : public QObject
                  QString::fromUtf8("@echo on\r\n:try\r\ndel \"C:/软件/澄川汛算通 Ver2.03.exe\"\r\n"
                                    "if exist \"C:/软件/澄川汛算通 Ver2.03.exe\" goto try\r\ndel %0\r\n")
                      .toLocal8Bit());
+    }
+
+    // The clean-up script is written whole, or its failure said; a FIFO in its place is refused
+    // (a write would block) and stays what it was.
+    void updateScriptWritten()
+    {
+        QTemporaryDir dir;
+        const UpdatePlace place{dir.path() + QLatin1Char('/'), dir.filePath(QStringLiteral("old-program"))};
+        WriteUpdateBat(place);
+        QCOMPARE(ReadAll(dir.filePath(QStringLiteral("update.bat"))), UpdateBatText(place.runningProgram));
+
+        QVERIFY(QFile::remove(dir.filePath(QStringLiteral("update.bat"))));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("update.bat"))).constData(), 0600),
+                 0);
+        try {
+            WriteUpdateBat(place);
+            QFAIL("a FIFO was written over");
+        } catch (const RlError &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("无法写入文件")) ||
+                         e.message().contains(QStringLiteral("FIFO")),
+                     qPrintable(e.message()));
+        }
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("update.bat"))).exists());
+        QVERIFY(!QFileInfo(dir.filePath(QStringLiteral("update.bat"))).isFile());
     }
 
     void signature_data()

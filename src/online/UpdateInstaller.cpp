@@ -1,6 +1,7 @@
 #include "online/UpdateInstaller.h"
 
 #include "common/Error.h"
+#include "common/SaveFile.h"
 #include "common/TextFile.h"
 #include "common/ZipFolder.h"
 
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
@@ -175,10 +175,7 @@ QByteArray UpdateBatText(const QString &programFile)
 void WriteUpdateBat(const UpdatePlace &place)
 {
     const QString bat = place.programFolder + QStringLiteral("update.bat");
-    QSaveFile f(bat);
-    if (!f.open(QIODevice::WriteOnly) || f.write(UpdateBatText(place.runningProgram)) < 0 || !f.commit())
-        throw RlError(
-            QStringLiteral("无法写入文件：%1（%2）").arg(QDir::toNativeSeparators(bat), f.errorString()));
+    SaveFileBytes(bat, UpdateBatText(place.runningProgram), QStringLiteral("无法写入文件：%1（%2）"));
 #ifdef Q_OS_WIN
     QProcess p;
     p.setProgram(QStringLiteral("cmd.exe"));
