@@ -139,6 +139,9 @@ class TestPackage : public QObject
     // stack protector and fortified calls in the code.
     void hardenedPrograms()
     {
+        if (!RL_HARDENED)
+            QSKIP("a sanitizer, fuzzing or debug build carries its own instrumentation, not the release "
+                  "hardening");
         for (const QString &program : {kWindow, kCli}) {
             const QString dynamic = run(QStringLiteral("readelf"), {QStringLiteral("-dlW"), program}).out;
             QVERIFY2(dynamic.contains(QStringLiteral("GNU_RELRO")), qPrintable(program));
