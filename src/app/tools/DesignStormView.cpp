@@ -84,8 +84,10 @@ void DesignStormWindow::showStorm()
 {
     const Hyetograph &h = *m_storm;
     m_chart->removeAllSeries();
-    for (QAbstractAxis *axis : m_chart->axes())
-        m_chart->removeAxis(axis);
+    for (QAbstractAxis *axis : m_chart->axes()) {
+        m_chart->removeAxis(axis); // gives the axis back to the caller
+        delete axis;
+    }
     m_bars = new QBarSeries;
     m_bars->setBarWidth(1);
     auto *set = new QBarSet(QStringLiteral("雨强(mm/h)"));
@@ -134,8 +136,10 @@ void DesignStormWindow::showStorm()
 void DesignStormWindow::showMessage(const QString &text)
 {
     m_chart->removeAllSeries();
-    for (QAbstractAxis *axis : m_chart->axes())
-        m_chart->removeAxis(axis);
+    for (QAbstractAxis *axis : m_chart->axes()) {
+        m_chart->removeAxis(axis); // gives the axis back to the caller
+        delete axis;
+    }
     m_bars = nullptr;
     m_chart->setTitle(QString());
     m_grid->setRowCount(0);
