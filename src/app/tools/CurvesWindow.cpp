@@ -2,6 +2,7 @@
 
 #include "app/tools/CurvesChart.h"
 #include "app/tools/IntensitySolvePanel.h"
+#include "app/tools/ToolWindowKeys.h"
 #include "app/window/CataloguePanel.h"
 #include "app/window/UnitStormCalc.h"
 #include "calc/IntensitySolve.h"
@@ -72,18 +73,7 @@ void CurvesWindow::buildWidgets()
         return b;
     };
     button("btn_CopyTable", QStringLiteral("复制表格"), [this] { copyTable(); });
-    // Ctrl+C anywhere in the window copies the whole table (the table view alone would copy one
-    // cell); a text field with the focus keeps its own copy.
-    auto *copyShortcut = new QAction(this);
-    copyShortcut->setObjectName(QStringLiteral("act_CopyTable"));
-    copyShortcut->setShortcut(QKeySequence::Copy);
-    copyShortcut->setShortcutContext(Qt::WindowShortcut);
-    connect(copyShortcut, &QAction::triggered, this, [this] { copyTable(); });
-    addAction(copyShortcut);
-    auto *closeShortcut = new QAction(this);
-    closeShortcut->setShortcut(QKeySequence(Qt::Key_Escape));
-    connect(closeShortcut, &QAction::triggered, this, [this] { close(); });
-    addAction(closeShortcut);
+    AddCopyAndCloseKeys(this, [this] { copyTable(); });
     button("btn_ExportPlot", QStringLiteral("导出曲线图…"), [this] { chooseAndExport(0); });
     button("btn_ExportCsv", QStringLiteral("导出CSV…"), [this] { chooseAndExport(1); });
     button("btn_ExportXlsx", QStringLiteral("导出xlsx…"), [this] { chooseAndExport(2); });

@@ -1,5 +1,6 @@
 #include "app/tools/DesignStormWindow.h"
 
+#include "app/tools/ToolWindowKeys.h"
 #include "app/window/CataloguePanel.h"
 #include "app/window/InputPanel.h"
 #include "app/window/UnitStormCalc.h"
@@ -108,17 +109,7 @@ void DesignStormWindow::buildWidgets()
         buttons->addWidget(b);
     };
     button("btn_CopyTable", QStringLiteral("复制表格"), [this] { copyTable(); });
-    // Ctrl+C anywhere in the window copies the whole table; a text field keeps its own copy.
-    auto *copyShortcut = new QAction(this);
-    copyShortcut->setObjectName(QStringLiteral("act_CopyTable"));
-    copyShortcut->setShortcut(QKeySequence::Copy);
-    copyShortcut->setShortcutContext(Qt::WindowShortcut);
-    connect(copyShortcut, &QAction::triggered, this, [this] { copyTable(); });
-    addAction(copyShortcut);
-    auto *closeShortcut = new QAction(this);
-    closeShortcut->setShortcut(QKeySequence(Qt::Key_Escape));
-    connect(closeShortcut, &QAction::triggered, this, [this] { close(); });
-    addAction(closeShortcut);
+    AddCopyAndCloseKeys(this, [this] { copyTable(); });
     button("btn_ExportCsv", QStringLiteral("导出CSV…"), [this] { chooseAndExport(0); });
     button("btn_ExportXlsx", QStringLiteral("导出xlsx…"), [this] { chooseAndExport(1); });
     button("btn_ExportSwmm", QStringLiteral("导出SWMM…"), [this] { chooseAndExport(2); });
