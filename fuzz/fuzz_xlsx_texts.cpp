@@ -50,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto text = [&] { return next < pieces.size() ? TextOf(pieces.at(next++)) : QString(); };
 
     DetailExportInfo info;
-    for (QString *t : {&info.province, &info.city, &info.formulaText, &info.defaultMaterial,
-                       &info.sheet.project, &info.sheet.designer, &info.sheet.checker, &info.sheet.date,
-                       &info.t1, &info.maxDiameter, &info.catalogueDate})
+    for (QString *t :
+         {&info.province, &info.city, &info.defaultMaterial, &info.sheet.project, &info.sheet.designer,
+          &info.sheet.checker, &info.sheet.date, &info.t1, &info.maxDiameter, &info.catalogueDate})
         *t = text();
     SegmentTable table;
     const int segments = 1 + int(size % 8);

@@ -241,11 +241,13 @@ void DetailCalcController::ensureDialog()
         const std::pair<QComboBox *, QString *> units[] = {
             {m_dialog->cbb_PipeLengthUnit, &last.segmentLengthUnit},
             {m_dialog->cbb_WaterAreaUnit, &last.segmentAreaUnit}};
-        for (const auto &[box, stored] : units) {
+        for (const auto &unit : units) {
+            QComboBox *box = unit.first;
+            QString *stored = unit.second;
             if (const int i = box->findText(stored->trimmed(), Qt::MatchExactly); i >= 0)
                 box->setCurrentIndex(i);
             connect(box, &QComboBox::currentTextChanged, this,
-                    [stored](const QString &unit) { *stored = unit; });
+                    [stored](const QString &text) { *stored = text; });
         }
     }
     m_dialog->acceptEntry = [this](SegmentEntryMode mode, SegmentEntry &entry) {
