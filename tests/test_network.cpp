@@ -1,0 +1,199 @@
+// Segment networks: links between segments and the calculation down a tree.
+#include "TestSupport.h"
+#include "calc/CalcMode.h"
+#include "calc/StormCalcEngine.h"
+#include "common/Error.h"
+#include "detail/DetailCalc.h"
+#include "detail/SegmentLinks.h"
+#include "detail/SegmentTable.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace C = SegmentColumn;
+
+namespace
+{
+
+void addSegment(SegmentTable &t, const QStringList &s)
+{
+    SegmentEntry e;
+    e.length = s.at(0);
+    e.lengthUnit = QStringLiteral("m");
+    e.area = s.at(1);
+    e.areaUnit = QStringLiteral("ha");
+    e.returnPeriod = QStringLiteral("2");
+    e.runoff = s.at(2);
+    e.material = QStringLiteral("混凝土管");
+    e.slope = s.at(3);
+    QVERIFY(t.acceptEntry(SegmentEntryMode::Add, -1, e).accepted());
+}
+
+// Two branches of two segments (rows 1-2 and 3-4) join the main line of three (rows 5-7) at
+// row 5. Branch 1-2 is long and flat, so its arrival governs row 5's time although row 4 is the
+// row above it.
+SegmentTable yNetwork()
+{
+    SegmentTable t;
+    const QList<QStringList> rows = {{"120", "0.6", "0.7", "2"},   {"150", "0.4", "0.6", "2"},
+                                     {"30", "0.8", "0.5", "6"},    {"40", "0.5", "0.8", "6"},
+                                     {"70", "0.9", "0.65", "2.5"}, {"45", "0.3", "0.55", "2.5"},
+                                     {"55", "0.7", "0.6", "2"}};
+    for (const QStringList &r : rows)
+        addSegment(t, r);
+    t.setDownstream(2, 5);
+    t.setDownstream(4, 5);
+    return t;
+}
+
+QStringList rowResults(const SegmentTable &t, int r)
+{
+    QStringList out;
+    for (int c :
+         {C::TransferredArea, C::ConfluenceTime, C::PipeTime, C::Intensity, C::MeanRunoff, C::UnitFlow,
+          C::DesignFlow, C::DesignDiameter, C::CalcDiameter, C::Velocity, C::Capacity, C::Fall})
+        out << t.cell(r, c);
+    return out;
+}
+
+} // namespace
+
+class TestNetwork : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<StormCalcEngine> m_engine;
+
+    CalcRequest request() const
+    {
+        const CalcModeTraits &m = TraitsOf(CalcMode::OutdoorDetailed);
+        CalcRequest r;
+        r.mode = CalcMode::OutdoorDetailed;
+        r.fields.EditStormTime = QStringLiteral("10");
+        r.fields.EditHengGuanPoDu = QStringLiteral("3.0");
+        r.btn_StormTime = m.btn_StormTime;
+        r.btn_HengGuanPoDu = m.btn_HengGuanPoDu;
+        r.province = QStringLiteral("测试省");
+        r.city = QStringLiteral("测试市");
+        r.pipeMaterial = QStringLiteral("混凝土管");
+        return r;
+    }
+
+  private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_engine = std::make_unique<StormCalcEngine>();
+        const CatalogueOpenResult opened = OpenFixtureCopy(*m_engine, kDetailDb, m_dir);
+        QVERIFY2(opened.ok(), qPrintable(opened.message));
+        m_engine->SelectCity(QStringLiteral("测试省"), QStringLiteral("测试市"));
+    }
+    void cleanupTestCase() { m_engine.reset(); }
+
+    void yNetworkByHand()
+    {
+        SegmentTable t = yNetwork();
+        QVERIFY(t.hasLinks());
+        DetailTotals totals;
+        const DetailCalcOutcome out = MyCalcFuncDetail(t, totals, *m_engine, request());
+        QCOMPARE(int(out.status), int(DetailCalcStatus::Ok));
+        // By hand, q = 2001(1 + 0.811 lg P)/(t + 8)^0.711 at P = 2, n = 0.013 full pipes:
+        // T = Σ(A + T) of the segments flowing in; ψ̄ = (ψA + Σ ψ̄u(Au + Tu))/(A + T); t = t1 at a
+        // head, else the largest t + t2 flowing in (row 5: 12.326 + 2.574 from row 2, not
+        // 10.389 + 0.448 from row 4).
+        const QList<QStringList> expected = {
+            {"0.0000", "10.000", "2.326", "318.87", "0.700", "223.21", "133.93", "d500", "500", "0.86",
+             "168.866", "0.240"},
+            {"0.6000", "12.326", "2.574", "292.48", "0.660", "193.03", "193.03", "d600", "600", "0.97",
+             "274.594", "0.300"},
+            {"0.0000", "10.000", "0.389", "318.87", "0.500", "159.44", "127.55", "d400", "400", "1.28",
+             "161.315", "0.180"},
+            {"0.8000", "10.389", "0.448", "314.06", "0.615", "193.15", "251.09", "d500", "500", "1.49",
+             "292.484", "0.240"},
+            {"2.3000", "14.900", "0.887", "268.70", "0.639", "171.70", "549.44", "d800", "800", "1.32",
+             "661.175", "0.175"},
+            {"3.2000", "15.787", "0.570", "261.54", "0.631", "165.03", "577.61", "d800", "800", "1.32",
+             "661.175", "0.113"},
+            {"3.5000", "16.357", "0.671", "257.17", "0.626", "160.99", "676.16", "d1000", "1000", "1.37",
+             "1072.231", "0.110"},
+        };
+        for (int r = 1; r <= 7; ++r)
+            QCOMPARE(rowResults(t, r), expected.at(r - 1));
+        // Every segment counted once.
+        QCOMPARE(totals.totalArea, QStringLiteral("4.2000"));
+        QCOMPARE(totals.totalPipeLength, QStringLiteral("510.00"));
+        // The junction's time comes from the first branch; a head segment has none governing.
+        QCOMPARE(out.governingUpstream, (std::vector<int>{0, 1, 0, 3, 2, 5, 6}));
+    }
+
+    void severalOutletsAreIndependentTrees()
+    {
+        // Row 2 is an outlet: rows 3.. form a tree of their own, starting again at t1 with nothing
+        // carried over.
+        SegmentTable t = yNetwork();
+        t.setDownstream(2, SegmentLink::Outlet);
+        DetailTotals totals;
+        QCOMPARE(int(MyCalcFuncDetail(t, totals, *m_engine, request()).status), int(DetailCalcStatus::Ok));
+        QCOMPARE(t.cell(5, C::TransferredArea), QStringLiteral("1.3000"));
+        QCOMPARE(t.cell(5, C::ConfluenceTime), QStringLiteral("10.837"));
+        // 1.0 leaves at row 2 and 3.2 at row 7.
+        QCOMPARE(totals.totalArea, QStringLiteral("4.2000"));
+    }
+
+    void linkErrorsNameTheRow_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("link");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("itself") << 3 << 3 << QStringLiteral("第3行管段\"3-4\"汇入它自己，请检查汇入管段！");
+        QTest::newRow("above")
+            << 4 << 2
+            << QStringLiteral("第4行管段\"4-5\"汇入上方第2行的管段\"2-3\"：管段须排在它汇入的管段之上！");
+        QTest::newRow("missing") << 6 << 9
+                                 << QStringLiteral("第6行管段\"6-7\"汇入的第9行管段不存在，请检查汇入管段！");
+    }
+    void linkErrorsNameTheRow()
+    {
+        QFETCH(int, row);
+        QFETCH(int, link);
+        QFETCH(QString, message);
+        SegmentTable t = yNetwork();
+        t.setDownstream(row, link);
+        DetailTotals totals;
+        const DetailCalcOutcome out = MyCalcFuncDetail(t, totals, *m_engine, request());
+        QCOMPARE(int(out.status), int(DetailCalcStatus::Error));
+        QCOMPARE(out.message, message);
+        QCOMPARE(out.failedRow, row);
+        // Refused before anything is written.
+        QVERIFY(t.cell(1, C::MeanRunoff).isEmpty());
+    }
+
+    void parseLink_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("link");
+        QTest::newRow("empty") << "" << true << SegmentLink::Next;
+        QTest::newRow("outlet") << "出口" << true << SegmentLink::Outlet;
+        QTest::newRow("zero") << "0" << true << SegmentLink::Outlet;
+        QTest::newRow("row") << " 5 " << true << 5;
+        QTest::newRow("number") << "5-6" << true << 5;
+        QTest::newRow("not a plain number") << "5-7" << false << 0;
+        QTest::newRow("text") << "abc" << false << 0;
+        QTest::newRow("negative") << "-2" << false << 0;
+    }
+    void parseLink()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(int, link);
+        int got = 0;
+        QCOMPARE(ParseSegmentLink(text, got), ok);
+        if (ok)
+            QCOMPARE(got, link);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNetwork)
+#include "test_network.moc"
