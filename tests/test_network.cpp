@@ -1,12 +1,19 @@
-// Segment networks: links between segments and the calculation down a tree.
+// Segment networks: links between segments, the calculation down a tree, and the links in the
+// segment data file and the CSV.
 #include "TestSupport.h"
 #include "calc/CalcMode.h"
 #include "calc/StormCalcEngine.h"
 #include "common/Error.h"
+#include "common/TextFile.h"
 #include "detail/DetailCalc.h"
+#include "detail/DetailDataFile.h"
+#include "detail/SegmentCsv.h"
 #include "detail/SegmentLinks.h"
 #include "detail/SegmentTable.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -141,6 +148,18 @@ class TestNetwork : public QObject
         QCOMPARE(totals.totalArea, QStringLiteral("4.2000"));
     }
 
+    void linksEqualToTheLineAreNoNetwork()
+    {
+        SegmentTable line = yNetwork();
+        line.setDownstream(2, 3);
+        line.setDownstream(4, 5);
+        line.setDownstream(7, SegmentLink::Outlet);
+        QVERIFY(!line.hasLinks());
+        const QString path = m_dir.filePath(QStringLiteral("line.txt"));
+        SaveDetailData(line, path);
+        QVERIFY(!ReadTextFile(path).lines.join('\n').contains(SegmentLinkHeader()));
+    }
+
     void linkErrorsNameTheRow_data()
     {
         QTest::addColumn<int>("row");
@@ -192,6 +211,129 @@ class TestNetwork : public QObject
         QCOMPARE(ParseSegmentLink(text, got), ok);
         if (ok)
             QCOMPARE(got, link);
+    }
+
+    void dataFileRoundTripAndOldFormat()
+    {
+        SegmentTable t = yNetwork();
+        t.setDownstream(7, SegmentLink::Outlet);
+        DetailTotals totals;
+        QCOMPARE(int(MyCalcFuncDetail(t, totals, *m_engine, request()).status), int(DetailCalcStatus::Ok));
+        const QString path = m_dir.filePath(QStringLiteral("tree.txt"));
+        SaveDetailData(t, path);
+        const QStringList lines = ReadTextFile(path).lines;
+        // The 19 columns as ever, then the links (row 4 flows into the next row: no link).
+        QCOMPARE(lines.size(), 21);
+        QCOMPARE(lines.at(20), QStringLiteral("汇入管段,,5,,,,,出口"));
+        SegmentTable loaded;
+        LoadDetailData(loaded, path);
+        for (int r = 0; r < t.rowCount(); ++r)
+            QCOMPARE(loaded.rowCells(r), t.rowCells(r));
+        for (int r = 1; r < t.rowCount(); ++r)
+            QCOMPARE(loaded.downstream(r), t.downstream(r));
+
+        // The same file without its links line (as older versions wrote it) is a line again, and
+        // replaces the links of the table it is loaded into.
+        QStringList old = lines.mid(0, 20);
+        const QString oldPath = m_dir.filePath(QStringLiteral("old.txt"));
+        WriteTextFile(oldPath, old);
+        LoadDetailData(loaded, oldPath);
+        QVERIFY(!loaded.hasLinks());
+        QCOMPARE(loaded.rowCells(7), t.rowCells(7));
+
+        // A link that reads as none refuses the file.
+        old << QStringLiteral("汇入管段,,x");
+        const QString badPath = m_dir.filePath(QStringLiteral("bad.txt"));
+        WriteTextFile(badPath, old);
+        QVERIFY_THROWS_EXCEPTION(RlError, LoadDetailData(loaded, badPath));
+    }
+
+    void csvColumn()
+    {
+        const QByteArray csv = "管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰,汇入管段\n"
+                               "120,0.6,2,0.7,混凝土管,2,\n"
+                               "150,0.4,2,0.6,混凝土管,2,5\n"
+                               "30,0.8,2,0.5,混凝土管,6,\n"
+                               "40,0.5,2,0.8,混凝土管,6,5-6\n"
+                               "70,0.9,2,0.65,混凝土管,2.5,\n"
+                               "45,0.3,2,0.55,混凝土管,2.5,\n"
+                               "55,0.7,2,0.6,混凝土管,2,出口\n";
+        SegmentTable fromCsv;
+        LoadSegmentCsvBytes(fromCsv, csv, QStringLiteral("y.csv"), {QStringLiteral("混凝土管")}, {}, {});
+        SegmentTable byHand = yNetwork();
+        QCOMPARE(fromCsv.segmentCount(), 7);
+        for (int r = 1; r <= 7; ++r) {
+            QCOMPARE(fromCsv.rowCells(r), byHand.rowCells(r));
+            QCOMPARE(SegmentNetwork(fromCsv).downstream(r), SegmentNetwork(byHand).downstream(r));
+        }
+    }
+
+    void csvLinkErrorsNameTheLine_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("itself") << "2" << QStringLiteral("第3行：第2段汇入它自己，请检查汇入管段！");
+        QTest::newRow("above") << "1"
+                               << QStringLiteral("第3行：第2段汇入上方的第1段，管段须排在它汇入的管段之上！");
+        QTest::newRow("missing") << "4" << QStringLiteral("第3行：第2段汇入的第4段不存在，请检查汇入管段！");
+        QTest::newRow("no link") << "2-4" << QStringLiteral("第3行：汇入管段“2-4”有误，请检查！");
+    }
+    void csvLinkErrorsNameTheLine()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, message);
+        const QByteArray csv = "管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰,汇入管段\n"
+                               "30,0.6,2,0.7,混凝土管,2,\n"
+                               "30,0.6,2,0.7,混凝土管,2," +
+                               link.toUtf8() +
+                               "\n"
+                               "30,0.6,2,0.7,混凝土管,2,\n";
+        SegmentTable t;
+        try {
+            LoadSegmentCsvBytes(t, csv, QStringLiteral("y.csv"), {QStringLiteral("混凝土管")}, {}, {});
+            QFAIL("accepted");
+        } catch (const RlError &e) {
+            QCOMPARE(e.message(), message);
+            QCOMPARE(e.line(), 3);
+        }
+    }
+
+    void commandLine()
+    {
+        const QString csv = m_dir.filePath(QStringLiteral("y.csv"));
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰,汇入管段\n"
+                "120,0.6,2,0.7,混凝土管,2,\n150,0.4,2,0.6,混凝土管,2,5\n30,0.8,2,0.5,混凝土管,6,\n"
+                "40,0.5,2,0.8,混凝土管,6,\n70,0.9,2,0.65,混凝土管,2.5,\n45,0.3,2,0.55,混凝土管,2.5,\n"
+                "55,0.7,2,0.6,混凝土管,2,\n");
+        f.close();
+        const QStringList args = {QStringLiteral("detail"),      csv,
+                                  QStringLiteral("--province"),  QStringLiteral("测试省"),
+                                  QStringLiteral("--city"),      QStringLiteral("测试市"),
+                                  QStringLiteral("--catalogue"), kDetailDb,
+                                  QStringLiteral("--material"),  QStringLiteral("混凝土管")};
+        const ProgramRun json = RunCli(args + QStringList{QStringLiteral("--json")});
+        QCOMPARE(json.code, 0);
+        const QJsonObject o = QJsonDocument::fromJson(json.raw).object();
+        QCOMPARE(o.value(QStringLiteral("downstream")).toArray(), (QJsonArray{2, 5, 4, 5, 6, 7, 0}));
+        QCOMPARE(o.value(QStringLiteral("rows")).toArray().at(4).toArray().at(C::ConfluenceTime).toString(),
+                 QStringLiteral("14.900"));
+        const ProgramRun text = RunCli(args);
+        QCOMPARE(text.code, 0);
+        QVERIFY2(text.out.contains(QStringLiteral("\n  2-3 汇入 5-6\n")), qPrintable(text.out));
+        QVERIFY(text.out.contains(QStringLiteral("\n  5-6 汇入 6-7；汇流时间由 2-3 控制\n")));
+        QVERIFY(text.out.contains(QStringLiteral("\n  7-8 汇入 出口\n")));
+
+        // A line has neither.
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("管段长度m,本段面积ha,重现期Y,径流系数,管道材质,管道坡度‰,汇入管段\n"
+                "120,0.6,2,0.7,混凝土管,2,\n150,0.4,2,0.6,混凝土管,2,3\n30,0.8,2,0.5,混凝土管,6,0\n");
+        f.close();
+        const ProgramRun line = RunCli(args + QStringList{QStringLiteral("--json")});
+        QCOMPARE(line.code, 0);
+        QVERIFY(!QJsonDocument::fromJson(line.raw).object().contains(QStringLiteral("downstream")));
+        QVERIFY(!RunCli(args).out.contains(QStringLiteral("管网：")));
     }
 };
 
