@@ -7,6 +7,7 @@
 #include "common/TextFile.h"
 #include "detail/DetailCalc.h"
 #include "detail/DetailDataFile.h"
+#include "detail/SegmentClipboard.h"
 #include "detail/SegmentCsv.h"
 #include "detail/SegmentLinks.h"
 #include "detail/SegmentTable.h"
@@ -296,6 +297,42 @@ class TestNetwork : public QObject
             QCOMPARE(e.message(), message);
             QCOMPARE(e.line(), 3);
         }
+    }
+
+    void pasteColumn()
+    {
+        // Pasted under a table of one segment: the text's data row k is the table's row k + 1.
+        const QString text =
+            QStringLiteral("管段长度m\t本段面积ha\t重现期Y\t径流系数\t管道材质\t管道坡度‰\t汇入管段\n"
+                           "30\t0.5\t2\t0.7\t混凝土管\t2\t3\n"
+                           "30\t0.5\t2\t0.7\t混凝土管\t2\t出口\n"
+                           "30\t0.5\t2\t0.7\t混凝土管\t2\t\n");
+        const PasteDefaults defaults{
+            QStringLiteral("混凝土管"), QStringLiteral("2"), {QStringLiteral("混凝土管")}};
+        const PastedSegments pasted = ReadPastedSegments(text, defaults);
+        QVERIFY(!pasted.error.isSet());
+        SegmentTable t;
+        addSegment(t, {"30", "0.5", "0.7", "2"});
+        int last = 0;
+        QVERIFY(!AddPastedSegments(t, pasted.entries, last).isSet());
+        QCOMPARE(last, 4);
+        const SegmentNetwork net(t);
+        QCOMPARE((QList<int>{net.downstream(1), net.downstream(2), net.downstream(3), net.downstream(4)}),
+                 (QList<int>{2, 4, 0, 0}));
+
+        // A link to its own row is refused with its line, the table unchanged.
+        QString above = text;
+        above.replace(QStringLiteral("\t3\n"), QStringLiteral("\t1\n"));
+        SegmentTable one;
+        addSegment(one, {"30", "0.5", "0.7", "2"});
+        const SegmentTextError error =
+            AddPastedSegments(one, ReadPastedSegments(above, defaults).entries, last);
+        QCOMPARE(error.line, 2);
+        QCOMPARE(error.message, QStringLiteral("第2行：第1段汇入它自己，请检查汇入管段！"));
+        QCOMPARE(one.segmentCount(), 1);
+        QVERIFY(
+            ReadPastedSegments(QString(text).replace(QStringLiteral("出口"), QStringLiteral("x")), defaults)
+                .error.isSet());
     }
 
     void commandLine()
