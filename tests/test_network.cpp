@@ -11,7 +11,9 @@
 #include "detail/SegmentCsv.h"
 #include "detail/SegmentLinks.h"
 #include "detail/SegmentTable.h"
+#include "output/XlsxExport.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -333,6 +335,33 @@ class TestNetwork : public QObject
         QVERIFY(
             ReadPastedSegments(QString(text).replace(QStringLiteral("出口"), QStringLiteral("x")), defaults)
                 .error.isSet());
+    }
+
+    void workbookColumn()
+    {
+        // The column after the segment columns (T) names where each segment flows; a line has none.
+        auto columnT = [this](const SegmentTable &t, const QString &name) {
+            DetailExportInfo info;
+            info.segmentFormulas = QStringList(t.segmentCount(), QStringLiteral("q"));
+            const QString path = ExportDetailXlsx(t, info, m_dir.filePath(name));
+            const ProgramRun r = RunProgram(
+                Python(),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import openpyxl,sys\n"
+                                "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                "print('|'.join(str(ws.cell(r, 20).value) for r in range(13, 21)))"),
+                 path});
+            return r.out.trimmed();
+        };
+        SegmentTable tree = yNetwork();
+        DetailTotals totals;
+        QCOMPARE(int(MyCalcFuncDetail(tree, totals, *m_engine, request()).status), int(DetailCalcStatus::Ok));
+        QCOMPARE(columnT(tree, QStringLiteral("tree.xlsx")),
+                 QStringLiteral("汇入管段|2-3|5-6|4-5|5-6|6-7|7-8|出口"));
+        tree.setDownstream(2, 3);
+        tree.setDownstream(4, 5);
+        QCOMPARE(columnT(tree, QStringLiteral("line.xlsx")),
+                 QStringLiteral("None|None|None|None|None|None|None|None"));
     }
 
     void commandLine()

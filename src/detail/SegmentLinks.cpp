@@ -116,3 +116,14 @@ SegmentNetwork::SegmentNetwork(const SegmentTable &table)
         if (const int d = m_down[size_t(r)])
             m_up[size_t(fill[size_t(d)]++)] = r;
 }
+
+QStringList SegmentDownstreamNames(const SegmentTable &table)
+{
+    const SegmentNetwork net(table);
+    QStringList names;
+    for (int r = 1; r < table.rowCount(); ++r) {
+        const int d = net.downstream(r);
+        names << (d ? table.cell(d, SegmentColumn::Number).trimmed() : SegmentOutletText());
+    }
+    return names;
+}

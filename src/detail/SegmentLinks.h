@@ -4,6 +4,7 @@
 // is listed above the segment it flows into; a junction receives several segments, and a segment
 // marked 出口 flows nowhere (several outlets are independent trees in one table).
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -25,6 +26,10 @@ QString SegmentOutletText(); // "出口"
 bool ParseSegmentLink(const QString &text, int &link);
 // The link as the file and the workbook write it: empty (Next), "出口", or the row number.
 QString SegmentLinkText(int link);
+
+// For each segment row (row r at index r - 1) the number of the segment it flows into, or
+// "出口"; as SegmentNetwork, throws RlError for a link that leads nowhere it may.
+QStringList SegmentDownstreamNames(const SegmentTable &table);
 
 // The network of a table: for each segment row the row it flows into and the rows flowing into it
 // (in row order).
