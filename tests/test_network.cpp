@@ -11,6 +11,7 @@
 #include "detail/SegmentCsv.h"
 #include "detail/SegmentLinks.h"
 #include "detail/SegmentTable.h"
+#include "output/CalcSheet.h"
 #include "output/XlsxExport.h"
 
 #include <QFile>
@@ -362,6 +363,23 @@ class TestNetwork : public QObject
         tree.setDownstream(4, 5);
         QCOMPARE(columnT(tree, QStringLiteral("line.xlsx")),
                  QStringLiteral("None|None|None|None|None|None|None|None"));
+    }
+
+    void sheetColumn()
+    {
+        SegmentTable tree = yNetwork();
+        DetailTotals totals;
+        const DetailCalcOutcome out = MyCalcFuncDetail(tree, totals, *m_engine, request());
+        QCOMPARE(int(out.status), int(DetailCalcStatus::Ok));
+        const CalcSheet sheet = DetailCalcSheet({}, tree, totals, *m_engine, request(), out.segmentFormulas,
+                                                out.usedFormulas, out.checks);
+        QCOMPARE(sheet.segmentDownstream,
+                 (QStringList{"2-3", "5-6", "4-5", "5-6", "6-7", "7-8", SegmentOutletText()}));
+        tree.setDownstream(2, 3);
+        tree.setDownstream(4, 5);
+        QVERIFY(DetailCalcSheet({}, tree, totals, *m_engine, request(), out.segmentFormulas, out.usedFormulas,
+                                out.checks)
+                    .segmentDownstream.isEmpty());
     }
 
     void commandLine()
