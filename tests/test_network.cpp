@@ -382,6 +382,24 @@ class TestNetwork : public QObject
                     .segmentDownstream.isEmpty());
     }
 
+    void batchRows()
+    {
+        // Two heads joining at row 3, which is the outlet.
+        const QByteArray request =
+            R"({"command":"detail","id":1,"province":"测试省","city":"测试市","material":"混凝土管","rows":)"
+            R"([[30,0.5,2,0.7,null,2,3],[30,0.5,2,0.7,null,2,null],[30,0.5,2,0.7,null,2,"出口"]]})";
+        RunOptions options;
+        options.input = request + "\n";
+        const ProgramRun r =
+            RunCli({QStringLiteral("batch"), QStringLiteral("-"), QStringLiteral("--catalogue"), kDetailDb},
+                   options);
+        QCOMPARE(r.code, 0);
+        const QJsonObject o = QJsonDocument::fromJson(r.raw.trimmed()).object();
+        QCOMPARE(o.value(QStringLiteral("downstream")).toArray(), (QJsonArray{3, 3, 0}));
+        QCOMPARE(o.value(QStringLiteral("rows")).toArray().at(2).toArray().at(C::TransferredArea).toString(),
+                 QStringLiteral("1.0000"));
+    }
+
     void commandLine()
     {
         const QString csv = m_dir.filePath(QStringLiteral("y.csv"));
