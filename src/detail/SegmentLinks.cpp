@@ -86,20 +86,22 @@ SegmentNetwork::SegmentNetwork(const SegmentTable &table)
             link = r < n ? r + 1 : 0;
         else if (link == SegmentLink::Outlet)
             link = 0;
-        const QString name = table.cell(r, SegmentColumn::Number).trimmed();
+        // The segment's number is made only for a message.
+        auto name = [&table, r] { return table.cell(r, SegmentColumn::Number).trimmed(); };
         if (link == r)
-            throw RlError(QStringLiteral("第%1行管段\"%2\"汇入它自己，请检查汇入管段！").arg(r).arg(name), r);
+            throw RlError(QStringLiteral("第%1行管段\"%2\"汇入它自己，请检查汇入管段！").arg(r).arg(name()),
+                          r);
         if (link > n || link < 0)
             throw RlError(QStringLiteral("第%1行管段\"%2\"汇入的第%3行管段不存在，请检查汇入管段！")
                               .arg(r)
-                              .arg(name)
+                              .arg(name())
                               .arg(link),
                           r);
         if (link != 0 && link < r)
             throw RlError(
                 QStringLiteral("第%1行管段\"%2\"汇入上方第%3行的管段\"%4\"：管段须排在它汇入的管段之上！")
                     .arg(r)
-                    .arg(name)
+                    .arg(name())
                     .arg(link)
                     .arg(table.cell(link, SegmentColumn::Number).trimmed()),
                 r);
