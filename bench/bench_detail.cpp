@@ -1,8 +1,10 @@
 // Detailed calculation and workbook export of a line on the built-in catalogue: 10,000 segments
-// unless a count is given, each segment with a ground elevation when "levels" follows it.
+// unless a count is given, each segment with a ground elevation when "levels" follows it, or
+// the segments as a tree when "tree" does (each flows into one of the three rows below it, chosen
+// at random with a fixed seed).
 // Prints the times, the table's memory per segment and the peak memory of every step (the peak
 // is reset before each step); run by hand (bench/run.sh), never by CTest.
-//   bench_detail [SEGMENTS] [levels]
+//   bench_detail [SEGMENTS] [levels|tree]
 #include "calc/CalcMode.h"
 #include "calc/StormCalcEngine.h"
 #include "catalogue/FormulaCatalogue.h"
@@ -17,6 +19,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <random>
 
 #include <malloc.h>
 
@@ -65,6 +70,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int segments = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
     const bool levels = argc > 2 && QByteArray(argv[2]) == "levels";
+    const bool tree = argc > 2 && QByteArray(argv[2]) == "tree";
     try {
         QTemporaryDir dir;
         const QString db = ExtractCatalogueResource();
@@ -110,6 +116,11 @@ int main(int argc, char **argv)
                            levels ? QString::number(100 + 0.15 * (segments - k - 1), 'f', 2) : QString()};
             if (!table.acceptEntry(SegmentEntryMode::Add, -1, e).accepted())
                 throw RlError(QStringLiteral("entry refused"));
+        }
+        if (tree) {
+            std::mt19937 random(32);
+            for (int r = 1; r < segments; ++r)
+                table.setDownstream(r, std::min(segments, r + 1 + int(random() % 3)));
         }
         const qint64 entryMs = timer.restart();
         const double entryCpu = cpuLap();
@@ -165,8 +176,9 @@ int main(int argc, char **argv)
         }
         const long loadPeak = statusKiB("VmHWM");
 
-        std::printf("segments            %d%s (%s %s, %s)\n", segments, levels ? " with elevations" : "",
-                    qPrintable(province), qPrintable(city), qPrintable(material));
+        std::printf("segments            %d%s (%s %s, %s)\n", segments,
+                    levels ? " with elevations" : (tree ? " as a tree" : ""), qPrintable(province),
+                    qPrintable(city), qPrintable(material));
         std::printf("entry (添加)        %lld ms (processor %.0f ms)\n", static_cast<long long>(entryMs),
                     entryCpu);
         std::printf("calculation         %lld ms (processor %.0f ms)\n", static_cast<long long>(calcMs),

@@ -92,7 +92,7 @@ not json
             {7, 10, 2, QStringLiteral("请求不能指定 \"catalogue\"")},
             {8, 11, 2, QStringLiteral("未知的命令：pipe")},
             {9, 12, 1, QStringLiteral("出错：第2行：[汇水面积]数值有误")}, // the CSV line and field
-            {10, 13, 2, QStringLiteral("\"rows\" 的第1段应有4至6项")},
+            {10, 13, 2, QStringLiteral("\"rows\" 的第1段应有4至7项")},
             {11, 14, 2, QStringLiteral("选项 --inner 不带值")},
             {QJsonArray{12}, 15, 0, {}},
         };

@@ -13,6 +13,7 @@
 #include "common/LineReader.h"
 #include "common/TempFiles.h"
 #include "detail/SegmentColumns.h"
+#include "detail/SegmentLinks.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -36,8 +37,10 @@ const char *const kHelp =
     "  {\"command\":\"calc\",\"id\":7,\"province\":\"北京\",\"city\":\"北京\",\n"
     "   \"mode\":3,\"P\":3,\"t\":10,\"F\":32000,\"psi\":0.7}\n"
     "数字和文字即选项的值；true 表示给出开关选项（\"inner\":true），false 表示不给出。detail 请求以 "
-    "\"rows\" 给出管段，每段为 [管段长度 m, 本段面积 ha, P, ψ, 管道材质, 坡度 ‰]（管道材质或坡度为空"
-    "或 null 时取默认值），或以 \"input\" 指定管段文件。空行跳过。\n\n"
+    "\"rows\" 给出管段，每段为 [管段长度 m, 本段面积 ha, P, ψ, 管道材质, 坡度 ‰, "
+    "汇入管段]（管道材质或坡度为空"
+    "或 null 时取默认值；汇入管段为管段汇入的段号 k，0 或“出口”为不再汇入，空或 null 为下一段），或以 "
+    "\"input\" 指定管段文件。空行跳过。\n\n"
     "每个结果是该命令的 --json 对象，另加 \"id\" 和 \"exit\"（0）；失败的请求给出 {\"id\":…, \"line\":N, "
     "\"error\":\"消息\", \"exit\":N}，其中 exit 为该命令的退出码，批处理继续进行。管段过大的 detail 请求"
     "给出其表格和错误，\"exit\":7。\n\n"
@@ -91,17 +94,18 @@ QByteArray rowsCsv(const QJsonValue &rows)
     QStringList header;
     for (int column : SegmentColumnsFor(InPaste, false))
         header << SegmentColumnOf(column).header();
+    header << SegmentLinkHeader();
     QString csv = header.join(QLatin1Char(',')) + QLatin1Char('\n');
     int number = 0;
     for (const QJsonValue &row : rows.toArray()) {
         ++number;
         const QJsonArray cells = row.toArray();
-        if (!row.isArray() || cells.size() < 4 || cells.size() > 6)
-            throw LineFailure{QStringLiteral("\"rows\" 的第%1段应有4至6项：管段长度m, 本段面积ha, "
-                                             "重现期Y, 径流系数[, 管道材质[, 管道坡度‰]]")
+        if (!row.isArray() || cells.size() < 4 || cells.size() > 7)
+            throw LineFailure{QStringLiteral("\"rows\" 的第%1段应有4至7项：管段长度m, 本段面积ha, "
+                                             "重现期Y, 径流系数[, 管道材质[, 管道坡度‰[, 汇入管段]]]")
                                   .arg(number)};
         QStringList fields;
-        for (qsizetype i = 0; i < 6; ++i) {
+        for (qsizetype i = 0; i < 7; ++i) {
             const QJsonValue cell = cells.at(i);
             QString text;
             if (!(i >= cells.size() || cell.isNull()) && !valueText(cell, text))

@@ -18,6 +18,7 @@
 #include "detail/DetailDataFile.h"
 #include "detail/Elevations.h"
 #include "detail/SegmentCsv.h"
+#include "detail/SegmentLinks.h"
 #include "detail/SegmentTable.h"
 #include "output/XlsxExport.h"
 
@@ -37,7 +38,8 @@ const char *kHelp =
     "输入文件是程序保存的室外详算数据文件，或带一行表头的 .csv 文件，列为 管段长度m、本段面积ha、"
     "重现期Y、径流系数、管道材质、管道坡度‰，顺序不限；每行按管段对话框的方式录入（米、公顷）。"
     "管道材质为空时取默认管材，坡度为空时取默认坡度。可选的“下端地面标高m”（或“地面标高m”）列给出每个管段下游"
-    "端的地面标高。\n\n"
+    "端的地面标高。可选的“汇入管段”列给出管段汇入的管段（其数据行号 k 或“k-(k+1)”，“出口”或 0 "
+    "表示不再汇入，空为下一行），管段须排在它汇入的管段之上。\n\n"
     "标高：给出地面标高（CSV "
     "列或数据文件）和管线起点后，管段表在每个管段上、下端加上地面标高、管内底标高、管顶标高、覆土和埋深，"
     "覆土小于最小覆土时列入校核结果。\n\n"
@@ -83,7 +85,28 @@ QString cliError(const QString &message)
     return QStringLiteral("出错：") + message;
 }
 
-void printTable(const SegmentTable &table, const DetailTotals &totals, const DesignCheckFindings &checks)
+// For a network: where each segment flows, and at a junction the segment whose arrival sets the
+// confluence time. None for a line.
+QStringList networkLines(const SegmentTable &table, const std::vector<int> &governing)
+{
+    if (!table.hasLinks())
+        return {};
+    const SegmentNetwork net(table);
+    auto name = [&table](int row) { return table.cell(row, SegmentColumn::Number).trimmed(); };
+    QStringList lines;
+    for (int r = 1; r < table.rowCount(); ++r) {
+        const int d = net.downstream(r);
+        QString line = QStringLiteral("  %1 汇入 %2").arg(name(r), d ? name(d) : SegmentOutletText());
+        const size_t g = size_t(r - 1);
+        if (net.upstreamCount(r) > 1 && g < governing.size() && governing[g] > 0)
+            line += QStringLiteral("；汇流时间由 %1 控制").arg(name(governing[g]));
+        lines << line;
+    }
+    return lines;
+}
+
+void printTable(const SegmentTable &table, const DetailTotals &totals, const DesignCheckFindings &checks,
+                const std::vector<int> &governing)
 {
     const int columns = table.hasElevations() ? SegmentColumn::AllCount : SegmentColumn::Count;
     QVector<int> widths(columns, 0);
@@ -109,6 +132,12 @@ void printTable(const SegmentTable &table, const DetailTotals &totals, const Des
         const LineElevation &line = table.lineElevation();
         cliOut(QStringLiteral("起点地面标高：%1 m，起点埋深：%2 m，%3")
                    .arg(line.startGround, line.startDepth, PipeConnectionName(line.connection)));
+    }
+    if (const QStringList network = networkLines(table, governing); !network.isEmpty()) {
+        cliOut(QString());
+        cliOut(QStringLiteral("管网："));
+        for (const QString &line : network)
+            cliOut(line);
     }
     if (checks.empty())
         return;
@@ -144,6 +173,14 @@ void printJson(const SegmentTable &table, const DetailTotals &totals, const Desi
     for (int r = 1; r < table.rowCount(); ++r)
         rows.append(QJsonArray::fromStringList(table.rowCells(r)));
     o.insert(QStringLiteral("rows"), rows);
+    if (table.hasLinks()) {
+        // Parallel to "rows": the row each segment flows into, 0 for an outlet.
+        const SegmentNetwork net(table);
+        QJsonArray downstream;
+        for (int r = 1; r < table.rowCount(); ++r)
+            downstream.append(net.downstream(r));
+        o.insert(QStringLiteral("downstream"), downstream);
+    }
     o.insert(QStringLiteral("edt_TotalPipeLength"), totals.totalPipeLength);
     o.insert(QStringLiteral("edt_TotalAreaNum"), totals.totalArea);
     if (table.hasElevations())
@@ -188,7 +225,7 @@ int finish(const CliArgs &args, const SegmentTable &table, const DetailTotals &t
     if (args.has(QStringLiteral("json")))
         printJson(table, totals, outcome.checks);
     else
-        printTable(table, totals, outcome.checks);
+        printTable(table, totals, outcome.checks, outcome.governingUpstream);
     if (outcome.status == DetailCalcStatus::SegmentTooBig) {
         cliErr(outcome.message);
         if (args.has(QStringLiteral("pdf")))

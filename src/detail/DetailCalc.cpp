@@ -8,6 +8,7 @@
 #include "common/NumberText.h"
 #include "detail/Elevations.h"
 #include "detail/SegmentFormulas.h"
+#include "detail/SegmentLinks.h"
 #include "detail/SegmentTable.h"
 
 #include <algorithm>
@@ -66,9 +67,11 @@ double asShown(int column, double x)
 }
 
 // The totals and the columns every segment needs before the first intensity: total length,
-// transferred areas, default slopes, falls and mean runoff coefficients. row follows the
-// segment being worked on, for the failure's place.
-void prepareSegments(SegmentTable &table, DetailTotals &totals, double defaultSlope, int &row)
+// transferred areas, default slopes, falls and mean runoff coefficients, down the network (each
+// segment reads the cells of the segments flowing into it as written). row follows the segment
+// being worked on, for the failure's place.
+void prepareSegments(SegmentTable &table, const SegmentNetwork &net, DetailTotals &totals,
+                     double defaultSlope, int &row)
 {
     const int n = table.rowCount() - 1;
     // Total length.
@@ -79,16 +82,24 @@ void prepareSegments(SegmentTable &table, DetailTotals &totals, double defaultSl
         throw RlError(QStringLiteral("管段总长度超出数值范围"), 1, SegmentColumn::Length);
     totals.totalPipeLength = totalText(SegmentColumn::Length, length);
 
-    // Transferred areas, each step reading the cell just written.
-    row = 1;
-    table.setNumber(1, SegmentColumn::TransferredArea, 0);
-    for (row = 2; row <= n; ++row)
-        setResult(table, row, SegmentColumn::TransferredArea,
-                  cellValue(table, row - 1, SegmentColumn::TransferredArea) +
-                      cellValue(table, row - 1, SegmentColumn::OwnArea));
+    // Transferred areas: what flows in from every segment upstream, each step reading the cells
+    // just written.
+    for (row = 1; row <= n; ++row) {
+        double t = 0;
+        for (int k = 0; k < net.upstreamCount(row); ++k) {
+            const int u = net.upstream(row, k);
+            t += cellValue(table, u, SegmentColumn::TransferredArea) +
+                 cellValue(table, u, SegmentColumn::OwnArea);
+        }
+        setResult(table, row, SegmentColumn::TransferredArea, t);
+    }
+    // Total area: what leaves every outlet, each segment counted once.
+    double totalArea = 0;
+    for (row = 1; row <= n; ++row)
+        if (net.downstream(row) == 0)
+            totalArea += cellValue(table, row, SegmentColumn::TransferredArea) +
+                         cellValue(table, row, SegmentColumn::OwnArea);
     row = n;
-    const double totalArea =
-        cellValue(table, n, SegmentColumn::TransferredArea) + cellValue(table, n, SegmentColumn::OwnArea);
     if (!std::isfinite(totalArea))
         throw RlError(QStringLiteral("区域总面积超出数值范围"), n, SegmentColumn::OwnArea);
     totals.totalArea = totalText(SegmentColumn::OwnArea, totalArea);
@@ -104,20 +115,56 @@ void prepareSegments(SegmentTable &table, DetailTotals &totals, double defaultSl
                   cellValue(table, row, SegmentColumn::Length) * cellValue(table, row, SegmentColumn::Slope) /
                       1000);
 
-    // Mean runoff coefficients, area-weighted down the line.
-    row = 1;
-    table.setNumber(1, SegmentColumn::MeanRunoff, cellValue(table, 1, SegmentColumn::Runoff));
-    for (row = 2; row <= n; ++row) {
+    // Mean runoff coefficients, area-weighted down the network. A segment with one upstream
+    // segment weighs it by its transferred area (the whole of what flows in), several each by
+    // the area it carries.
+    for (row = 1; row <= n; ++row) {
+        const int ups = net.upstreamCount(row);
+        if (ups == 0) {
+            table.setNumber(row, SegmentColumn::MeanRunoff, cellValue(table, row, SegmentColumn::Runoff));
+            continue;
+        }
         const double a = cellValue(table, row, SegmentColumn::OwnArea);
         const double t = cellValue(table, row, SegmentColumn::TransferredArea);
         const double psi = cellValue(table, row, SegmentColumn::Runoff);
-        const double above = cellValue(table, row - 1, SegmentColumn::MeanRunoff);
         if (a + t == 0)
             throw RlError(QStringLiteral("管段\"%1\"的本段面积与转输面积之和为0，无法计算平均径流系数")
                               .arg(segmentName(table, row).trimmed()),
                           row, SegmentColumn::OwnArea);
-        setResult(table, row, SegmentColumn::MeanRunoff, psi * a / (a + t) + above * t / (a + t));
+        double mean = psi * a / (a + t);
+        if (ups == 1) {
+            mean += cellValue(table, net.upstream(row, 0), SegmentColumn::MeanRunoff) * t / (a + t);
+        } else {
+            for (int k = 0; k < ups; ++k) {
+                const int u = net.upstream(row, k);
+                const double carried = cellValue(table, u, SegmentColumn::TransferredArea) +
+                                       cellValue(table, u, SegmentColumn::OwnArea);
+                mean += cellValue(table, u, SegmentColumn::MeanRunoff) * carried / (a + t);
+            }
+        }
+        setResult(table, row, SegmentColumn::MeanRunoff, mean);
     }
+}
+
+// The confluence time of a segment with segments flowing into it: the largest of their
+// confluence time plus time in pipe, written to 3 decimals. Returns the upstream row that
+// governs (the first of equal ones).
+int setConfluenceTime(SegmentTable &table, const SegmentNetwork &net, int row)
+{
+    int governing = 0;
+    double largest = 0;
+    for (int k = 0; k < net.upstreamCount(row); ++k) {
+        const int u = net.upstream(row, k);
+        const double t =
+            cellValue(table, u, SegmentColumn::ConfluenceTime) + cellValue(table, u, SegmentColumn::PipeTime);
+        if (governing == 0 || t > largest) {
+            governing = u;
+            largest = t;
+        }
+    }
+    if (governing != 0)
+        setResult(table, row, SegmentColumn::ConfluenceTime, largest);
+    return governing;
 }
 
 // One segment: its intensity and design flow through the engine's run, then its pipe and the
@@ -176,13 +223,13 @@ CheckedPipe checkedSegment(const SegmentTable &table, int row, const TAllData &d
     return c;
 }
 
-DetailCalcOutcome calcSegment(SegmentTable &table, int row, StormCalcEngine &engine, CalcRequest &request,
+DetailCalcOutcome calcSegment(SegmentTable &table, const SegmentNetwork &net, int row,
+                              StormCalcEngine &engine, CalcRequest &request,
                               const DesignCheckSettings &checks, std::vector<CheckedPipe> &line,
                               QStringList &formulas, QVector<UsedFormula> &used,
                               std::optional<TAllData> &last)
 {
     DetailCalcOutcome outcome;
-    const int n = table.rowCount() - 1;
     FormulaCatalogue *db = engine.Catalogue();
     const double a = cellValue(table, row, SegmentColumn::OwnArea);
     const double t = cellValue(table, row, SegmentColumn::TransferredArea);
@@ -245,8 +292,15 @@ DetailCalcOutcome calcSegment(SegmentTable &table, int row, StormCalcEngine &eng
     const bool found =
         db && FindPipeDiameter(*db, d.A_管道材质, d.A_按内径计算, slope, 1.0, d.A_总雨水流量_m3s, pipe);
     const double neededNominal = pipe.nominal;
-    const bool floored = found && checks.floorUpstreamDiameter && !line.empty() && line.back().sized &&
-                         applyUpstreamFloor(*material, d.A_按内径计算, slope, line.back().inner, pipe);
+    // The floor is the largest bore flowing in (line holds the rows above, in order).
+    double floorInner = -1;
+    for (int k = 0; k < net.upstreamCount(row); ++k) {
+        const CheckedPipe &up = line[size_t(net.upstream(row, k) - 1)];
+        if (up.sized)
+            floorInner = std::max(floorInner, up.inner);
+    }
+    const bool floored = found && checks.floorUpstreamDiameter && floorInner >= 0 &&
+                         applyUpstreamFloor(*material, d.A_按内径计算, slope, floorInner, pipe);
     d.A_横管状态 = found;
     d.A_横管管径前缀 = pipe.prefix;
     d.A_横管管径 = pipe.nominal;
@@ -270,10 +324,6 @@ DetailCalcOutcome calcSegment(SegmentTable &table, int row, StormCalcEngine &eng
                           .arg(segmentName(table, row).trimmed()),
                       row, SegmentColumn::Slope);
     setResult(table, row, SegmentColumn::PipeTime, length / v / 60);
-    if (row < n)
-        setResult(table, row + 1, SegmentColumn::ConfluenceTime,
-                  cellValue(table, row, SegmentColumn::ConfluenceTime) +
-                      cellValue(table, row, SegmentColumn::PipeTime));
     table.setGeneral(row, SegmentColumn::DesignDiameter, d.A_横管管径, d.A_横管管径前缀);
     table.setGeneral(row, SegmentColumn::CalcDiameter, d.A_横管计算管径);
     table.setNumber(row, SegmentColumn::Velocity, v);
@@ -328,16 +378,22 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
     QStringList formulas;
     QVector<UsedFormula> used;
     std::optional<TAllData> last;
+    std::vector<int> governing;
     ClearCalculatedElevations(table);
     try {
-        prepareSegments(table, totals, defaultSlope, row);
+        const SegmentNetwork net(table);
+        prepareSegments(table, net, totals, defaultSlope, row);
 
-        // The first confluence time is the ground collection time.
-        table.setNumber(1, SegmentColumn::ConfluenceTime, t1);
+        // A segment nothing flows into starts at the ground collection time, any other at the
+        // latest arrival from upstream, which is known once the segments above are sized.
         std::vector<CheckedPipe> line;
         line.reserve(size_t(n));
+        governing.reserve(size_t(n));
         for (row = 1; row <= n; ++row) {
-            outcome = calcSegment(table, row, engine, request, checks, line, formulas, used, last);
+            if (net.upstreamCount(row) == 0)
+                table.setNumber(row, SegmentColumn::ConfluenceTime, t1);
+            governing.push_back(setConfluenceTime(table, net, row));
+            outcome = calcSegment(table, net, row, engine, request, checks, line, formulas, used, last);
             if (outcome.status != DetailCalcStatus::Ok)
                 break;
         }
@@ -362,6 +418,7 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
     }
     outcome.segmentFormulas = formulas;
     outcome.usedFormulas = used;
+    outcome.governingUpstream = std::move(governing);
     outcome.record = std::move(last);
     return outcome;
 }

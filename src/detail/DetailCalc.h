@@ -43,6 +43,9 @@ struct DetailCalcOutcome {
     QStringList segmentFormulas;
     // The distinct formulas of segmentFormulas, in the order of first use.
     QVector<UsedFormula> usedFormulas;
+    // For each segment reached (row r at index r - 1), the segment flowing into it whose
+    // confluence time plus time in pipe set its confluence time; 0 for one nothing flows into.
+    std::vector<int> governingUpstream;
     // The record of the last segment run (its pipe as sized), when one ran.
     std::optional<TAllData> record;
     // The text of the message box, caption "错误" (SegmentTooBig, Error).

@@ -4,6 +4,7 @@
 #include "common/Error.h"
 #include "common/FileChecks.h"
 #include "common/TextFile.h"
+#include "detail/SegmentLinks.h"
 #include "detail/SegmentTable.h"
 
 #include <QDir>
@@ -180,9 +181,10 @@ void SaveDetailData(const SegmentTable &table, const QString &path, TextEncoding
     // The header, a line per column, and for a line with elevations its setting; each line is
     // made when it is written.
     const bool levels = table.hasElevations();
+    const bool links = table.hasLinks();
     const QVector<int> &columns = SegmentColumnsFor(InFile, levels);
-    const qsizetype count = 1 + columns.size() + (levels ? 1 : 0) + (context ? 1 : 0);
-    auto line = [&table, &columns, &context, levels](qsizetype k) {
+    const qsizetype count = 1 + columns.size() + (levels ? 1 : 0) + (links ? 1 : 0) + (context ? 1 : 0);
+    auto line = [&table, &columns, &context, levels, links](qsizetype k) {
         if (k == 0)
             return DetailDataFileHeader();
         if (k <= columns.size()) {
@@ -198,11 +200,20 @@ void SaveDetailData(const SegmentTable &table, const QString &path, TextEncoding
             }
             return text;
         }
-        if (!levels || k > columns.size() + 1)
-            return contextLine(*context);
-        const LineElevation &line = table.lineElevation();
-        return JoinDetailLine(
-            {lineElevationKey(), line.startGround, line.startDepth, PipeConnectionName(line.connection)});
+        // After the columns: the elevation setting, the links, the context, each when there.
+        k -= columns.size() + 1;
+        if (levels && k-- == 0) {
+            const LineElevation &line = table.lineElevation();
+            return JoinDetailLine(
+                {lineElevationKey(), line.startGround, line.startDepth, PipeConnectionName(line.connection)});
+        }
+        if (links && k == 0) {
+            QStringList items{SegmentLinkHeader()};
+            for (int r = 1; r < table.rowCount(); ++r)
+                items << SegmentLinkText(table.downstream(r));
+            return JoinDetailLine(items);
+        }
+        return contextLine(*context);
     };
     // A link is written through to its file (as the workbook is); a link to nothing is refused.
     WriteTextFile(ResolveOutputFile(path), count, line, encoding);
@@ -223,6 +234,9 @@ void LoadDetailLines(SegmentTable &table, const QStringList &lines, std::optiona
     SegmentTable loaded = table;
     // The elevations are the file's alone: a file without them leaves none behind.
     loaded.setLineElevation(LineElevation());
+    loaded.clearLinks();
+    QStringList linkItems; // set once the row count is known
+    int linkLine = 0;
     for (int r = 1; r < loaded.rowCount(); ++r)
         for (const SegmentColumnInfo &c : SegmentColumns())
             if (c.elevation)
@@ -244,6 +258,11 @@ void LoadDetailLines(SegmentTable &table, const QStringList &lines, std::optiona
             loaded.setLineElevation(line);
             continue;
         }
+        if (items.first() == SegmentLinkHeader()) {
+            linkItems = items;
+            linkLine = int(k + 1);
+            continue;
+        }
         if (items.first() == lineContextKey()) {
             loadedContext = contextOf(items);
             continue;
@@ -254,6 +273,15 @@ void LoadDetailLines(SegmentTable &table, const QStringList &lines, std::optiona
         loaded.setRowCount(int(items.size()));
         for (int i = 0; i < items.size(); ++i)
             loaded.setCell(i, column, items.at(i));
+    }
+    // A link that reads as none refuses the file; where it leads is checked by the calculation.
+    for (qsizetype r = 1; r < linkItems.size() && r < loaded.rowCount(); ++r) {
+        int link = SegmentLink::Next;
+        if (!ParseSegmentLink(linkItems.at(r), link))
+            throw RlError(
+                QStringLiteral("第%1行第%2段的汇入管段“%3”有误").arg(linkLine).arg(r).arg(linkItems.at(r)),
+                linkLine);
+        loaded.setDownstream(int(r), link);
     }
     table = loaded;
     if (context)

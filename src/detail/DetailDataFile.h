@@ -41,10 +41,10 @@ struct DetailLineContext {
 };
 
 // Writes the whole table (header row and every segment row of the data columns; a line with
-// elevations adds its elevation columns and its start and connection rule after them, and a
-// context its own line last, on lines older readers skip, so a file without either is the same
-// as ever). Throws RlError when the table is empty ("没有数据可以保存！") or the file cannot be
-// written; the old file is then left as it was.
+// elevations adds its elevation columns and its start and connection rule after them, a network
+// its links (汇入管段), and a context its own line last, on lines older readers skip, so a file
+// without any of them is the same as ever; a file without links loads as a line). Throws RlError when the
+// table is empty ("没有数据可以保存！") or the file cannot be written; the old file is then left as it was.
 // encoding: GBK for a new file; the encoding a loaded file was read in when it is written back.
 void SaveDetailData(const SegmentTable &table, const QString &path, TextEncoding encoding = TextEncoding::Gbk,
                     const std::optional<DetailLineContext> &context = std::nullopt);

@@ -1,7 +1,9 @@
 #include "detail/SegmentClipboard.h"
 
+#include "common/Error.h"
 #include "common/NumberText.h"
 #include "detail/SegmentCsv.h"
+#include "detail/SegmentLinks.h"
 
 #include <algorithm>
 
@@ -122,6 +124,7 @@ PastedSegments ReadPastedSegments(const QString &textIn, const PasteDefaults &de
     for (int column : SegmentColumnsFor(InPaste, true))
         at << (SegmentColumnOf(column).elevation ? -1 : int(at.size()));
     PastedSegments out;
+    int linkAt = -1; // the field of the links, named by the header line
     bool first = true;
     for (int n = 0; n < lines.size(); ++n) {
         if (lines.at(n).trimmed().isEmpty())
@@ -131,6 +134,7 @@ PastedSegments ReadPastedSegments(const QString &textIn, const PasteDefaults &de
             c = c.trimmed();
         if (first) {
             first = false;
+            linkAt = FindLinkColumn(cells);
             const QVector<int> named = FindPasteColumns(cells, HeaderSpelling::Exact);
             const QVector<int> &columns = SegmentColumnsFor(InPaste, true);
             bool all = true;
@@ -142,6 +146,7 @@ PastedSegments ReadPastedSegments(const QString &textIn, const PasteDefaults &de
             }
             if (headerLine(cells, at))
                 continue;
+            linkAt = -1; // a segment, not a header
         }
         const SegmentEntry e =
             SegmentEntryFromColumns(PasteColumnFields(cells, at), defaults.material, defaults.slope);
@@ -150,7 +155,16 @@ PastedSegments ReadPastedSegments(const QString &textIn, const PasteDefaults &de
             out.entries.clear();
             return out;
         }
-        out.entries.append({n + 1, e});
+        int link = SegmentLink::Next;
+        if (linkAt >= 0 && !ParseSegmentLink(cells.value(linkAt), link)) {
+            out.error.line = n + 1;
+            out.error.message = QStringLiteral("第%1行 %2：%3 有误")
+                                    .arg(n + 1)
+                                    .arg(SegmentLinkHeader(), shown(cells.value(linkAt)));
+            out.entries.clear();
+            return out;
+        }
+        out.entries.append({n + 1, e, link});
     }
     return out;
 }
@@ -159,6 +173,7 @@ SegmentTextError AddPastedSegments(SegmentTable &table, QVector<PastedSegment> e
 {
     SegmentTable pasted = table;
     int last = -1;
+    QVector<PendingLink> links;
     for (PastedSegment &p : entries) {
         const SegmentEntryResult r = pasted.acceptEntry(SegmentEntryMode::Add, -1, p.entry);
         if (!r.accepted()) {
@@ -173,6 +188,15 @@ SegmentTextError AddPastedSegments(SegmentTable &table, QVector<PastedSegment> e
             return error;
         }
         last = r.row;
+        links.append({p.line, r.row, p.link});
+    }
+    try {
+        SetCsvLinks(pasted, links);
+    } catch (const RlError &e) {
+        SegmentTextError error;
+        error.line = e.line();
+        error.message = e.message();
+        return error;
     }
     table = pasted;
     lastRow = last;

@@ -28,6 +28,7 @@ struct SegmentTextError {
 struct PastedSegment {
     int line = 0; // 1-based line of the text it came from
     SegmentEntry entry;
+    int link = 0; // 汇入管段 as read (SegmentLinks.h): the next row, an outlet, or data row k of the text
 };
 
 struct PastedSegments {
@@ -46,7 +47,7 @@ struct PasteDefaults {
 // header when it names the pasted columns (they are then read where it names them), holds a
 // column's header, or holds no number in its length, area, P and ψ; else it is a segment. A cell
 // that is no number, or a material not among the known ones, is an error at its line and column,
-// and then no entry is given.
+// and then no entry is given. A header line may name a column 汇入管段 (as the CSV does).
 PastedSegments ReadPastedSegments(const QString &text, const PasteDefaults &defaults);
 
 // Adds the entries at the end of the table as "添加" does, all or none: at the first entry that

@@ -5,6 +5,7 @@
 #include "common/NumberText.h"
 #include "common/TextFile.h"
 #include "detail/DetailDataFile.h"
+#include "detail/SegmentLinks.h"
 #include "detail/SegmentTable.h"
 
 #include <QRegularExpression>
@@ -80,6 +81,49 @@ QStringList unitSpellings(const SegmentColumnInfo &c)
 }
 } // namespace
 
+int FindLinkColumn(const QStringList &fields)
+{
+    for (qsizetype k = 0; k < fields.size(); ++k) {
+        QString f = fields.at(k);
+        f.remove(QRegularExpression(QStringLiteral("\\s")));
+        if (f == SegmentLinkHeader())
+            return int(k);
+    }
+    return -1;
+}
+
+void SetCsvLinks(SegmentTable &table, const QVector<PendingLink> &links)
+{
+    if (links.isEmpty())
+        return;
+    // The file's data row k is the k-th row it added.
+    const int base = links.first().row - 1;
+    const int last = links.constLast().row - base;
+    for (const PendingLink &l : links) {
+        const int k = l.row - base;
+        if (l.link == SegmentLink::Next || l.link == SegmentLink::Outlet) {
+            table.setDownstream(l.row, l.link);
+            continue;
+        }
+        if (l.link == k)
+            throw RlError(QStringLiteral("第%1行：第%2段汇入它自己，请检查汇入管段！").arg(l.line).arg(k),
+                          l.line);
+        if (l.link < k)
+            throw RlError(QStringLiteral("第%1行：第%2段汇入上方的第%3段，管段须排在它汇入的管段之上！")
+                              .arg(l.line)
+                              .arg(k)
+                              .arg(l.link),
+                          l.line);
+        if (l.link > last)
+            throw RlError(QStringLiteral("第%1行：第%2段汇入的第%3段不存在，请检查汇入管段！")
+                              .arg(l.line)
+                              .arg(k)
+                              .arg(l.link),
+                          l.line);
+        table.setDownstream(l.row, base + l.link);
+    }
+}
+
 QVector<int> FindPasteColumns(const QStringList &fields, HeaderSpelling spelling)
 {
     QVector<int> at;
@@ -137,6 +181,8 @@ void LoadSegmentCsvBytes(SegmentTable &table, const QByteArray &bytesIn, const Q
     int lineNo = 0;
     int headerFields = 0;
     QVector<int> at; // the field of each pasted column
+    int linkAt = -1; // the field of the links, -1 when the file has none
+    QVector<PendingLink> links;
     bool haveHeader = false;
     for (const QString &line : lines) {
         ++lineNo;
@@ -154,6 +200,7 @@ void LoadSegmentCsvBytes(SegmentTable &table, const QByteArray &bytesIn, const Q
         if (!haveHeader) {
             headerFields = int(fields.size());
             at = FindPasteColumns(fields, HeaderSpelling::Spellings);
+            linkAt = FindLinkColumn(fields);
             const QVector<int> &columns = SegmentColumnsFor(InPaste, true);
             // The elevation column may be left out.
             for (qsizetype k = 0; k < columns.size(); ++k)
@@ -198,15 +245,22 @@ void LoadSegmentCsvBytes(SegmentTable &table, const QByteArray &bytesIn, const Q
                                   .arg(SegmentFieldName(check.field)),
                               lineNo);
         }
+        int link = SegmentLink::Next;
+        if (linkAt >= 0 && !ParseSegmentLink(fields.at(linkAt), link))
+            throw RlError(
+                QStringLiteral("第%1行：汇入管段“%2”有误，请检查！").arg(lineNo).arg(fields.at(linkAt)),
+                lineNo);
         const SegmentEntryResult r = table.acceptEntry(SegmentEntryMode::Add, -1, entry);
         if (!r.accepted())
             throw RlError(QStringLiteral("第%1行：%2数值有误，请检查！")
                               .arg(lineNo)
                               .arg(SegmentFieldName(r.failedField)),
                           lineNo);
+        links.append({lineNo, r.row, link});
     }
     if (!haveHeader)
         throw RlError(QStringLiteral("文件“%1”是空的").arg(path));
+    SetCsvLinks(table, links);
 }
 
 SegmentEntry SegmentEntryFromColumns(const QStringList &columns, const QString &defaultMaterial,

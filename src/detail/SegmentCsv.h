@@ -3,7 +3,9 @@
 // saves it; one header line; fields separated by commas, full-width commas or tabs): the pasted
 // columns of the segment table (管段长度m, 本段面积ha, 重现期Y, 径流系数, 管道材质, 管道坡度‰) in any
 // order, named as HeaderSpelling::Spellings allows ("管段长度(m)", "管段长度"), and optionally
-// 下端地面标高m (or 地面标高m: the ground at the segment's downstream end), further columns ignored. Each
+// 下端地面标高m (or 地面标高m: the ground at the segment's downstream end) and 汇入管段 (the row the
+// segment flows into: k or "k-(k+1)", 出口 or 0 for none, empty for the next row), further
+// columns ignored. Each
 // row is entered as the segment dialog's "添加" enters it (metres, hectares); an empty material
 // takes the default material, an empty slope the default slope.
 #include <QByteArray>
@@ -33,6 +35,20 @@ QVector<int> FindPasteColumns(const QStringList &fields, HeaderSpelling spelling
 // The fields of a line under the pasted columns (at: as FindPasteColumns gives it), in order;
 // a column the line has no field for is blank.
 QStringList PasteColumnFields(const QStringList &fields, const QVector<int> &at);
+
+// The header field naming the links (汇入管段, blanks ignored); -1 when none does.
+int FindLinkColumn(const QStringList &fields);
+
+// A link read from a CSV or a pasted line: the table row it was added as and what its field said
+// (SegmentLink::Next, Outlet, or the data row k of the text it came from).
+struct PendingLink {
+    int line; // of the text
+    int row;  // of the table
+    int link;
+};
+// Sets the links of the rows added, data row k of the text being the k-th row added. Throws
+// RlError naming the line of a link to its own row, a row above it or a row the text lacks.
+void SetCsvLinks(SegmentTable &table, const QVector<PendingLink> &links);
 
 // No CSV line has more fields than this (the six columns and room for many more).
 inline constexpr int MaxCsvFields = 1000;

@@ -282,6 +282,8 @@ void SegmentTable::setRowCount(int rows)
     m_rows.reserve(rows);
     while (m_rows.size() < rows)
         m_rows.append(blankRow());
+    if (m_links.size() > size_t(rows))
+        m_links.resize(size_t(rows));
 }
 
 const SegmentRowData *SegmentTable::rowData(int row, int column) const
@@ -619,6 +621,8 @@ bool SegmentTable::deleteRow(int row)
     for (int r = row; r < rowCount() - 1; ++r)
         copyInputsAndResults(r + 1, r);
     m_rows.removeLast();
+    if (size_t(row) < m_links.size())
+        m_links.erase(m_links.begin() + row);
     forgetNumbersFrom(rowCount());
     return true;
 }
@@ -665,5 +669,6 @@ void SegmentTable::clearAll()
     m_rows.resize(1);
     m_rows.append(blankRow());
     m_line = LineElevation();
+    m_links.clear();
     m_numbered = 0;
 }

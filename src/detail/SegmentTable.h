@@ -130,6 +130,16 @@ class SegmentTable
     // Writes "k-(k+1)" into column 0 of every segment row.
     void renumber();
 
+    // The segment a segment flows into (汇入管段, SegmentLinks.h): SegmentLink::Next (the next
+    // row; the last row flows nowhere), SegmentLink::Outlet, or a row, as set (checked by
+    // SegmentNetworkOf, not here).
+    int downstream(int row) const;
+    void setDownstream(int row, int link);
+    // Whether a segment flows elsewhere than into the next row: only then is the table a
+    // network and its links shown, saved and exported.
+    bool hasLinks() const;
+    void clearLinks() { m_links.clear(); }
+
   private:
     using Row = QSharedDataPointer<SegmentRowData>;
     const SegmentRowData *rowData(int row, int column) const; // null: no such cell
@@ -142,6 +152,8 @@ class SegmentTable
     // a blank row is one shared row until written.
     QVector<Row> m_rows;
     LineElevation m_line;
+    // The links by row; empty while every segment flows into the next row.
+    std::vector<int> m_links;
     // Rows 1..m_numbered are known to hold their positional numbers, so renumbering after an
     // entry at the end costs one row, not the whole table.
     int m_numbered = 0;

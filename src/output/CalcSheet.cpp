@@ -8,6 +8,7 @@
 #include "common/NumberText.h"
 #include "common/SaveFile.h"
 #include "detail/Elevations.h"
+#include "detail/SegmentLinks.h"
 #include "detail/SegmentTable.h"
 #include "formula/FormulaStrings.h"
 
@@ -506,6 +507,12 @@ void LayOutDetail(Layout &l, const CalcSheet &s)
         t.aligns.append(SegmentColumnOf(c).text ? Qt::AlignHCenter : Qt::AlignRight);
     }
     t.rows = s.segments;
+    if (!s.segmentDownstream.isEmpty()) {
+        t.headers.append(SegmentLinkHeader());
+        t.aligns.append(Qt::AlignHCenter);
+        for (qsizetype r = 0; r < t.rows.size(); ++r)
+            t.rows[r].append(s.segmentDownstream.value(r));
+    }
     if (!s.segmentFormulaLetters.isEmpty()) {
         t.headers.append(QStringLiteral("公式"));
         t.aligns.append(Qt::AlignHCenter);

@@ -71,6 +71,9 @@ struct CalcSheet {
     // letter, the column "公式" (the formula block then lists the sources alone).
     QStringList formulaLegend;
     QStringList segmentFormulaLetters;
+    // A network's: the segment each segment flows into (row r at index r - 1), or "出口"; none
+    // for a line.
+    QStringList segmentDownstream;
     QVector<QStringList> segments;
     DetailTotals totals;
     // A line with elevations: its ground, invert, crown, cover and depth columns per segment

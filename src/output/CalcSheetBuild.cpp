@@ -5,6 +5,7 @@
 #include "common/Error.h"
 #include "common/NumberText.h"
 #include "detail/Elevations.h"
+#include "detail/SegmentLinks.h"
 #include "detail/SegmentTable.h"
 #include "formula/FormulaStrings.h"
 
@@ -160,6 +161,8 @@ CalcSheet DetailCalcSheet(const CalcSheetInfo &info, const SegmentTable &table, 
     lineFormulas(s, table, segmentFormulas, usedFormulas);
     for (int r = 1; r < table.rowCount(); ++r)
         s.segments.append(CellsOf(table, r, SegmentColumnsFor(InSheet, false)));
+    if (table.hasLinks())
+        s.segmentDownstream = SegmentDownstreamNames(table);
     s.totals = totals;
     if (table.hasElevations())
         s.elevations = elevationsTable(table);

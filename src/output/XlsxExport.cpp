@@ -10,6 +10,7 @@
 #include "common/ZipFolder.h"
 #include "detail/DetailCalc.h"
 #include "detail/SegmentFormulas.h"
+#include "detail/SegmentLinks.h"
 #include "detail/SegmentTable.h"
 #include "output/XlsxChecks.h"
 
@@ -351,11 +352,17 @@ void widenForElevations(QString &sheet, QString &sheetRow, bool levels)
             .arg(all));
 }
 
+// The column of "校核": after the segment columns, and after "汇入管段" in a network.
+int workbookCheckColumn(const SegmentTable &table)
+{
+    return XlsxCheckColumn(table.hasElevations()) + (table.hasLinks() ? 1 : 0);
+}
+
 // The column of each segment's formula letter: after "校核" when there is one, else where it would be.
 int WorkbookFormulaColumn(const SegmentTable &table, const DetailExportInfo &info,
                           const QVector<FormulaUse> &uses)
 {
-    const int checkColumn = XlsxCheckColumn(table.hasElevations());
+    const int checkColumn = workbookCheckColumn(table);
     const bool checked = info.checks && !info.checks->empty();
     return uses.size() > 1 && checked ? checkColumn + 1 : checkColumn;
 }
@@ -438,8 +445,14 @@ int writeSegmentSheet(const QDir &dir, const SegmentTable &table, const DetailEx
     QString sheetRow = readUtf8(sheetRowPath);
     const bool levels = table.hasElevations();
     widenForElevations(sheet, sheetRow, levels);
-    const int checkColumn = XlsxCheckColumn(levels);
+    const int checkColumn = workbookCheckColumn(table);
     const bool checked = info.checks && !info.checks->empty();
+    // A network names after the segment columns where each segment flows.
+    const QStringList downstream = table.hasLinks() ? SegmentDownstreamNames(table) : QStringList();
+    const int linkColumn = XlsxCheckColumn(levels);
+    if (!downstream.isEmpty())
+        XlsxPutCell(sheet, kHeaderRow, linkColumn,
+                    XlsxInlineCell(linkColumn, kHeaderRow, SegmentLinkHeader(), 19));
     if (checked)
         XlsxPutCell(sheet, kHeaderRow, checkColumn,
                     XlsxInlineCell(checkColumn, kHeaderRow, QStringLiteral("校核"), 19));
@@ -464,6 +477,12 @@ int writeSegmentSheet(const QDir &dir, const SegmentTable &table, const DetailEx
             rows.chop(6);
             appendElevationCells(rows, table, r);
             rows += QLatin1String("</row>");
+        }
+        if (!downstream.isEmpty()) {
+            const qsizetype end = rows.lastIndexOf(QStringLiteral("</row>"));
+            if (end < rowStart)
+                brokenTemplate(QStringLiteral("Row_sheet1.xml"));
+            rows.insert(end, XlsxInlineCell(linkColumn, r + kHeaderRow, downstream.at(r - 1)));
         }
         if (checked) { // "校核" after the row's last cell
             const qsizetype end = rows.lastIndexOf(QStringLiteral("</row>"));
@@ -530,7 +549,7 @@ QByteArray BuildDetailXlsx(const SegmentTable &table, const DetailExportInfo &in
     writeSharedStrings(dir, table, info, uses);
     const int lastRow = writeSegmentSheet(dir, table, info, uses);
     const bool checked = info.checks && !info.checks->empty();
-    const int checkColumn = XlsxCheckColumn(table.hasElevations());
+    const int checkColumn = workbookCheckColumn(table);
     const int lastColumn = uses.size() > 1 ? WorkbookFormulaColumn(table, info, uses)
                                            : (checked ? checkColumn : checkColumn - 1);
     if (n > 0)
