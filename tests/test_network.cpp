@@ -164,6 +164,52 @@ class TestNetwork : public QObject
         QVERIFY(!ReadTextFile(path).lines.join('\n').contains(SegmentLinkHeader()));
     }
 
+    // Insert, delete and move keep the network: links follow the rows that move, what flowed into
+    // a deleted segment flows into its downstream one, a new segment flows into the one below it.
+    void editsKeepTheLinks_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QList<int>>("into"); // per row the row it flows into, 0 for none
+        QTest::newRow("none") << QString() << QList<int>{2, 5, 4, 5, 6, 7, 0};
+        QTest::newRow("delete a branch segment") << "delete 2" << QList<int>{4, 3, 4, 5, 6, 0};
+        QTest::newRow("delete the junction") << "delete 5" << QList<int>{2, 5, 4, 5, 6, 0};
+        QTest::newRow("delete the outlet") << "delete 7" << QList<int>{2, 5, 4, 5, 6, 0};
+        QTest::newRow("insert at the junction") << "insert 5" << QList<int>{2, 6, 4, 5, 6, 7, 8, 0};
+        QTest::newRow("insert at the top") << "insert 1" << QList<int>{2, 3, 6, 5, 6, 7, 8, 0};
+        QTest::newRow("move a branch head up") << "up 3" << QList<int>{3, 4, 5, 5, 6, 7, 0};
+        QTest::newRow("move the outlet's row up") << "up 7" << QList<int>{2, 5, 4, 5, 7, 0, 6};
+    }
+    void editsKeepTheLinks()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QList<int>, into);
+        SegmentTable t = yNetwork();
+        const int row = edit.section(QLatin1Char(' '), 1).toInt();
+        if (edit.startsWith(QLatin1String("delete"))) {
+            QVERIFY(t.deleteRow(row));
+        } else if (edit.startsWith(QLatin1String("insert"))) {
+            SegmentEntry e;
+            e.length = QStringLiteral("10");
+            e.lengthUnit = QStringLiteral("m");
+            e.area = QStringLiteral("0.1");
+            e.areaUnit = QStringLiteral("ha");
+            e.returnPeriod = QStringLiteral("2");
+            e.runoff = QStringLiteral("0.6");
+            e.material = QStringLiteral("混凝土管");
+            e.slope = QStringLiteral("2");
+            QVERIFY(t.acceptEntry(SegmentEntryMode::Insert, row, e).accepted());
+        } else if (edit.startsWith(QLatin1String("up"))) {
+            QCOMPARE(t.moveRowUp(row), row - 1);
+        }
+        QList<int> seen;
+        const int n = t.rowCount() - 1;
+        for (int r = 1; r <= n; ++r) {
+            const int link = t.downstream(r);
+            seen << (link == SegmentLink::Next ? (r < n ? r + 1 : 0) : std::max(link, 0));
+        }
+        QCOMPARE(seen, into);
+    }
+
     void linkErrorsNameTheRow_data()
     {
         QTest::addColumn<int>("row");

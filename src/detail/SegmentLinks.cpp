@@ -63,6 +63,74 @@ void SegmentTable::setDownstream(int row, int link)
     m_links[size_t(row)] = link == row + 1 ? SegmentLink::Next : link;
 }
 
+int SegmentTable::flowsInto(int row) const
+{
+    const int link = downstream(row);
+    if (link != SegmentLink::Next)
+        return link;
+    return row + 1 < rowCount() ? row + 1 : SegmentLink::Outlet;
+}
+
+void SegmentTable::relinkInserted(int row)
+{
+    if (m_links.empty())
+        return;
+    // The new segment flows into the one now below it; links to the rows that moved follow them.
+    if (size_t(row) < m_links.size())
+        m_links.insert(m_links.begin() + row, SegmentLink::Next);
+    for (size_t r = 1; r < m_links.size(); ++r)
+        if (int(r) != row && m_links[r] >= row)
+            ++m_links[r];
+}
+
+void SegmentTable::relinkDeleted(int row)
+{
+    if (m_links.empty())
+        return;
+    const int n = rowCount() - 1;
+    const int into = flowsInto(row);
+    std::vector<int> kept(size_t(n) + 1, SegmentLink::Next);
+    for (int r = 1; r <= n; ++r)
+        kept[size_t(r)] = flowsInto(r) == row ? into : flowsInto(r);
+    kept.erase(kept.begin() + row);
+    m_links.assign(kept.size(), SegmentLink::Next);
+    for (int r = 1; r < int(kept.size()); ++r) {
+        int link = kept[size_t(r)];
+        if (link > row)
+            --link;
+        // The last row's outlet and a link to the next row are the plain line's.
+        if (link == SegmentLink::Outlet && r == int(kept.size()) - 1)
+            link = SegmentLink::Next;
+        setDownstream(r, link == r + 1 ? SegmentLink::Next : link);
+    }
+    if (!hasLinks())
+        m_links.clear();
+}
+
+void SegmentTable::relinkSwapped(int a, int b)
+{
+    if (m_links.empty())
+        return;
+    const int n = rowCount() - 1;
+    std::vector<int> into(size_t(n) + 1, SegmentLink::Next);
+    for (int r = 1; r <= n; ++r)
+        into[size_t(r)] = flowsInto(r);
+    std::swap(into[size_t(a)], into[size_t(b)]);
+    m_links.assign(size_t(n) + 1, SegmentLink::Next);
+    for (int r = 1; r <= n; ++r) {
+        int link = into[size_t(r)];
+        if (link == a)
+            link = b;
+        else if (link == b)
+            link = a;
+        if (link == SegmentLink::Outlet && r == n)
+            link = SegmentLink::Next;
+        setDownstream(r, link);
+    }
+    if (!hasLinks())
+        m_links.clear();
+}
+
 bool SegmentTable::hasLinks() const
 {
     const int n = rowCount() - 1;

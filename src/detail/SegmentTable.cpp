@@ -565,6 +565,7 @@ SegmentEntryResult SegmentTable::acceptEntry(SegmentEntryMode mode, int selected
         m_rows.append(blankRow());
         for (int r = rowCount() - 1; r > target; --r)
             copyInputsAndResults(r - 1, r);
+        relinkInserted(target);
         break;
     }
 
@@ -618,11 +619,10 @@ bool SegmentTable::deleteRow(int row)
         clearAll();
         return true;
     }
+    relinkDeleted(row);
     for (int r = row; r < rowCount() - 1; ++r)
         copyInputsAndResults(r + 1, r);
     m_rows.removeLast();
-    if (size_t(row) < m_links.size())
-        m_links.erase(m_links.begin() + row);
     forgetNumbersFrom(rowCount());
     return true;
 }
@@ -653,6 +653,7 @@ int SegmentTable::moveRowUp(int row)
     if (row <= 1 || row >= rowCount() || isEmpty())
         return -1;
     swapInputsAndResults(row - 1, row);
+    relinkSwapped(row - 1, row);
     return row - 1;
 }
 
@@ -661,6 +662,7 @@ int SegmentTable::moveRowDown(int row)
     if (row < 1 || row >= rowCount() - 1 || isEmpty())
         return -1;
     swapInputsAndResults(row, row + 1);
+    relinkSwapped(row, row + 1);
     return row + 1;
 }
 

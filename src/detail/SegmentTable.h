@@ -141,6 +141,12 @@ class SegmentTable
     void clearLinks() { m_links.clear(); }
 
   private:
+    // The links kept over an insert, a delete and a move (SegmentLinks.cpp): links to moved rows
+    // follow them; what flowed into a deleted segment flows into its downstream one.
+    void relinkInserted(int row);
+    void relinkDeleted(int row); // before the row is removed
+    void relinkSwapped(int a, int b);
+    int flowsInto(int row) const; // the row it flows into, SegmentLink::Outlet for none
     using Row = QSharedDataPointer<SegmentRowData>;
     const SegmentRowData *rowData(int row, int column) const; // null: no such cell
     // The row to write the cell into (detached from other tables), null when it cannot be written.
