@@ -136,6 +136,24 @@ class TestNetwork : public QObject
         QCOMPARE(totals.totalPipeLength, QStringLiteral("510.00"));
         // The junction's time comes from the first branch; a head segment has none governing.
         QCOMPARE(out.governingUpstream, (std::vector<int>{0, 1, 0, 3, 2, 5, 6}));
+        // The line rules compare a segment with what flows into it: the head of the second branch
+        // (d400 under the first branch's d600 in the table) steps down from nothing.
+        for (const DesignCheckFinding &f : out.checks)
+            QVERIFY2(
+                !(f.segment == 3 && (f.ruleId == DesignRule::StepDown || f.ruleId == DesignRule::FlowDrop)),
+                qPrintable(f.message));
+    }
+
+    // Elevations go down one line: over a tree they are refused with a message, nothing computed.
+    void elevationsOverANetworkRefused()
+    {
+        SegmentTable t = yNetwork();
+        t.setCell(5, SegmentColumn::DownGround, QStringLiteral("12.5"));
+        QVERIFY(t.hasElevations());
+        DetailTotals totals;
+        const DetailCalcOutcome out = MyCalcFuncDetail(t, totals, *m_engine, request());
+        QCOMPARE(int(out.status), int(DetailCalcStatus::Error));
+        QVERIFY2(out.message.contains(QStringLiteral("管网暂不能计算管道标高")), qPrintable(out.message));
     }
 
     void severalOutletsAreIndependentTrees()

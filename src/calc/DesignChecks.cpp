@@ -264,7 +264,8 @@ void CheckPipeLimits(const CheckedPipe &p, const DesignCheckSettings &s, bool wi
                      plastic ? QStringLiteral("（塑料管）") : QString()));
 }
 
-DesignCheckFindings CheckPipeLine(const std::vector<CheckedPipe> &line, const DesignCheckSettings &s)
+DesignCheckFindings CheckPipeLine(const std::vector<CheckedPipe> &line, const DesignCheckSettings &s,
+                                  const std::vector<int> &upstream)
 {
     DesignCheckFindings out;
     for (size_t i = 0; i < line.size(); ++i) {
@@ -277,9 +278,10 @@ DesignCheckFindings CheckPipeLine(const std::vector<CheckedPipe> &line, const De
                     .arg(diameterText(p, p.nominal), diameterText(p, p.neededNominal)),
                 true);
         CheckPipeLimits(p, s, true, out);
-        if (i == 0)
+        const int above = upstream.empty() ? int(i) - 1 : upstream[i];
+        if (above < 0)
             continue;
-        const CheckedPipe &up = line[i - 1];
+        const CheckedPipe &up = line[size_t(above)];
         // §5.2.11: a diameter may drop where the slope steepens, by at most two sizes.
         if (p.sized && up.sized && p.inner < up.inner - 1e-9) {
             const int steps = stepsDown(p, up.inner);

@@ -108,7 +108,10 @@ void CheckPipeLimits(const CheckedPipe &pipe, const DesignCheckSettings &s, bool
 // Every rule over a line of segments in flow order (the detailed calculation): per segment the
 // range, the floor note and the pipe limits, then against the segment above the step down and
 // the flow drop. Findings are in segment order.
-DesignCheckFindings CheckPipeLine(const std::vector<CheckedPipe> &line, const DesignCheckSettings &s);
+// upstream gives per segment the index of the one it is compared with (-1: none); empty: the
+// segment above (a plain line).
+DesignCheckFindings CheckPipeLine(const std::vector<CheckedPipe> &line, const DesignCheckSettings &s,
+                                  const std::vector<int> &upstream = {});
 
 // One finding as a line of a list: "× message（clause）", a warning with "!" instead of "×".
 QString DesignCheckLine(const DesignCheckFinding &f);

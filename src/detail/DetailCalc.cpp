@@ -354,6 +354,33 @@ DetailCalcOutcome ReadDetailInputs(const CalcRequest &request, double &t1, doubl
     return outcome;
 }
 
+namespace
+{
+// Per segment the one flowing into it that the line rules compare with: the widest (then the
+// largest flow); -1 for a segment nothing flows into. Empty for a plain line (the row above).
+std::vector<int> ComparedUpstream(const SegmentTable &table, const SegmentNetwork &net,
+                                  const std::vector<CheckedPipe> &line)
+{
+    if (!table.hasLinks())
+        return {};
+    std::vector<int> up(line.size(), -1);
+    for (size_t i = 0; i < line.size(); ++i) {
+        const int row = int(i) + 1;
+        for (int k = 0; k < net.upstreamCount(row); ++k) {
+            const int u = net.upstream(row, k) - 1;
+            if (u < 0 || size_t(u) >= line.size())
+                continue;
+            const CheckedPipe &c = line[size_t(u)];
+            const CheckedPipe *best = up[i] < 0 ? nullptr : &line[size_t(up[i])];
+            if (!best || c.inner > best->inner + 1e-9 ||
+                (std::abs(c.inner - best->inner) <= 1e-9 && c.designFlow > best->designFlow))
+                up[i] = u;
+        }
+    }
+    return up;
+}
+} // namespace
+
 DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, StormCalcEngine &engine,
                                    const CalcRequest &windowRequest, const DesignCheckSettings &checks)
 {
@@ -382,6 +409,10 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
     ClearCalculatedElevations(table);
     try {
         const SegmentNetwork net(table);
+        // Elevations are carried down one line; over a tree they would match the wrong pipes.
+        if (table.hasLinks() && table.hasElevations())
+            throw RlError(QStringLiteral(
+                "含汇入管段的管网暂不能计算管道标高：请按各条管线分别计算标高，或删去地面标高"));
         prepareSegments(table, net, totals, defaultSlope, row);
 
         // A segment nothing flows into starts at the ground collection time, any other at the
@@ -397,7 +428,7 @@ DetailCalcOutcome MyCalcFuncDetail(SegmentTable &table, DetailTotals &totals, St
             if (outcome.status != DetailCalcStatus::Ok)
                 break;
         }
-        outcome.checks = CheckPipeLine(line, checks);
+        outcome.checks = CheckPipeLine(line, checks, ComparedUpstream(table, net, line));
         if (outcome.status == DetailCalcStatus::Ok) {
             // The cover findings join the design checks', each segment's findings together.
             row = -1;
