@@ -227,12 +227,17 @@ QList<QStringList> IntensityTable::textRows(IntensityUnit unit) const
     return rows;
 }
 
-QString IntensityTable::tabText(IntensityUnit unit) const
+QString RowsAsTabText(const QList<QStringList> &rows)
 {
     QString text;
-    for (const QStringList &row : textRows(unit))
+    for (const QStringList &row : rows)
         text += row.join(QLatin1Char('\t')) + QLatin1Char('\n');
     return text;
+}
+
+QString IntensityTable::tabText(IntensityUnit unit) const
+{
+    return RowsAsTabText(textRows(unit));
 }
 
 static QString csvField(const QString &text)
@@ -245,16 +250,21 @@ static QString csvField(const QString &text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QByteArray IntensityTable::csvBytes(IntensityUnit unit) const
+QByteArray RowsAsCsvBytes(const QList<QStringList> &rows)
 {
     QString text;
-    for (const QStringList &row : textRows(unit)) {
+    for (const QStringList &row : rows) {
         QStringList fields;
         for (const QString &f : row)
             fields << csvField(f);
         text += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     }
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+QByteArray IntensityTable::csvBytes(IntensityUnit unit) const
+{
+    return RowsAsCsvBytes(textRows(unit));
 }
 
 IntensityTable BuildIntensityTable(StormCalcEngine &engine, const CalcRequest &context,

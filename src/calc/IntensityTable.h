@@ -73,6 +73,11 @@ struct IntensityTable {
     QByteArray csvBytes(IntensityUnit unit) const;
 };
 
+// Rows of texts as the table's copy gives them (tab-separated, one line each) and as its CSV
+// (UTF-8 with BOM, CRLF, fields quoted where needed); other tables of rows write the same.
+QString RowsAsTabText(const QList<QStringList> &rows);
+QByteArray RowsAsCsvBytes(const QList<QStringList> &rows);
+
 // The table for the province, city and formula of context (as StormCalcEngine::IntensityAt takes
 // them). A point that fails keeps its message; nothing throws.
 IntensityTable BuildIntensityTable(StormCalcEngine &engine, const CalcRequest &context,

@@ -1,9 +1,9 @@
 #include "output/DesignStormText.h"
 
+#include "calc/IntensityTable.h"
 #include "common/NumberText.h"
 #include "output/IntensityTableXlsx.h"
 
-#include <QRegularExpression>
 #include <cmath>
 
 QStringList HyetographHeader()
@@ -53,32 +53,12 @@ QByteArray HyetographXlsxBytes(const Hyetograph &storm)
 
 QString HyetographTabText(const Hyetograph &storm)
 {
-    QString text;
-    for (const QStringList &row : HyetographTextRows(storm))
-        text += row.join(QLatin1Char('\t')) + QLatin1Char('\n');
-    return text;
-}
-
-static QString csvField(const QString &text)
-{
-    static const QRegularExpression special(QStringLiteral("[,\"\r\n]"));
-    if (!text.contains(special))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    return RowsAsTabText(HyetographTextRows(storm));
 }
 
 QByteArray HyetographCsvBytes(const Hyetograph &storm)
 {
-    QString text;
-    for (const QStringList &row : HyetographTextRows(storm)) {
-        QStringList fields;
-        for (const QString &f : row)
-            fields << csvField(f);
-        text += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
-    }
-    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    return RowsAsCsvBytes(HyetographTextRows(storm));
 }
 
 QString SwmmSeriesName(const Hyetograph &storm)
